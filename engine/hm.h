@@ -115,6 +115,13 @@ void vexo_dfree(void* p);
 extern i32 vexo_debug_level;
 extern u32 vexo_debug_subsystem;
 extern FILE* vexo_log_fp;
+// Opens the debug log (append, owner-writable, never through a symbolic link)
+// unless it is open; closes it.
+void vexo_log_open(void);
+void vexo_log_close(void);
+// Heap copy of a text through the counting allocator; none when s is none or
+// memory is exhausted.
+char* vexo_dstrdup(const char* s);
 
 // ---- bit arrays ----
 i32 get_first_zero(u8* bits, i32 n);
@@ -146,6 +153,8 @@ hm_node* create_link(hm_node* parent, const char* name, hm_node* target, hm_node
                      hm_node* persist_action, char params[6][256]);
 u32 node_exists(hm_node* node);
 hm_node* get_dynamic_ancester(hm_node* node);
+// Frees the node table and tag map of h and takes it out of hierarchy_table.
+void hm_release_hierarchy(hm_hierarchy* h);
 
 // ---- instances, lookup by name, cached values ----
 hm_node* internal_get_node(hm_node* group, const char* name, u32 kind);
@@ -188,13 +197,20 @@ u32 vexo_validate_list(const char* value, const char* valid_values);
 u32 get_full_path(hm_node* node, char* out);
 hm_node* internal_get_node_path(const char* path, u32 kind);
 u32 vexo_split(char* s, char delimiter);
+// 1 line read, 2 line longer than size (stream put back), 0 end, 3 stream not seekable.
 u32 vexo_get_line(FILE* in, char* buffer, u32 size);
 void enumerate_nodes(hm_node** table, hm_node* node);
 
+// ---- secrets: values never written outside the tree (dump, log) ----
+// The schema marks them (CHAP secrets); links are followed.
+bool vexo_is_secret_property(const hm_node* property);
+bool vexo_is_secret_param(const hm_node* action, i32 index);
+
 // ---- lists and conversions ----
-char* vexo_internal_list_search(const char* list, const char* item, i32 mode);
-u32 vexo_internal_list_add(char list[256], const char* item, i32 mode);
-u32 vexo_internal_list_del(char list[256], const char* item, i32 mode);
+// Exported (exports.txt), hence the default visibility.
+VEXO_API char* vexo_internal_list_search(const char* list, const char* item, i32 mode);
+VEXO_API u32 vexo_internal_list_add(char list[256], const char* item, i32 mode);
+VEXO_API u32 vexo_internal_list_del(char list[256], const char* item, i32 mode);
 u32 ULShr(u32 value, i32 n);
 u32 ULShl(u32 value, i32 n);
 void copy_U32IP(u32 destination[16], const u8 source[16]);
@@ -217,4 +233,12 @@ hm_node* final_target(hm_node* node);
 // Increases whenever the tree is torn down; a caller holding nodes across a
 // call that may rebuild compares it before and after.
 extern u32 tree_generation;
+// ROOT and its three built-in properties: static records that deletion keeps.
+bool is_static_node(const hm_node* node);
+
+// Test seams (internal, never exported).
+// The allocation that follows `after` more successful ones fails, once; -1 off.
+void fail_allocation_after(i32 after);
+// How long a lock-file acquire waits for a held lock before its second try.
+extern u32 lock_wait_ms;
 }  // namespace vexo

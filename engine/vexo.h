@@ -12,6 +12,7 @@
 #ifndef VEXO_H
 #define VEXO_H
 
+#include <stddef.h>
 #include <stdint.h>
 #include <stdio.h>
 
@@ -31,7 +32,7 @@ extern "C" {
 #define VEXO_NAME_LEN 35          /* display names */
 #define VEXO_DESCRIPTION_LEN 1780 /* help texts */
 #define VEXO_MAX_PARAMS 6
-#define VEXO_MAX_NEW_TAGS 4097    /* capacity VEXO_do_action needs in new_tags */
+#define VEXO_MAX_NEW_TAGS 4097 /* capacity VEXO_do_action needs in new_tags */
 
 /* Node kinds. */
 enum hm_node_kind { NODE_GROUP = 1, NODE_PROPERTY = 2, NODE_ACTION = 3, NODE_LINK = 4 };
@@ -90,6 +91,31 @@ typedef struct hm_persistence_info {
   char params[VEXO_MAX_PARAMS][VEXO_VALUE_LEN];
 } hm_persistence_info;
 
+/* The caller-owned records are part of the interface: their layout is fixed. */
+#ifdef __cplusplus
+#define VEXO_STATIC_ASSERT(c, m) static_assert(c, m)
+#else
+#define VEXO_STATIC_ASSERT(c, m) _Static_assert(c, m)
+#endif
+VEXO_STATIC_ASSERT(sizeof(hm_action_param) == 2084, "hm_action_param size");
+VEXO_STATIC_ASSERT(offsetof(hm_action_param, name) == 1, "hm_action_param.name");
+VEXO_STATIC_ASSERT(offsetof(hm_action_param, description) == 36, "hm_action_param.description");
+VEXO_STATIC_ASSERT(offsetof(hm_action_param, type) == 1816, "hm_action_param.type");
+VEXO_STATIC_ASSERT(offsetof(hm_action_param, valid_values) == 1817, "hm_action_param.valid_values");
+VEXO_STATIC_ASSERT(offsetof(hm_action_param, min) == 2076, "hm_action_param.min");
+VEXO_STATIC_ASSERT(offsetof(hm_action_param, max) == 2080, "hm_action_param.max");
+VEXO_STATIC_ASSERT(sizeof(hm_node_description) == 1792, "hm_node_description size");
+VEXO_STATIC_ASSERT(offsetof(hm_node_description, kind) == 1780, "hm_node_description.kind");
+VEXO_STATIC_ASSERT(offsetof(hm_node_description, type) == 1781, "hm_node_description.type");
+VEXO_STATIC_ASSERT(offsetof(hm_node_description, min) == 1784, "hm_node_description.min");
+VEXO_STATIC_ASSERT(offsetof(hm_node_description, max) == 1788, "hm_node_description.max");
+VEXO_STATIC_ASSERT(sizeof(hm_param_info) == 12508, "hm_param_info size");
+VEXO_STATIC_ASSERT(offsetof(hm_param_info, params) == 4, "hm_param_info.params");
+VEXO_STATIC_ASSERT(sizeof(hm_persistence_info) == 1544, "hm_persistence_info size");
+VEXO_STATIC_ASSERT(offsetof(hm_persistence_info, parent_tag) == 4, "hm_persistence_info.parent_tag");
+VEXO_STATIC_ASSERT(offsetof(hm_persistence_info, params) == 8, "hm_persistence_info.params");
+#undef VEXO_STATIC_ASSERT
+
 /* Start and stop. The first client builds the tree, the last one frees it. */
 VEXO_API uint32_t VEXO_init(void);
 VEXO_API uint32_t VEXO_exit(void);
@@ -111,14 +137,23 @@ VEXO_API uint32_t VEXO_get_persistent_nodes(uint32_t* tags, int32_t* count);
 /* message must hold VEXO_MESSAGE_LEN bytes. */
 VEXO_API uint32_t VEXO_get_last_status(uint32_t* code, char* message);
 
-/* Values, actions and refresh. buffer holds VEXO_VALUE_LEN bytes; at most
- * length - 1 characters and the NUL are written. */
+/*
+ * Values, actions and refresh.
+ * VEXO_get_property_val writes at most length - 1 characters and the NUL into
+ * buffer (length 1 to 256); a length below 1 or above 256 fails with 1 and
+ * writes nothing.
+ * VEXO_set_property_val reads value up to its NUL, which must lie within 256
+ * bytes (else status 8); value is never written: the handler sees a private
+ * copy (an IPv6 address in its full form).
+ */
 VEXO_API uint32_t VEXO_get_property_val(uint32_t group_tag, uint32_t property_tag, char* buffer, int32_t length);
 VEXO_API uint32_t VEXO_set_property_val(uint32_t group_tag, uint32_t property_tag, char* value, int32_t length);
 /*
  * Runs an action. params: one 256-byte slot per parameter, in descriptor order;
- * a slot whose first byte is VEXO_PARAM_ABSENT was not given. Slots may be
- * rewritten (absent optional slots cleared, IP values in their full form).
+ * a slot whose first byte is VEXO_PARAM_ABSENT was not given; each given slot
+ * holds its NUL within its 256 bytes (else status 8). params is not written:
+ * the handler runs on a private copy (absent optional slots cleared, IP
+ * values in their full form).
  * new_tags: none, or an array of at least VEXO_MAX_NEW_TAGS (4,097) entries
  * that receives the tags of the instance groups the action creates; element 0
  * is zeroed first and nothing marks the end, so zero the array beforehand.

@@ -1,0 +1,106 @@
+// Cached property values, the plain property handler, the backend's own reads
+// and writes through handlers by name, and the purge of an instance kind.
+#include <strings.h>
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+
+#include "engine/hm.h"
+
+namespace {
+
+constexpr size_t kValueMax = VEXO_VALUE_LEN - 1;
+
+// The property named `name` under group, a link followed to its target.
+hm_node* find_property(hm_node* group, const char* name) {
+  hm_node* p = vexo::final_target(internal_get_node(group, name, NODE_PROPERTY));
+  return p && p->kind == NODE_PROPERTY && p->u.prop ? p : nullptr;
+}
+
+void copy_value(char* to, const char* from) {
+  size_t n = strnlen(from, kValueMax);
+  memmove(to, from, n);
+  to[n] = '\0';
+}
+
+// Formats into val through a private buffer, so an argument may be val itself.
+i32 write_val(hm_prop* prop, const char* format, va_list ap) {
+  char text[VEXO_VALUE_LEN];
+  int len = vsnprintf(text, sizeof text, format, ap);
+  copy_value(prop->val, text);
+  return len;
+}
+
+void release_handle(hm_node* group) {
+  if (group->u.group && group->u.group->handle) {
+    vexo_dfree(group->u.group->handle);
+    group->u.group->handle = nullptr;
+  }
+}
+
+}  // namespace
+
+extern "C" {
+
+u32 internal_get_property(hm_node* group, const char* name, char* buffer) {
+  hm_node* p = find_property(group, name);
+  if (!p || !buffer) return 1;
+  if (p->u.prop->handler) return p->u.prop->handler(p, buffer, PROP_OP_GET);
+  copy_value(buffer, p->u.prop->val);
+  return 0;
+}
+
+u32 internal_set_property(hm_node* group, const char* name, char* buffer) {
+  hm_node* p = find_property(group, name);
+  if (!p || !buffer) return 1;
+  if (!p->u.prop->handler) return 3;
+  return p->u.prop->handler(p, buffer, PROP_OP_SET);
+}
+
+u32 set_prop_val(hm_node* group, const char* name, const char* format, ...) {
+  hm_node* p = find_property(group, name);
+  if (!p || !format) return 1;
+  va_list ap;
+  va_start(ap, format);
+  write_val(p->u.prop, format, ap);
+  va_end(ap);
+  return 0;
+}
+
+i32 SET_CACHE_PROP_VAL(hm_node* property, const char* format, ...) {
+  if (!property || property->kind != NODE_PROPERTY || !property->u.prop || !format) return 0;
+  va_list ap;
+  va_start(ap, format);
+  i32 len = write_val(property->u.prop, format, ap);
+  va_end(ap);
+  return len;
+}
+
+u32 handle_internal_property(hm_node* property, char* buffer, u32 op) {
+  if (!property || property->kind != NODE_PROPERTY || !property->u.prop || !buffer) return 0;
+  if (op == PROP_OP_GET) copy_value(buffer, property->u.prop->val);
+  if (op == PROP_OP_SET) copy_value(property->u.prop->val, buffer);
+  return 0;
+}
+
+u32 purge_nodes_within(hm_node* parent, const char* base_name) {
+  for (hm_node* current = get_first_instance(parent, base_name); current;) {
+    hm_node* succ = current->u.group->dyninfo->next_instance;
+    if (succ->u.group->dyninfo->instance == -1) succ = nullptr;
+    if (strcasecmp(current->name, "Session") == 0) {
+      hm_node* connection = get_first_instance(current, "Connection");
+      if (connection && connection->link_count == 0) {  // its handle stays while links hold it
+        release_handle(connection);
+        delete_node(connection);
+      }
+    }
+    if (current->link_count != 0) return 4;
+    release_handle(current);
+    delete_node(current);
+    current = succ;
+  }
+  return 0;
+}
+
+}  // extern "C"

@@ -1,0 +1,292 @@
+// Replay of a hierarchy dump into a freshly built tree.
+//
+// A dump is outside input: every line goes through the client calls, so it can
+// do no more than a client could. GROUP lines run their action through
+// VEXO_do_action (parameters validated against the action's descriptors),
+// PROPERTY lines go through VEXO_set_property_val (values validated; read-only
+// properties and properties without handler are passed over), SYMLINK lines
+// re-create the link as a persistent one. A line that cannot be applied fails
+// alone and the restore goes on; the result tells whether every line applied.
+#include <strings.h>
+
+#include <cstdio>
+#include <cstring>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/dump_text.h"
+#include "engine/hm.h"
+
+namespace {
+
+using Fields = std::vector<std::string>;
+
+constexpr size_t kFirstBuffer = 250;
+constexpr size_t kBufferMax = 250 * 1024;  // far above the longest line a dump writes
+constexpr size_t kValueMax = VEXO_VALUE_LEN - 1;
+
+enum class Outcome { kApplied, kSkipped, kFailed, kRebuilt };
+
+std::string lower(std::string_view s) {
+  std::string out(s);
+  for (char& c : out)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return out;
+}
+
+bool iequal(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && strncasecmp(a.data(), b.data(), a.size()) == 0;
+}
+
+std::string_view parent_of(std::string_view path) {
+  const size_t slash = path.rfind('/');
+  return slash == std::string_view::npos ? std::string_view() : path.substr(0, slash);
+}
+
+std::string_view last_component(std::string_view path) {
+  const size_t slash = path.rfind('/');
+  return slash == std::string_view::npos ? path : path.substr(slash + 1);
+}
+
+std::string path_of(hm_node* n) {
+  char text[VEXO_VALUE_LEN];
+  return get_full_path(n, text) == 0 ? text : "";
+}
+
+// Whether a path component is the display name of an instance of base: the
+// base name and the instance number (cut at 34 characters like every name).
+bool names_instance_of(std::string_view component, const char* base) {
+  const std::string_view b(base ? base : "");
+  if (b.empty() || component.size() < b.size() || !iequal(component.substr(0, b.size()), b)) return false;
+  const std::string_view digits = component.substr(b.size());
+  if (digits.empty()) return component.size() == VEXO_NAME_LEN - 1;
+  return digits.find_first_not_of("0123456789") == std::string_view::npos;
+}
+
+bool is_instance_group(const hm_node* n) { return n && n->kind == NODE_GROUP && n->u.group && n->u.group->dyninfo; }
+
+// An action re-creates its instance with the lowest free number, which need
+// not be the number the dump holds. Renames maps the dump's path of each such
+// group to the path it has now, so the lines that follow reach it. A group that
+// could not be re-created is lost: lines below it fail rather than land on
+// another group that happens to carry its old number.
+class Renames {
+ public:
+  // The path in the restored tree; none for a path at or below a lost group.
+  std::optional<std::string> resolve(std::string_view path) const {
+    if (map_.empty()) return std::string(path);
+    const std::string key = lower(path);
+    for (size_t end = key.size(); end > 0;) {
+      auto it = map_.find(key.substr(0, end));
+      if (it != map_.end()) {
+        if (!it->second) return std::nullopt;
+        return *it->second + std::string(path.substr(end));
+      }
+      const size_t slash = key.rfind('/', end - 1);
+      if (slash == std::string::npos) break;
+      end = slash;
+    }
+    return std::string(path);
+  }
+
+  void rename(std::string_view old_path, std::string now) { map_[lower(old_path)] = std::move(now); }
+  void lose(std::string_view old_path) { map_[lower(old_path)] = std::nullopt; }
+
+ private:
+  std::unordered_map<std::string, std::optional<std::string>> map_;  // key: old path in lower case
+};
+
+class Restorer {
+ public:
+  Outcome apply(std::string_view line) {
+    const std::string_view keyword = vexo::dump::first_field(line);
+    size_t max_fields = 0;
+    if (keyword == "GROUP")
+      max_fields = 4 + VEXO_MAX_PARAMS;
+    else if (keyword == "PROPERTY")
+      max_fields = 3;
+    else if (keyword == "SYMLINK")
+      max_fields = 4;
+    else
+      return Outcome::kSkipped;  // not a line of the dump
+    const std::optional<Fields> f = vexo::dump::split_fields(line);
+    if (!f || f->size() > max_fields) return Outcome::kFailed;
+    if (keyword == "GROUP") return group_line(*f);
+    if (keyword == "PROPERTY") return property_line(*f);
+    return symlink_line(*f);
+  }
+
+ private:
+  static const std::string& field(const Fields& f, size_t i) {
+    static const std::string empty;
+    return i < f.size() ? f[i] : empty;
+  }
+
+  // GROUP|group|group the action ran on|action|parameters...
+  Outcome group_line(const Fields& f) {
+    const std::string& old_path = field(f, 1);
+    Outcome outcome = Outcome::kFailed;
+    hm_node* created = nullptr;
+    const std::optional<std::string> on = renames_.resolve(field(f, 2));
+    const std::optional<std::string> act = renames_.resolve(field(f, 3));
+    hm_node* group = on ? internal_get_node_path(on->c_str(), NODE_GROUP) : nullptr;
+    hm_node* action = act ? internal_get_node_path(act->c_str(), NODE_ACTION) : nullptr;
+    char params[VEXO_MAX_PARAMS][VEXO_VALUE_LEN] = {};
+    if (group && action && fill_params(f, action, params)) {
+      // The same road as a client's call, so the new instance groups are collected.
+      std::vector<u32> new_tags(VEXO_MAX_NEW_TAGS, 0);
+      const u32 generation = vexo::tree_generation;
+      const u32 r = VEXO_do_action(group->tag, action->tag, params, new_tags.data());
+      if (vexo::tree_generation != generation) return Outcome::kRebuilt;
+      if (r == 0) {
+        outcome = Outcome::kApplied;
+        created = find_created(new_tags, old_path);
+      }
+    }
+    if (created) {
+      renames_.rename(old_path, path_of(created));
+    } else {
+      // A static group stays where it is; an instance the action did not
+      // create again is lost.
+      const std::optional<std::string> now = renames_.resolve(old_path);
+      hm_node* node = now ? vexo::final_target(internal_get_node_path(now->c_str(), 0)) : nullptr;
+      if (!node || is_instance_group(node)) renames_.lose(old_path);
+    }
+    return outcome;
+  }
+
+  // The slots for VEXO_do_action. An empty field of an optional parameter was
+  // not given when the action first ran: it goes in as not given again.
+  static bool fill_params(const Fields& f, hm_node* action, char params[VEXO_MAX_PARAMS][VEXO_VALUE_LEN]) {
+    const hm_node* t = vexo::final_target(action);
+    const hm_action* object = t && t->kind == NODE_ACTION ? t->u.action : nullptr;
+    for (i32 i = 0; i < VEXO_MAX_PARAMS; ++i) {
+      const std::string& value = field(f, 4 + static_cast<size_t>(i));
+      if (value.size() > kValueMax) return false;
+      if (value.empty() && object && i < object->param_count && !object->params[i].required)
+        params[i][0] = VEXO_PARAM_ABSENT;
+      else
+        memcpy(params[i], value.data(), value.size());
+    }
+    return true;
+  }
+
+  // The group among the action's new instance groups that stands for old_path:
+  // an instance of the same kind, under the group its old parent is now.
+  hm_node* find_created(const std::vector<u32>& tags, std::string_view old_path) const {
+    const std::string_view component = last_component(old_path);
+    const std::optional<std::string> parent = renames_.resolve(parent_of(old_path));
+    hm_node* first = nullptr;
+    for (size_t i = 0; i < tags.size() && tags[i] != 0; ++i) {
+      hm_node* n = get_node(static_cast<i32>(tags[i]));
+      if (!is_instance_group(n) || !names_instance_of(component, n->name)) continue;
+      if (parent && iequal(parent_of(path_of(n)), *parent)) return n;
+      if (!first) first = n;
+    }
+    return first;
+  }
+
+  // PROPERTY|property|value
+  Outcome property_line(const Fields& f) {
+    const std::optional<std::string> path = renames_.resolve(field(f, 1));
+    hm_node* p = path ? internal_get_node_path(path->c_str(), NODE_PROPERTY) : nullptr;
+    const hm_node* t = vexo::final_target(p);
+    if (!p || !p->parent || !t || t->kind != NODE_PROPERTY || !t->u.prop) return Outcome::kFailed;
+    if ((t->u.prop->flags & PROP_READONLY) != 0 || !t->u.prop->handler) return Outcome::kSkipped;
+    const std::string& value = field(f, 2);
+    if (value.size() > kValueMax) return Outcome::kFailed;
+    char buffer[VEXO_VALUE_LEN] = {};
+    memcpy(buffer, value.data(), value.size());
+    const u32 generation = vexo::tree_generation;
+    const u32 r = VEXO_set_property_val(p->parent->tag, p->tag, buffer, sizeof buffer);
+    if (vexo::tree_generation != generation) return Outcome::kRebuilt;
+    return r == 0 ? Outcome::kApplied : Outcome::kFailed;
+  }
+
+  // SYMLINK|name|parent|target
+  Outcome symlink_line(const Fields& f) {
+    const std::string& name = field(f, 1);
+    if (name.empty() || name.find('/') != std::string::npos || name.size() > kValueMax) return Outcome::kFailed;
+    const std::optional<std::string> on = renames_.resolve(field(f, 2));
+    const std::optional<std::string> to = renames_.resolve(field(f, 3));
+    hm_node* parent = on ? vexo::final_target(internal_get_node_path(on->c_str(), NODE_GROUP)) : nullptr;
+    hm_node* target = to ? internal_get_node_path(to->c_str(), NODE_GROUP) : nullptr;
+    if (!parent || parent->kind != NODE_GROUP || !parent->u.group || !target) return Outcome::kFailed;
+    hm_node* link = create_link(parent, name.c_str(), target, nullptr, nullptr, nullptr);
+    if (!link) return Outcome::kFailed;
+    link->u.link->persistency_priority = persistency_priority++;  // so the next dump keeps it
+    return Outcome::kApplied;
+  }
+
+  Renames renames_;
+};
+
+// The status of the first line that failed with one, kept for the caller.
+struct FirstFailure {
+  u32 code = 0;
+  char message[VEXO_MESSAGE_LEN] = {};
+
+  void note() {
+    if (code != 0) return;
+    vexo_get_last_status(&code, message);
+  }
+};
+
+void skip_line(FILE* in) {
+  for (int c = getc(in); c != EOF && c != '\n'; c = getc(in)) {
+  }
+}
+
+}  // namespace
+
+extern "C" {
+
+u32 restore_hm(FILE* in) {
+  using namespace vexo::dump;
+  if (!in || !hm_find_hierarchy_by_node(&ROOT)) return 1;
+  Restorer restorer;
+  FirstFailure first;
+  bool failed = false;
+  std::vector<char> buffer(kFirstBuffer);
+  for (u32 number = 1;; ++number) {
+    vexo_set_last_status(0, "");
+    const long start = ftell(in);
+    const u32 got = vexo_get_line(in, buffer.data(), static_cast<u32>(buffer.size()));
+    Outcome outcome = Outcome::kFailed;
+    if (got == kLineEnd) break;
+    if (got == kLineNotSeekable) {
+      pdebug(1, 3, "restore_hm: the stream cannot be read back; nothing restored\n");
+      failed = true;
+      break;
+    }
+    if (got == kLineTooLong) {
+      if (buffer.size() * 2 <= kBufferMax) {
+        buffer.resize(buffer.size() * 2);
+        --number;  // the same line again
+        continue;
+      }
+      skip_line(in);
+    } else {
+      const std::string_view line(buffer.data());
+      // A NUL inside the line would cut it short silently: such a line fails.
+      if (ftell(in) - start == static_cast<long>(line.size() + 1)) outcome = restorer.apply(line);
+    }
+    if (outcome == Outcome::kFailed) {
+      pdebug(1, 3, "restore_hm: line %u not restored\n", number);
+      first.note();
+      failed = true;
+    } else if (outcome == Outcome::kRebuilt) {
+      pdebug(1, 3, "restore_hm: the tree was rebuilt at line %u; restore stopped\n", number);
+      first.note();
+      failed = true;
+      break;
+    }
+  }
+  if (failed) vexo_set_last_status(first.code, first.code != 0 ? first.message : "");
+  return failed ? 1 : 0;
+}
+
+}  // extern "C"

@@ -1,0 +1,125 @@
+// Display names, links followed to their targets, and lookups of children by
+// display name. Display names are formed on the stack: lookups allocate nothing.
+#include <strings.h>
+
+#include <cstdio>
+#include <cstring>
+
+#include "engine/hm.h"
+
+namespace {
+
+constexpr size_t kDisplayMax = VEXO_NAME_LEN - 1;  // 34 characters
+
+const hm_dyninfo* dyn_of(const hm_node* n) {
+  return n && n->kind == NODE_GROUP && n->u.group ? n->u.group->dyninfo : nullptr;
+}
+
+size_t format_display_name(const hm_node* node, char out[VEXO_NAME_LEN]) {
+  const char* name = node->name ? node->name : "";
+  size_t n = strnlen(name, kDisplayMax);
+  memcpy(out, name, n);
+  if (const hm_dyninfo* d = dyn_of(node)) {
+    char digits[12];
+    int len = 0;
+    long v = d->instance;
+    bool negative = v < 0;
+    if (negative) v = -v;
+    do {
+      digits[len++] = static_cast<char>('0' + v % 10);
+      v /= 10;
+    } while (v != 0);
+    if (negative) digits[len++] = '-';
+    while (len > 0 && n < kDisplayMax) out[n++] = digits[--len];
+  }
+  out[n] = '\0';
+  return n;
+}
+
+u32 effective_kind(hm_node* n) { return vexo::final_target(n)->kind; }
+
+char ascii_lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + ('a' - 'A')) : c; }
+
+bool same_ignoring_case(const char* a, const char* b, size_t n) {
+  for (size_t i = 0; i < n; ++i)
+    if (ascii_lower(a[i]) != ascii_lower(b[i])) return false;
+  return true;
+}
+
+// Whether the node's display name equals name (name_len characters, at most
+// 34) ignoring case. Only an instance needs its display name formed.
+bool display_name_is(const hm_node* node, const char* name, size_t name_len) {
+  if (dyn_of(node)) {
+    char shown[VEXO_NAME_LEN];
+    return format_display_name(node, shown) == name_len && same_ignoring_case(shown, name, name_len);
+  }
+  const char* own = node->name ? node->name : "";
+  return strnlen(own, kDisplayMax) == name_len && same_ignoring_case(own, name, name_len);
+}
+
+}  // namespace
+
+namespace vexo {
+
+void display_name(const hm_node* node, char out[35]) {
+  if (!node) {
+    out[0] = '\0';
+    return;
+  }
+  format_display_name(node, out);
+}
+
+hm_node* final_target(hm_node* node) {
+  while (node && node->kind == NODE_LINK && node->u.link && node->u.link->target) node = node->u.link->target;
+  return node;
+}
+
+}  // namespace vexo
+
+extern "C" {
+
+hm_node* internal_get_node(hm_node* group, const char* name, u32 kind) {
+  group = vexo::final_target(group);
+  if (!group || !name || group->kind != NODE_GROUP || !group->u.group || kind > NODE_ACTION) return nullptr;
+  const size_t len = strlen(name);
+  if (len > kDisplayMax) return nullptr;  // display names are cut at 34 characters
+  hm_group* g = group->u.group;
+  for (hm_node* c = g->first_child; c != group; c = c->next) {
+    if (kind != 0 && effective_kind(c) != kind) continue;
+    if (display_name_is(c, name, len)) return c;
+  }
+  // Actions flagged global are offered under every group.
+  if (kind == NODE_ACTION && g->first_child != group && ROOT.u.group) {
+    for (hm_node* c = ROOT.u.group->first_child; c != &ROOT; c = c->next) {
+      if (c->kind == NODE_ACTION && c->u.action && c->u.action->global == 1 && display_name_is(c, name, len)) return c;
+    }
+  }
+  return nullptr;
+}
+
+hm_node* get_first_instance(hm_node* parent, const char* base_name) {
+  if (!parent || !base_name || parent->kind != NODE_GROUP || !parent->u.group) return nullptr;
+  for (hm_node* c = parent->u.group->first_child; c != parent; c = c->next) {
+    const hm_dyninfo* d = dyn_of(c);
+    if (!d || !c->name || strcmp(c->name, base_name) != 0) continue;
+    const i32 bit = get_first_one(d->bitfield, d->slots);
+    if (bit < 0) return nullptr;
+    char shown[VEXO_NAME_LEN];
+    snprintf(shown, sizeof shown, "%s%d", base_name, bit + d->base);
+    return internal_get_node(parent, shown, NODE_GROUP);
+  }
+  return nullptr;
+}
+
+hm_action_param* vexo_internal_get_param(hm_node* action, const char* name) {
+  if (!action || !name || action->kind != NODE_ACTION || !action->u.action) return nullptr;
+  hm_action* a = action->u.action;
+  const i32 count = a->param_count < 0 ? 0 : (a->param_count > VEXO_MAX_PARAMS ? VEXO_MAX_PARAMS : a->param_count);
+  for (i32 i = 0; i < count; ++i) {
+    if (strncasecmp(a->params[i].name, name, sizeof a->params[i].name) == 0 && strlen(name) < sizeof a->params[i].name)
+      return &a->params[i];
+  }
+  return nullptr;
+}
+
+}  // extern "C"

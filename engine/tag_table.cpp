@@ -1,0 +1,178 @@
+// The hierarchy record: the node table indexed by tag, the tag map, its growth,
+// and the registry of hierarchies that get_node searches.
+#include "engine/tag_table.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "engine/bit_scan.h"
+#include "engine/hm.h"
+
+extern "C" {
+hm_hierarchy hierarchy_name_;
+hm_hierarchy* hierarchy_table[5];
+u32 hierarchy_count = 0;
+char vexo_current_hierarchy[20];
+u32 persistency_priority = 1;
+}
+
+namespace {
+
+constexpr u32 kGrowth = 1024;
+constexpr u32 kFullCapacity = 226759223;
+constexpr u32 kMaxHierarchies = sizeof hierarchy_table / sizeof hierarchy_table[0];
+
+// Lowest tag that may be free, per registered hierarchy: every tag below it is
+// in use, so the search for a free tag starts there.
+u32 g_lowest_free[kMaxHierarchies];
+
+u32 tag_map_bytes(u32 capacity) { return capacity / 8 + 1; }
+
+i32 slot_of(const hm_hierarchy* h) {
+  for (u32 i = 0; i < hierarchy_count; ++i)
+    if (hierarchy_table[i] == h) return static_cast<i32>(i);
+  return -1;
+}
+
+u32 lowest_free(const hm_hierarchy* h) {
+  i32 s = slot_of(h);
+  return s < 0 ? 0 : g_lowest_free[s];
+}
+
+void set_lowest_free(const hm_hierarchy* h, u32 tag) {
+  i32 s = slot_of(h);
+  if (s >= 0) g_lowest_free[s] = tag;
+}
+
+}  // namespace
+
+namespace vexo::engine {
+
+i32 take_tag(hm_hierarchy* h) {
+  i32 tag = vexo::first_bit_from(h->used_tags, static_cast<i32>(h->capacity), static_cast<i32>(lowest_free(h)), false);
+  if (tag >= 0) return tag;
+  if (h->capacity > kFullCapacity) {
+    puts("Hierarchy FULL!");
+    return -1;
+  }
+  const u32 old = h->capacity;
+  if (reinit_hm(h) != 0) return -1;
+  return static_cast<i32>(old);
+}
+
+void mark_tag(hm_hierarchy* h, u32 tag, hm_node* node) {
+  set_bit(h->used_tags, static_cast<i32>(h->capacity), static_cast<i32>(tag));
+  h->nodes[tag] = node;
+  if (tag == lowest_free(h)) set_lowest_free(h, tag + 1);
+}
+
+void release_tag(hm_hierarchy* h, u32 tag) {
+  if (tag >= h->capacity) return;
+  clear_bit(h->used_tags, static_cast<i32>(h->capacity), static_cast<i32>(tag));
+  h->nodes[tag] = nullptr;
+  if (tag < lowest_free(h)) set_lowest_free(h, tag);
+}
+
+}  // namespace vexo::engine
+
+extern "C" {
+
+// Refuses (1) a record already registered, a full registry and a table that
+// cannot be had, so a failed build never leaves a half-registered hierarchy.
+u32 hm_setup_hierarchy(hm_hierarchy* h) {
+  if (!h || slot_of(h) >= 0 || hierarchy_count >= kMaxHierarchies) return 1;
+  auto* nodes = reinterpret_cast<hm_node**>(vexo_dmalloc(kGrowth * sizeof(hm_node*)));
+  u8* used = vexo_dmalloc(tag_map_bytes(kGrowth));
+  if (!nodes || !used) {
+    vexo_dfree(nodes);
+    vexo_dfree(used);
+    return 1;
+  }
+  memset(nodes, 0, kGrowth * sizeof(hm_node*));
+  memset(used, 0, tag_map_bytes(kGrowth));
+  h->capacity = kGrowth;
+  h->nodes = nodes;
+  h->used_tags = used;
+  persistency_priority = 1;
+  g_lowest_free[hierarchy_count] = 0;
+  hierarchy_table[hierarchy_count++] = h;
+  return 0;
+}
+
+void hm_release_hierarchy(hm_hierarchy* h) {
+  i32 s = h ? slot_of(h) : -1;
+  if (s < 0) return;
+  vexo_dfree(h->nodes);
+  vexo_dfree(h->used_tags);
+  h->nodes = nullptr;
+  h->used_tags = nullptr;
+  h->capacity = 0;
+  for (u32 i = static_cast<u32>(s); i + 1 < hierarchy_count; ++i) {
+    hierarchy_table[i] = hierarchy_table[i + 1];
+    g_lowest_free[i] = g_lowest_free[i + 1];
+  }
+  hierarchy_table[--hierarchy_count] = nullptr;
+}
+
+// Grows the table by 1024 slots; 1 (nothing changed) when memory runs out.
+u32 reinit_hm(hm_hierarchy* h) {
+  if (!h) return 1;
+  const u32 capacity = h->capacity + kGrowth;
+  auto* nodes = reinterpret_cast<hm_node**>(vexo_dmalloc(capacity * static_cast<u32>(sizeof(hm_node*))));
+  u8* used = vexo_dmalloc(tag_map_bytes(capacity));
+  if (!nodes || !used) {
+    vexo_dfree(nodes);
+    vexo_dfree(used);
+    return 1;
+  }
+  memset(nodes, 0, capacity * sizeof(hm_node*));
+  memset(used, 0, tag_map_bytes(capacity));
+  if (h->nodes) memcpy(nodes, h->nodes, h->capacity * sizeof(hm_node*));
+  if (h->used_tags) memcpy(used, h->used_tags, tag_map_bytes(h->capacity));
+  vexo_dfree(h->nodes);
+  vexo_dfree(h->used_tags);
+  h->nodes = nodes;
+  h->used_tags = used;
+  h->capacity = capacity;
+  return 0;
+}
+
+hm_hierarchy* hm_find_hierarchy(const char* name) {
+  if (!name) return nullptr;
+  for (u32 i = 0; i < hierarchy_count; ++i) {
+    hm_hierarchy* h = hierarchy_table[i];
+    if (h->name && strcmp(h->name, name) == 0) return h;
+  }
+  return nullptr;
+}
+
+hm_hierarchy* hm_find_hierarchy_by_node(hm_node* n) {
+  if (!n) return nullptr;
+  for (u32 i = 0; i < hierarchy_count; ++i) {
+    hm_hierarchy* h = hierarchy_table[i];
+    if (n->tag < h->capacity && h->nodes[n->tag] == n) return h;
+  }
+  return nullptr;
+}
+
+hm_node* hm_get_root(const char* name) {
+  hm_hierarchy* h = hm_find_hierarchy(name);
+  return h ? h->root : nullptr;
+}
+
+// A bounds test and one load once the hierarchy is found (the registry holds
+// one record; its name is the empty string).
+hm_node* get_node(i32 tag) {
+  hm_hierarchy* h = nullptr;
+  for (u32 i = 0; i < hierarchy_count; ++i) {
+    const char* name = hierarchy_table[i]->name;
+    if (name && strncmp(name, vexo_current_hierarchy, sizeof vexo_current_hierarchy) == 0) {
+      h = hierarchy_table[i];
+      break;
+    }
+  }
+  if (!h || tag < 0 || static_cast<u32>(tag) >= h->capacity) return nullptr;
+  return h->nodes[tag];
+}
+
+}  // extern "C"

@@ -1,0 +1,12 @@
+// Tag allocation inside the engine: lowest free tag first.
+#pragma once
+
+#include "engine/hm.h"
+
+namespace vexo::engine {
+// Lowest free tag of h, growing the table when it is full; -1 when no tag can
+// be had. The tag is not yet marked.
+i32 take_tag(hm_hierarchy* h);
+void mark_tag(hm_hierarchy* h, u32 tag, hm_node* node);
+void release_tag(hm_hierarchy* h, u32 tag);
+}  // namespace vexo::engine

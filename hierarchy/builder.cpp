@@ -1,0 +1,367 @@
+// The generic builder: one instance of a kind with its whole fixed subtree,
+// numbered from the kind's slot map.
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <new>
+#include <string_view>
+#include <unordered_map>
+
+#include "hierarchy/registry.h"
+#include "hierarchy/schema.h"
+
+namespace vexo::schema {
+namespace {
+
+// ---- slot maps ----
+
+u32 slice_bytes(const Kind& kind) { return (kind.slots + 7u) / 8u; }
+
+// Number of slices: one per combination of enclosing instances.
+uint64_t slice_count(const Kind& kind) {
+  uint64_t n = 1;
+  for (const Kind* k = kind.parent; k; k = k->parent) n *= k->slots;
+  return n;
+}
+
+struct SlotMap {
+  std::unique_ptr<u8[]> bits;
+  uint64_t size = 0;
+};
+
+// Live as long as the library: instance records point into them. Plain heap
+// memory, not the counting allocator: a map outlives every tree.
+std::unordered_map<const Kind*, SlotMap>& slot_maps() {
+  static std::unordered_map<const Kind*, SlotMap> maps;
+  return maps;
+}
+
+const SlotMap* find_map(const Kind& kind) {
+  auto it = slot_maps().find(&kind);
+  return it == slot_maps().end() ? nullptr : &it->second;
+}
+
+// The kind's map, allocated zeroed on first use; none when memory is short.
+const SlotMap* get_map(const Kind& kind) {
+  if (const SlotMap* m = find_map(kind)) return m;
+  uint64_t size = slice_count(kind) * slice_bytes(kind);
+  std::unique_ptr<u8[]> bits(new (std::nothrow) u8[size]());
+  if (!bits) return nullptr;
+  SlotMap& m = slot_maps()[&kind];
+  m.bits = std::move(bits);
+  m.size = size;
+  return &m;
+}
+
+bool is_instance(const hm_node* n) { return n && n->kind == NODE_GROUP && n->u.group && n->u.group->dyninfo; }
+bool is_static_group(const hm_node* n) { return n && n->kind == NODE_GROUP && n->u.group && !n->u.group->dyninfo; }
+
+// Whether n is an instance group of kind (its slice lies in the kind's map).
+bool is_instance_of(const hm_node* n, const Kind& kind) {
+  if (!is_instance(n) || std::strcmp(n->name, kind.name) != 0) return false;
+  const SlotMap* m = find_map(kind);
+  const u8* b = n->u.group->dyninfo->bitfield;
+  return m && b >= m->bits.get() && b < m->bits.get() + m->size;
+}
+
+// Whether parent is a group where kind's instances belong: below an instance
+// of the parent kind (or ROOT), through the static groups of parent_path.
+bool parent_fits(const Kind& kind, hm_node* parent) {
+  if (!parent || parent->kind != NODE_GROUP || !parent->u.group) return false;
+  std::string_view path = kind.parent_path ? kind.parent_path : "";
+  hm_node* n = parent;
+  while (!path.empty()) {
+    size_t slash = path.rfind('/');
+    std::string_view last = slash == std::string_view::npos ? path : path.substr(slash + 1);
+    if (!is_static_group(n) || n == &ROOT || last != n->name) return false;
+    path = slash == std::string_view::npos ? std::string_view{} : path.substr(0, slash);
+    n = n->parent;
+  }
+  return kind.parent ? is_instance_of(n, *kind.parent) : n == &ROOT;
+}
+
+// Enclosing index: a mixed-radix number over the instance groups from the
+// parent up to ROOT, the nearest least significant.
+uint64_t enclosing_index(hm_node* parent) {
+  uint64_t index = 0, multiplier = 1;
+  for (hm_node* n = parent; n && n != &ROOT && n->parent != n; n = n->parent) {
+    if (!is_instance(n)) continue;
+    const hm_dyninfo* d = n->u.group->dyninfo;
+    index += static_cast<uint64_t>(d->instance - d->base) * multiplier;
+    multiplier *= d->slots;
+  }
+  return index;
+}
+
+// ---- action objects ----
+
+struct Bound {
+  const Action* row;
+  u32 generation;
+};
+
+// Every object filled so far, with the registry generation it was bound at.
+std::unordered_map<hm_action*, Bound>& bound_objects() {
+  static std::unordered_map<hm_action*, Bound> objects;
+  return objects;
+}
+
+void copy_text(char* out, size_t size, const char* text) { std::snprintf(out, size, "%s", text ? text : ""); }
+
+void fill_object(const Action& a) {
+  hm_action* o = a.object;
+  std::memset(o, 0, sizeof *o);
+  o->handler = handlers::find_action_handler(a.handler);
+  o->global = 0;
+  o->param_count = static_cast<i32>(std::min<size_t>(a.params.size(), 6));
+  for (i32 i = 0; i < o->param_count; ++i) {
+    const Param& p = a.params[i];
+    hm_action_param& d = o->params[i];
+    d.required = p.required ? 1 : 0;
+    copy_text(d.name, sizeof d.name, p.name);
+    copy_text(d.description, sizeof d.description, p.help);
+    d.type = p.type;
+    copy_text(d.valid_values, sizeof d.valid_values, p.valid);
+    d.min = p.min;
+    d.max = p.max;
+  }
+  bound_objects()[o] = {&a, handlers::generation()};
+}
+
+void bind_children(std::span<const Child> children) {
+  for (const Child& c : children) {
+    if (c.kind == NODE_ACTION) fill_object(*c.action);
+    if (c.kind == NODE_GROUP) bind_children(c.group->children);
+  }
+}
+
+u32 bound_generation = ~0u;
+
+// ---- nodes ----
+
+char* heap_copy(const char* text) {
+  size_t n = std::strlen(text ? text : "") + 1;
+  char* s = reinterpret_cast<char*>(vexo_dmalloc(static_cast<u32>(n)));
+  if (s) std::memcpy(s, text ? text : "", n);
+  return s;
+}
+
+template <class T>
+T* zeroed() {
+  T* p = reinterpret_cast<T*>(vexo_dmalloc(sizeof(T)));
+  if (p) std::memset(static_cast<void*>(p), 0, sizeof(T));
+  return p;
+}
+
+void release(hm_node* n) {
+  if (!n) return;
+  vexo_dfree(n->name);
+  vexo_dfree(n->description);
+  vexo_dfree(n);
+}
+
+// A node record with its name and help text, outside the tree.
+hm_node* new_node(u32 kind, const char* name, const char* help, hm_node* parent) {
+  hm_node* n = zeroed<hm_node>();
+  if (!n) return nullptr;
+  n->kind = kind;
+  n->name = heap_copy(name);
+  n->description = heap_copy(help);
+  n->parent = parent;
+  if (!n->name || !n->description) {
+    release(n);
+    return nullptr;
+  }
+  return n;
+}
+
+bool inserted(hm_node* n, hm_hierarchy* h) { return add_node(n, h) != ~0u; }
+
+bool add_children(std::span<const Child> children, hm_node* parent, hm_hierarchy* h);
+
+bool add_property(const Prop& p, hm_node* parent, hm_hierarchy* h) {
+  hm_node* n = new_node(NODE_PROPERTY, p.name, p.help, parent);
+  hm_prop* v = n ? zeroed<hm_prop>() : nullptr;
+  if (!v) {
+    release(n);
+    return false;
+  }
+  v->flags = p.access;
+  v->handler = handlers::find_property_handler(p.handler);
+  v->type = p.type;
+  v->min = p.min;
+  v->max = p.max;
+  copy_text(v->val, sizeof v->val, p.def);
+  copy_text(v->valid_values, sizeof v->valid_values, p.valid);
+  n->u.prop = v;
+  if (inserted(n, h)) return true;
+  vexo_dfree(v);
+  release(n);
+  return false;
+}
+
+bool add_action(const Action& a, hm_node* parent, hm_hierarchy* h) {
+  auto it = bound_objects().find(a.object);
+  if (it == bound_objects().end() || it->second.generation != handlers::generation()) fill_object(a);
+  hm_node* n = new_node(NODE_ACTION, a.name, a.help, parent);
+  if (!n) return false;
+  n->u.action = a.object;  // static, shared by every instance
+  if (inserted(n, h)) return true;
+  release(n);
+  return false;
+}
+
+bool add_group(const Group& g, hm_node* parent, hm_hierarchy* h) {
+  hm_node* n = new_node(NODE_GROUP, g.name, g.help, parent);
+  hm_group* grp = n ? zeroed<hm_group>() : nullptr;
+  if (!grp) {
+    release(n);
+    return false;
+  }
+  n->u.group = grp;
+  if (!inserted(n, h)) {
+    vexo_dfree(grp);
+    release(n);
+    return false;
+  }
+  grp->refresh = handlers::find_refresh_handler(g.refresh);
+  return add_children(g.children, n, h);
+}
+
+// Children in table order, depth first, each added as soon as it is made.
+bool add_children(std::span<const Child> children, hm_node* parent, hm_hierarchy* h) {
+  for (const Child& c : children) {
+    bool ok = c.kind == NODE_PROPERTY ? add_property(c.prop, parent, h)
+              : c.kind == NODE_ACTION ? add_action(*c.action, parent, h)
+                                      : add_group(*c.group, parent, h);
+    if (!ok) return false;
+  }
+  return true;
+}
+
+u32 count_children(std::span<const Child> children) {
+  u32 n = 0;
+  for (const Child& c : children) n += 1 + (c.kind == NODE_GROUP ? count_children(c.group->children) : 0);
+  return n;
+}
+
+void collect_unbound(std::span<const Child> children, std::vector<const char*>& out);
+
+void note_refresh(const char* name, std::vector<const char*>& out) {
+  if (name && !handlers::find_refresh_handler(name)) out.push_back(name);
+}
+
+void collect_unbound(std::span<const Child> children, std::vector<const char*>& out) {
+  for (const Child& c : children) {
+    if (c.kind == NODE_PROPERTY && c.prop.handler && !handlers::find_property_handler(c.prop.handler))
+      out.push_back(c.prop.handler);
+    if (c.kind == NODE_ACTION && c.action->handler && !handlers::find_action_handler(c.action->handler))
+      out.push_back(c.action->handler);
+    if (c.kind == NODE_GROUP) {
+      note_refresh(c.group->refresh, out);
+      collect_unbound(c.group->children, out);
+    }
+  }
+}
+
+template <class F>
+void for_each_kind(F&& f) {
+  for (KindList list : {kControllerKinds, kIscsiKinds})
+    for (const Kind* k : list) f(*k);
+}
+
+}  // namespace
+
+void bind_actions() {
+  for_each_kind([](const Kind& k) { bind_children(k.children); });
+  // Objects filled at a build whose kind is in no list.
+  for (auto& [object, b] : bound_objects())
+    if (b.generation != handlers::generation()) fill_object(*b.row);
+  bound_generation = handlers::generation();
+}
+
+u32 node_count(const Kind& kind) { return 1 + count_children(kind.children); }
+
+std::vector<const char*> unbound_handler_names() {
+  std::vector<const char*> names;
+  for_each_kind([&](const Kind& k) {
+    note_refresh(k.refresh, names);
+    collect_unbound(k.children, names);
+  });
+  std::sort(names.begin(), names.end(), [](const char* a, const char* b) { return std::strcmp(a, b) < 0; });
+  names.erase(std::unique(names.begin(), names.end(), [](const char* a, const char* b) { return !std::strcmp(a, b); }),
+              names.end());
+  return names;
+}
+
+hm_node* build(const Kind& kind, hm_node* parent, hm_node* persist_parent, hm_node* persist_action,
+               char params[6][256]) {
+  if (bound_generation != handlers::generation()) bind_actions();
+
+  // 1. Slice: the parent must be where this kind's instances belong.
+  if (!parent_fits(kind, parent)) return nullptr;
+  hm_hierarchy* h = hm_find_hierarchy_by_node(parent);
+  if (!h) return nullptr;
+  const SlotMap* map = get_map(kind);
+  if (!map) return nullptr;
+  uint64_t offset = enclosing_index(parent) * slice_bytes(kind);
+  if (offset + slice_bytes(kind) > map->size) return nullptr;
+  u8* slice = map->bits.get() + offset;
+
+  // 2. Instance number: the lowest free one.
+  i32 bit = get_first_zero(slice, kind.slots);
+  if (bit < 0) return nullptr;
+
+  // 3. The instance group.
+  hm_node* group = new_node(NODE_GROUP, kind.name, kind.help, parent);
+  hm_group* grp = group ? zeroed<hm_group>() : nullptr;
+  hm_dyninfo* dyn = grp ? zeroed<hm_dyninfo>() : nullptr;
+  if (!dyn) {
+    vexo_dfree(grp);
+    release(group);
+    return nullptr;
+  }
+  dyn->bitfield = slice;
+  dyn->slots = kind.slots;
+  dyn->base = 0;
+  dyn->instance = dyn->base + bit;
+  grp->dyninfo = dyn;
+  group->u.group = grp;
+  if (!inserted(group, h)) {
+    vexo_dfree(dyn);
+    vexo_dfree(grp);
+    release(group);
+    return nullptr;
+  }
+  grp->refresh = handlers::find_refresh_handler(kind.refresh);
+
+  // 4. The fixed subtree; from here a failure deletes the group with all of it.
+  if (!add_children(kind.children, group, h)) {
+    delete_node(group);
+    return nullptr;
+  }
+
+  // 5. Persistence.
+  grp->persist_parent = persist_parent;
+  grp->persist_action = persist_action;
+  if (params) std::memcpy(grp->persist_params, params, sizeof grp->persist_params);
+  if (persist_action) grp->persistency_priority = persistency_priority++;
+
+  // 6. The slot is taken only now that the whole subtree stands.
+  set_bit(slice, kind.slots, bit);
+
+  // 7. New tags of the running action: indices 0 to 4096.
+  if (vexo_internal_new_tags) {
+    if (new_tag_index > 4096) {
+      std::puts("Too many groups added in this action");
+      delete_node(group);
+      return nullptr;
+    }
+    vexo_internal_new_tags[new_tag_index++] = group->tag;
+  }
+  return group;
+}
+
+}  // namespace vexo::schema

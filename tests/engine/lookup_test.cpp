@@ -1,0 +1,160 @@
+// Lookups by display name, first instances, cached values and the purge of an
+// instance kind.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "engine_fixture.h"
+#include "hand_tree.h"
+
+namespace vexo::test {
+namespace {
+
+using Lookup = EngineTest;
+
+int g_handler_calls = 0;
+u32 counting_handler(hm_node* p, char* buffer, u32 op) {
+  ++g_handler_calls;
+  return handle_internal_property(p, buffer, op);
+}
+
+TEST_F(Lookup, DisplayNamesIgnoreCaseBaseNamesDoNot) {
+  hm_node* g = add_group(&ROOT, "G");
+  slice s(8);
+  hm_node* t3 = add_instance(g, "Target", s, 3);
+  EXPECT_EQ(internal_get_node(g, "target3", NODE_GROUP), t3);
+  EXPECT_EQ(internal_get_node(g, "Target", NODE_GROUP), nullptr);
+  EXPECT_EQ(get_first_instance(g, "target"), nullptr);
+  EXPECT_EQ(get_first_instance(g, "Target"), t3);
+  char shown[35];
+  display_name(t3, shown);
+  EXPECT_STREQ(shown, "Target3");
+}
+
+TEST_F(Lookup, KindSelectsAndLinksCountAsTheirTargets) {
+  hm_node* g = add_group(&ROOT, "G");
+  hm_node* p = add_property(g, "Same", "");
+  hm_node* sub = add_group(g, "Same");
+  hm_node* link = create_link(g, "ToSub", sub, nullptr, nullptr, nullptr);
+  EXPECT_EQ(internal_get_node(g, "same", 0), p);
+  EXPECT_EQ(internal_get_node(g, "same", NODE_GROUP), sub);
+  EXPECT_EQ(internal_get_node(g, "ToSub", NODE_GROUP), link);  // the link itself, not its target
+  EXPECT_EQ(internal_get_node(g, "ToSub", NODE_LINK), nullptr);
+  EXPECT_EQ(internal_get_node(link, "Same", NODE_GROUP), nullptr);  // a link group is followed: Sub has no children
+  hm_node* ls = create_link(&ROOT, "LG", g, nullptr, nullptr, nullptr);
+  EXPECT_EQ(internal_get_node(ls, "Same", NODE_PROPERTY), p);
+  EXPECT_EQ(final_target(ls), g);
+}
+
+TEST_F(Lookup, DisplayNamesAreCutAt34Characters) {
+  const std::string longname(40, 'N');
+  hm_node* g = add_group(&ROOT, longname.c_str());
+  EXPECT_EQ(internal_get_node(&ROOT, longname.c_str(), NODE_GROUP), nullptr);
+  EXPECT_EQ(internal_get_node(&ROOT, longname.substr(0, 34).c_str(), NODE_GROUP), g);
+  slice s(1024);
+  hm_node* inst = add_instance(&ROOT, std::string(32, 'I').c_str(), s, 123);
+  EXPECT_EQ(internal_get_node(&ROOT, (std::string(32, 'I') + "12").c_str(), NODE_GROUP), inst);
+}
+
+TEST_F(Lookup, GlobalActionsAreOfferedUnderEveryGroup) {
+  static hm_action global_action = {};
+  global_action.global = 1;
+  hm_node* a = add_action(&ROOT, "Everywhere", &global_action);
+  hm_node* g = add_group(&ROOT, "G");
+  EXPECT_EQ(internal_get_node(g, "everywhere", NODE_ACTION), nullptr);  // g has no children yet
+  add_property(g, "P", "");
+  EXPECT_EQ(internal_get_node(g, "everywhere", NODE_ACTION), a);
+  EXPECT_EQ(internal_get_node(g, "everywhere", 0), nullptr);
+}
+
+TEST_F(Lookup, FirstInstanceFollowsTheSlotMap) {
+  slice s(8);
+  hm_node* g = add_group(&ROOT, "G");
+  hm_node* one = add_instance(g, "X", s, 1);
+  hm_node* four = add_instance(g, "X", s, 4);
+  add_instance(g, "X", s, 7);
+  EXPECT_EQ(get_first_instance(g, "X"), one);
+  delete_node(one);
+  EXPECT_EQ(get_first_instance(g, "X"), four);
+}
+
+TEST_F(Lookup, CachedValues) {
+  hm_node* g = add_group(&ROOT, "G");
+  hm_node* p = add_property(g, "Value", "old", PROP_WRITABLE, VALUE_STRING, 0, 255, "", counting_handler);
+  g_handler_calls = 0;
+  EXPECT_EQ(set_prop_val(g, "Missing", "%d", 1), 1u);
+  EXPECT_EQ(set_prop_val(g, "value", "%s-%d", p->u.prop->val, 7), 0u);  // may format from its own value
+  EXPECT_STREQ(p->u.prop->val, "old-7");
+  EXPECT_EQ(g_handler_calls, 0);
+  char buffer[256];
+  EXPECT_EQ(internal_get_property(g, "Value", buffer), 0u);
+  EXPECT_STREQ(buffer, "old-7");
+  EXPECT_EQ(g_handler_calls, 1);
+  EXPECT_EQ(SET_CACHE_PROP_VAL(p, "%s", std::string(300, 'a').c_str()), 300);
+  EXPECT_EQ(strlen(p->u.prop->val), 255u);
+
+  hm_node* bare = add_property(g, "Bare", "cached", PROP_READONLY, VALUE_STRING, 0, 255, "", nullptr);
+  EXPECT_EQ(internal_get_property(g, "Bare", buffer), 0u);
+  EXPECT_STREQ(buffer, "cached");
+  strcpy(buffer, "new");
+  EXPECT_EQ(internal_set_property(g, "Bare", buffer), 3u);
+  EXPECT_EQ(internal_set_property(g, "Nothing", buffer), 1u);
+  EXPECT_EQ(internal_set_property(g, "Value", buffer), 0u);  // no read-only test, no validation
+  EXPECT_STREQ(p->u.prop->val, "new");
+  (void)bare;
+}
+
+TEST_F(Lookup, InternalPropertyKeeps255Characters) {
+  hm_node* p = add_property(&ROOT, "P", "");
+  std::string text(300, 'z');
+  EXPECT_EQ(handle_internal_property(p, text.data(), PROP_OP_SET), 0u);
+  EXPECT_EQ(std::string(p->u.prop->val), std::string(255, 'z'));
+  char out[256];
+  EXPECT_EQ(handle_internal_property(p, out, PROP_OP_GET), 0u);
+  EXPECT_EQ(strlen(out), 255u);
+  EXPECT_EQ(handle_internal_property(p, out, 7), 0u);
+}
+
+// The purge takes sessions with their connection and releases both handles;
+// a kind without instances is no error; an instance that a link holds stops it.
+TEST_F(Lookup, PurgeNodesWithin) {
+  hm_node* target = add_group(&ROOT, "Target0");
+  slice sessions(64);
+  slice connections[3] = {slice(1), slice(1), slice(1)};
+  for (int i = 0; i < 3; ++i) {
+    hm_node* s = add_instance(target, "Session", sessions);
+    s->u.group->handle = reinterpret_cast<node_handle*>(vexo_dmalloc(16));
+    hm_node* c = add_instance(s, "Connection", connections[i]);
+    c->u.group->handle = reinterpret_cast<node_handle*>(vexo_dmalloc(16));
+  }
+  EXPECT_EQ(purge_nodes_within(target, "LUN"), 0u);
+  EXPECT_EQ(purge_nodes_within(target, "Session"), 0u);
+  EXPECT_EQ(child_tags(target).size(), 0u);
+
+  slice luns(8);
+  hm_node* l0 = add_instance(target, "LUN", luns);
+  hm_node* l1 = add_instance(target, "LUN", luns);
+  add_instance(target, "LUN", luns);
+  hm_node* link = create_link(&ROOT, "Hold", l1, nullptr, nullptr, nullptr);
+  EXPECT_EQ(purge_nodes_within(target, "LUN"), 4u);
+  EXPECT_EQ(get_first_instance(target, "LUN"), l1);
+  EXPECT_EQ(child_names(target), (std::vector<std::string>{"LUN1", "LUN2"}));
+  (void)l0;
+  delete_node(link);
+  EXPECT_EQ(purge_nodes_within(target, "LUN"), 0u);
+}
+
+TEST_F(Lookup, ParameterDescriptorsByName) {
+  static hm_action object = {};
+  object.param_count = 2;
+  strcpy(object.params[0].name, "First");
+  strcpy(object.params[1].name, "Second");
+  strcpy(object.params[2].name, "Third");  // past param_count
+  hm_node* a = add_action(&ROOT, "Act", &object);
+  EXPECT_EQ(vexo_internal_get_param(a, "second"), &object.params[1]);
+  EXPECT_EQ(vexo_internal_get_param(a, "Third"), nullptr);
+  EXPECT_EQ(vexo_internal_get_param(&ROOT, "First"), nullptr);
+}
+
+}  // namespace
+}  // namespace vexo::test

@@ -1,0 +1,202 @@
+// Tags, sibling order of instances, the instance ring, duplicates and links.
+#include <gtest/gtest.h>
+
+#include "engine_fixture.h"
+#include "hand_tree.h"
+
+namespace vexo::test {
+namespace {
+
+constexpr u32 kNoTag = 0xFFFFFFFFu;
+
+using NodeStore = EngineTest;
+
+std::vector<i32> ring_numbers(hm_node* parent, const char* base) {
+  std::vector<i32> numbers;
+  hm_node* first = get_first_instance(parent, base);
+  for (hm_node* n = first; n && n->u.group->dyninfo->instance != -1; n = n->u.group->dyninfo->next_instance)
+    numbers.push_back(n->u.group->dyninfo->instance);
+  return numbers;
+}
+
+TEST_F(NodeStore, FreshTreeHoldsRootAndBuiltins) {
+  EXPECT_EQ(ROOT.tag, 0u);
+  EXPECT_EQ(get_node(0), &ROOT);
+  EXPECT_EQ(child_tags(&ROOT), (std::vector<u32>{1, 2, 3}));
+  EXPECT_EQ(child_names(&ROOT),
+            (std::vector<std::string>{"VEXOServiceVersion", "VEXOHierarchyVersion", "VEXODebugLevel"}));
+  EXPECT_EQ(ROOT.next, &ROOT);
+  EXPECT_EQ(ROOT.prev, &ROOT);
+  EXPECT_EQ(get_node(-1), nullptr);
+  EXPECT_EQ(get_node(static_cast<i32>(hierarchy_name_.capacity)), nullptr);
+  EXPECT_EQ(get_node(4), nullptr);
+}
+
+TEST_F(NodeStore, FreedTagsAreReusedLowestFirst) {
+  hm_node* a = add_group(&ROOT, "A");
+  hm_node* b = add_group(&ROOT, "B");
+  hm_node* c = add_group(&ROOT, "C");
+  ASSERT_EQ(a->tag, 4u);
+  ASSERT_EQ(c->tag, 6u);
+  EXPECT_EQ(delete_node(b), 0u);
+  EXPECT_EQ(delete_node(a), 0u);
+  EXPECT_EQ(get_node(5), nullptr);
+  EXPECT_EQ(add_group(&ROOT, "D")->tag, 4u);
+  EXPECT_EQ(add_group(&ROOT, "E")->tag, 5u);
+  EXPECT_EQ(add_group(&ROOT, "F")->tag, 7u);
+}
+
+TEST_F(NodeStore, TableGrowsBy1024) {
+  hm_node* g = add_group(&ROOT, "Bulk");
+  std::vector<hm_node*> nodes;
+  while (get_first_zero(hierarchy_name_.used_tags, static_cast<i32>(hierarchy_name_.capacity)) >= 0)
+    nodes.push_back(add_property(g, "P", "v"));
+  ASSERT_EQ(hierarchy_name_.capacity, 1024u);
+  hm_node* next = add_property(g, "P", "v");
+  EXPECT_EQ(next->tag, 1024u);
+  EXPECT_EQ(hierarchy_name_.capacity, 2048u);
+  EXPECT_EQ(get_node(1024), next);
+  EXPECT_EQ(delete_node(g), 0u);
+  EXPECT_EQ(get_node(1024), nullptr);
+}
+
+TEST_F(NodeStore, InstancesStandTogetherInAscendingOrder) {
+  hm_node* g = add_group(&ROOT, "G");
+  slice s(8);
+  add_property(g, "P", "");
+  hm_node* x0 = add_instance(g, "X", s);
+  add_property(g, "Q", "");
+  add_instance(g, "X", s);  // next to X0, not at the end
+  add_instance(g, "X", s);
+  EXPECT_EQ(child_names(g), (std::vector<std::string>{"P", "X0", "X1", "X2", "Q"}));
+
+  delete_node(x0);
+  delete_node(get_first_instance(g, "X"));  // X1
+  EXPECT_EQ(child_names(g), (std::vector<std::string>{"P", "X2", "Q"}));
+  add_instance(g, "X", s);
+  add_instance(g, "X", s);
+  EXPECT_EQ(child_names(g), (std::vector<std::string>{"P", "X0", "X1", "X2", "Q"}));
+  EXPECT_EQ(ring_numbers(g, "X"), (std::vector<i32>{0, 1, 2}));
+
+  add_instance(g, "X", s, 5);
+  add_instance(g, "X", s, 4);
+  EXPECT_EQ(child_names(g), (std::vector<std::string>{"P", "X0", "X1", "X2", "X4", "X5", "Q"}));
+  EXPECT_EQ(ring_numbers(g, "X"), (std::vector<i32>{0, 1, 2, 4, 5}));
+}
+
+TEST_F(NodeStore, LastInstanceTakesTheRingHeadAlong) {
+  hm_node* g = add_group(&ROOT, "G");
+  slice s(4);
+  hm_node* x0 = add_instance(g, "X", s);
+  add_property(g, "P", "");
+  const i32 with_one = vexo_counter;
+  delete_node(x0);
+  EXPECT_EQ(vexo_counter, with_one - 3 - 5);  // ring head (3 blocks), node, name, help, group, instance record
+  hm_node* again = add_instance(g, "X", s);
+  EXPECT_EQ(again->u.group->dyninfo->instance, 0);
+  EXPECT_EQ(child_names(g), (std::vector<std::string>{"P", "X0"}));  // a new kind goes to the end
+}
+
+TEST_F(NodeStore, OnlyInstancesAndLinksCanBeDuplicates) {
+  hm_node* g = add_group(&ROOT, "G");
+  slice s(4), other(4);
+  ASSERT_NE(add_instance(g, "X", s, 1), nullptr);
+  EXPECT_EQ(add_instance(g, "x", other, 1), nullptr);  // names compare ignoring case
+  EXPECT_NE(add_instance(g, "X", other, 2), nullptr);
+  EXPECT_NE(add_group(g, "S"), nullptr);
+  EXPECT_NE(add_group(g, "S"), nullptr);
+  EXPECT_NE(add_property(g, "P", ""), nullptr);
+  EXPECT_NE(add_property(g, "P", ""), nullptr);
+  hm_node* target = add_group(&ROOT, "T");
+  ASSERT_NE(create_link(g, "L", target, nullptr, nullptr, nullptr), nullptr);
+  EXPECT_EQ(create_link(g, "l", target, nullptr, nullptr, nullptr), nullptr);
+  EXPECT_EQ(target->link_count, 1u);
+}
+
+TEST_F(NodeStore, AddingRootAgainOrANodeWithoutParentPlacesNothing) {
+  EXPECT_EQ(add_node(nullptr, &hierarchy_name_), kNoTag);
+  hm_node* prop = add_property(&ROOT, "P", "");
+  hm_node* orphan = new_node(prop, "Child", NODE_GROUP);  // a property is no parent
+  orphan->u.group = zeroed<hm_group>();
+  EXPECT_EQ(insert(orphan), nullptr);
+}
+
+TEST_F(NodeStore, NodeWithLinksIsKeptUntilTheLinkGoes) {
+  hm_node* target = add_group(&ROOT, "T");
+  hm_node* link = create_link(&ROOT, "L", target, nullptr, nullptr, nullptr);
+  ASSERT_NE(link, nullptr);
+  EXPECT_STREQ(link->description, target->description);
+  EXPECT_EQ(delete_node(target), 4u);
+  EXPECT_EQ(get_node(static_cast<i32>(target->tag)), target);
+  EXPECT_EQ(delete_node(link), 0u);
+  EXPECT_EQ(target->link_count, 0u);
+  EXPECT_EQ(delete_node(target), 0u);
+}
+
+// Links elsewhere into a deleted subtree go with it (also chains of links and
+// links inside the subtree to nodes deleted before them).
+TEST_F(NodeStore, DeletingASubtreeDeletesTheLinksIntoIt) {
+  hm_node* g = add_group(&ROOT, "G");
+  hm_node* inner = add_group(g, "Inner");
+  hm_node* deep = add_property(inner, "P", "v");
+  hm_node* inside = create_link(g, "ToInner", inner, nullptr, nullptr, nullptr);
+  hm_node* l1 = create_link(&ROOT, "L1", inner, nullptr, nullptr, nullptr);
+  hm_node* l2 = create_link(&ROOT, "L2", l1, nullptr, nullptr, nullptr);
+  hm_node* l3 = create_link(&ROOT, "L3", deep, nullptr, nullptr, nullptr);
+  hm_node* keep = add_group(&ROOT, "Keep");
+  hm_node* outward = create_link(g, "Out", keep, nullptr, nullptr, nullptr);
+  ASSERT_TRUE(inside && l1 && l2 && l3 && outward);
+  const u32 tags[] = {l1->tag, l2->tag, l3->tag};
+  EXPECT_EQ(delete_node(g), 0u);
+  for (u32 t : tags) EXPECT_EQ(get_node(static_cast<i32>(t)), nullptr);
+  EXPECT_EQ(keep->link_count, 0u);
+  EXPECT_EQ(child_names(&ROOT).back(), "Keep");
+}
+
+TEST_F(NodeStore, TearDownWithLinksReleasesEverything) {
+  hm_node* a = add_group(&ROOT, "A");
+  hm_node* b = add_group(a, "B");
+  create_link(a, "LinkToB", b, nullptr, nullptr, nullptr);  // deleted after its target in child order
+  create_link(&ROOT, "LinkToA", a, nullptr, nullptr, nullptr);
+  EXPECT_EQ(VEXO_exit(), 0u);  // the fixture checks the allocation count
+}
+
+TEST_F(NodeStore, DynamicAncestorStopsAtRoot) {
+  slice s(2);
+  hm_node* inst = add_instance(&ROOT, "I", s);
+  hm_node* sub = add_group(inst, "Sub");
+  hm_node* prop = add_property(sub, "P", "");
+  EXPECT_EQ(get_dynamic_ancester(prop), inst);
+  EXPECT_EQ(get_dynamic_ancester(inst), inst);
+  EXPECT_EQ(get_dynamic_ancester(get_node(1)), nullptr);
+  EXPECT_EQ(get_dynamic_ancester(&ROOT), nullptr);
+}
+
+TEST(BitArrays, Operations) {
+  u8 bits[3] = {0xFF, 0x05, 0};
+  EXPECT_EQ(get_first_zero(bits, 20), 9);
+  EXPECT_EQ(get_first_one(bits, 20), 0);
+  EXPECT_EQ(get_first_zero(bits, 8), -1);
+  EXPECT_EQ(get_first_one(bits, 0), -1);
+  EXPECT_EQ(set_bit(bits, 20, 20), -1);
+  EXPECT_EQ(set_bit(bits, 20, 9), 0);
+  EXPECT_EQ(is_set(bits, 20, 9), 2);
+  EXPECT_EQ(is_set(bits, 20, 11), 0);
+  EXPECT_EQ(is_set(bits, 20, 25), -1);
+  EXPECT_EQ(clear_bit(bits, 20, 0), 0);
+  EXPECT_EQ(get_first_zero(bits, 20), 0);
+  u8 wide[40];
+  memset(wide, 0xFF, sizeof wide);
+  wide[37] = 0x7F;
+  EXPECT_EQ(get_first_zero(wide, 320), 37 * 8 + 7);
+  EXPECT_EQ(get_first_zero(wide, 37 * 8 + 7), -1);
+  const i32 before = vexo_counter;
+  EXPECT_EQ(alloc_bitfield(0), nullptr);
+  u8* b = alloc_bitfield(9);
+  EXPECT_EQ(b[0] | b[1], 0);
+  free_bitfield(b);
+  EXPECT_EQ(vexo_counter, before);
+}
+
+}  // namespace
+}  // namespace vexo::test

@@ -1,0 +1,286 @@
+// The generic builder: what one build creates, instance numbering and reuse,
+// slices, refused parents, persistence, the new-tags limit and rollback.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "hierarchy/builders.h"
+#include "hierarchy/controller_tables.h"
+#include "hierarchy/registry.h"
+#include "schema_fixture.h"
+
+namespace vexo::test {
+namespace {
+
+using schema::Child;
+using schema::Kind;
+
+std::vector<const Kind*> all_kinds() {
+  std::vector<const Kind*> kinds(schema::kControllerKinds.begin(), schema::kControllerKinds.end());
+  kinds.insert(kinds.end(), schema::kIscsiKinds.begin(), schema::kIscsiKinds.end());
+  return kinds;
+}
+
+// The built children of group follow rows one by one, with the row's values.
+void expect_built_as(hm_node* group, std::span<const Child> rows, const std::string& where) {
+  hm_node* n = group->u.group->first_child;
+  for (const Child& row : rows) {
+    ASSERT_NE(n, group) << where << ": fewer children than rows";
+    ASSERT_EQ(n->kind, row.kind) << where << "/" << n->name;
+    ASSERT_EQ(n->parent, group);
+    if (row.kind == NODE_PROPERTY) {
+      const hm_prop* p = n->u.prop;
+      SCOPED_TRACE(where + "/" + row.prop.name);
+      EXPECT_STREQ(n->name, row.prop.name);
+      EXPECT_STREQ(n->description, row.prop.help);
+      EXPECT_EQ(p->flags, row.prop.access);
+      EXPECT_EQ(p->type, row.prop.type);
+      EXPECT_EQ(p->min, row.prop.min);
+      EXPECT_EQ(p->max, row.prop.max);
+      EXPECT_STREQ(p->val, row.prop.def);
+      EXPECT_STREQ(p->valid_values, row.prop.valid);
+      EXPECT_EQ(p->handler, handlers::find_property_handler(row.prop.handler));
+    } else if (row.kind == NODE_ACTION) {
+      EXPECT_STREQ(n->name, row.action->name);
+      EXPECT_EQ(n->u.action, row.action->object);
+      EXPECT_EQ(n->u.action->param_count, static_cast<i32>(row.action->params.size()));
+      EXPECT_EQ(n->u.action->global, 0);
+      for (size_t i = 0; i < row.action->params.size(); ++i) {
+        EXPECT_STREQ(n->u.action->params[i].name, row.action->params[i].name);
+        EXPECT_EQ(n->u.action->params[i].required, row.action->params[i].required ? 1 : 0);
+      }
+    } else {
+      EXPECT_STREQ(n->name, row.group->name);
+      EXPECT_EQ(n->u.group->dyninfo, nullptr);
+      EXPECT_EQ(n->u.group->refresh, handlers::find_refresh_handler(row.group->refresh));
+      expect_built_as(n, row.group->children, where + "/" + row.group->name);
+    }
+    n = n->next;
+  }
+  EXPECT_EQ(n, group) << where << ": more children than rows";
+}
+
+TEST_F(SchemaTest, EveryKindBuildsItsRowsAndGivesItsMemoryBack) {
+  for (const Kind* k : all_kinds()) {
+    SCOPED_TRACE(k->entry);
+    const i32 before = vexo_counter;
+    hm_node* parent = make_parent(*k);
+    ASSERT_NE(parent, nullptr);
+    hm_node* g = build(*k, parent);
+    ASSERT_NE(g, nullptr);
+    EXPECT_EQ(shown_name(g), std::string(k->name) + "0");
+    EXPECT_EQ(g->parent, parent);
+    EXPECT_STREQ(g->description, k->help);
+    EXPECT_EQ(g->u.group->dyninfo->slots, k->slots);
+    EXPECT_EQ(g->u.group->refresh, handlers::find_refresh_handler(k->refresh));
+    EXPECT_EQ(g->u.group->persistency_priority, 0u);
+    EXPECT_EQ(subtree_size(g), schema::node_count(*k));
+    expect_built_as(g, k->children, k->name);
+
+    // A parent of another kind: none, nothing allocated.
+    hm_node* wrong = k->parent ? &ROOT : g;
+    const i32 mid = vexo_counter;
+    EXPECT_EQ(build(*k, wrong), nullptr);
+    EXPECT_EQ(vexo_counter, mid);
+
+    EXPECT_EQ(delete_node(outermost(g)), 0u);
+    EXPECT_EQ(vexo_counter, before);
+  }
+}
+
+TEST_F(SchemaTest, ControllersTakeTheLowestFreeNumberUpToSixteen) {
+  std::vector<hm_node*> controllers;
+  for (int i = 0; i < 16; ++i) {
+    controllers.push_back(initialize_Stoneweaver(&ROOT, nullptr, nullptr, nullptr));
+    ASSERT_NE(controllers.back(), nullptr);
+    EXPECT_EQ(shown_name(controllers.back()), "Stoneweaver" + std::to_string(i));
+  }
+  const i32 full = vexo_counter;
+  EXPECT_EQ(initialize_Stoneweaver(&ROOT, nullptr, nullptr, nullptr), nullptr);
+  EXPECT_EQ(vexo_counter, full);
+
+  ASSERT_EQ(delete_node(controllers[5]), 0u);
+  hm_node* again = initialize_Stoneweaver(&ROOT, nullptr, nullptr, nullptr);
+  ASSERT_NE(again, nullptr);
+  EXPECT_EQ(shown_name(again), "Stoneweaver5");
+  EXPECT_EQ(again->prev, controllers[4]);
+  EXPECT_EQ(again->next, controllers[6]);
+}
+
+TEST_F(SchemaTest, ADeletedProfileNumberIsReusedInItsPlace) {
+  hm_node* sw = initialize_Stoneweaver(&ROOT, nullptr, nullptr, nullptr);
+  ASSERT_NE(sw, nullptr);
+  hm_node* pm = at(sw, "ProfileManagement");
+  std::vector<hm_node*> profiles;
+  for (int i = 0; i < 5; ++i) profiles.push_back(initialize_Profile(pm, nullptr, nullptr, nullptr));
+  ASSERT_EQ(delete_node(profiles[2]), 0u);
+  hm_node* p = initialize_Profile(pm, nullptr, nullptr, nullptr);
+  ASSERT_NE(p, nullptr);
+  EXPECT_EQ(child_names(pm),
+            (std::vector<std::string>{"RebootRequired", "MaxFunctionsPerPort", "ActiveProfile", "ConfiguredProfile",
+                                      "SetProfileId", "SaveProfile", "SetFactoryDefaults", "Profile0", "Profile1",
+                                      "Profile2", "Profile3", "Profile4"}));
+  EXPECT_EQ(p->prev, profiles[1]);
+  for (int i = 6; i <= 100; ++i) ASSERT_NE(initialize_Profile(pm, nullptr, nullptr, nullptr), nullptr) << i;
+  EXPECT_EQ(initialize_Profile(pm, nullptr, nullptr, nullptr), nullptr);  // the 101st
+}
+
+TEST_F(SchemaTest, InstancesUnderDifferentParentsAreNumberedApart) {
+  std::vector<hm_node*> sw;
+  for (int i = 0; i < 4; ++i) sw.push_back(initialize_Stoneweaver(&ROOT, nullptr, nullptr, nullptr));
+
+  // One slice per enclosing instance: both event logs start at 0.
+  hm_node* e0 = initialize_EventLogEntry(at(sw[0], "EventLog"), nullptr, nullptr, nullptr);
+  hm_node* e1 = initialize_EventLogEntry(at(sw[1], "EventLog"), nullptr, nullptr, nullptr);
+  ASSERT_TRUE(e0 && e1);
+  EXPECT_EQ(shown_name(e0), "EventLogEntry0");
+  EXPECT_EQ(shown_name(e1), "EventLogEntry0");
+  for (int i = 1; i < 1024; ++i)
+    ASSERT_NE(initialize_EventLogEntry(at(sw[0], "EventLog"), nullptr, nullptr, nullptr), nullptr);
+  EXPECT_EQ(initialize_EventLogEntry(at(sw[0], "EventLog"), nullptr, nullptr, nullptr), nullptr);
+  EXPECT_EQ(shown_name(initialize_EventLogEntry(at(sw[1], "EventLog"), nullptr, nullptr, nullptr)), "EventLogEntry1");
+
+  // Separate kinds with one base name keep separate maps.
+  hm_node* active =
+      initialize_ActiveProfile_Port(at(sw[0], "ProfileManagement/ActiveProfile"), nullptr, nullptr, nullptr);
+  hm_node* configured =
+      initialize_ConfiguredProfile_Port(at(sw[0], "ProfileManagement/ConfiguredProfile"), nullptr, nullptr, nullptr);
+  ASSERT_TRUE(active && configured);
+  EXPECT_EQ(shown_name(active), "Port0");
+  EXPECT_EQ(shown_name(configured), "Port0");
+
+  // Function under ActiveProfile/Port1 of Stoneweaver3: enclosing index 1 + 4 * 3 = 13, byte 104 of the map.
+  hm_node* f00 = initialize_ActiveProfile_Port_Function(active, nullptr, nullptr, nullptr);
+  hm_node* ap3 = at(sw[3], "ProfileManagement/ActiveProfile");
+  initialize_ActiveProfile_Port(ap3, nullptr, nullptr, nullptr);
+  hm_node* port31 = initialize_ActiveProfile_Port(ap3, nullptr, nullptr, nullptr);
+  ASSERT_EQ(shown_name(port31), "Port1");
+  hm_node* f31 = initialize_ActiveProfile_Port_Function(port31, nullptr, nullptr, nullptr);
+  ASSERT_TRUE(f00 && f31);
+  EXPECT_EQ(f31->u.group->dyninfo->bitfield - f00->u.group->dyninfo->bitfield, 104);
+
+  // One-slot and two-slot kinds.
+  hm_node* ncsi = at(sw[2], "NCSI");
+  EXPECT_EQ(shown_name(initialize_NCSIStaticConfiguration(ncsi, nullptr, nullptr, nullptr)),
+            "NCSIStaticConfiguration0");
+  EXPECT_EQ(initialize_NCSIStaticConfiguration(ncsi, nullptr, nullptr, nullptr), nullptr);
+  EXPECT_NE(initialize_NCSIDynamicConfiguration(ncsi, nullptr, nullptr, nullptr), nullptr);
+  hm_node* m0 = initialize_ExtFATModule(at(sw[2], "ExtFATData"), nullptr, nullptr, nullptr);
+  hm_node* m1 = initialize_ExtFATModule(at(sw[2], "ExtFATData"), nullptr, nullptr, nullptr);
+  EXPECT_NE(initialize_ExtFATMode(m0, nullptr, nullptr, nullptr), nullptr);
+  EXPECT_NE(initialize_ExtFATMode(m0, nullptr, nullptr, nullptr), nullptr);
+  EXPECT_EQ(initialize_ExtFATMode(m0, nullptr, nullptr, nullptr), nullptr);
+  EXPECT_EQ(shown_name(initialize_ExtFATMode(m1, nullptr, nullptr, nullptr)), "ExtFATMode0");
+
+  // Port groups: a fifth is refused; PG and ApplicationTLV slices per settings group of a port.
+  hm_node* port = nullptr;
+  for (int i = 0; i < 4; ++i) port = initialize_PortDiscoveryAndConfiguration(sw[1], nullptr, nullptr, nullptr);
+  EXPECT_EQ(initialize_PortDiscoveryAndConfiguration(sw[1], nullptr, nullptr, nullptr), nullptr);
+  hm_node* admin = at(port, "DCBX/PriorityGroups/AdministratorPGSetting");
+  for (int i = 0; i < 8; ++i)
+    EXPECT_NE(initialize_AdministratorPGSetting_PG(admin, nullptr, nullptr, nullptr), nullptr);
+  EXPECT_EQ(initialize_AdministratorPGSetting_PG(admin, nullptr, nullptr, nullptr), nullptr);
+  EXPECT_EQ(
+      shown_name(initialize_PeerPGSetting_PG(at(port, "DCBX/PriorityGroups/PeerPGSetting"), nullptr, nullptr, nullptr)),
+      "PG0");
+  hm_node* tlvs = at(port, "DCBX/ApplicationTLVGroups/OperationalTLVSettings");
+  for (int i = 0; i < 15; ++i)
+    EXPECT_NE(initialize_OperationalTLVSettings_ApplicationTLV(tlvs, nullptr, nullptr, nullptr), nullptr);
+  EXPECT_EQ(initialize_OperationalTLVSettings_ApplicationTLV(tlvs, nullptr, nullptr, nullptr), nullptr);
+}
+
+TEST_F(SchemaTest, AParentOfAnotherKindIsRefused) {
+  hm_node* sw = initialize_Stoneweaver(&ROOT, nullptr, nullptr, nullptr);
+  hm_node* port = initialize_PortDiscoveryAndConfiguration(sw, nullptr, nullptr, nullptr);
+  hm_node* active = initialize_ActiveProfile_Port(at(sw, "ProfileManagement/ActiveProfile"), nullptr, nullptr, nullptr);
+  ASSERT_TRUE(sw && port && active);
+  struct Case {
+    const char* what;
+    hm_node* (*entry)(hm_node*, hm_node*, hm_node*, char[6][256]);
+    hm_node* parent;
+  } cases[] = {
+      {"Profile under ROOT", initialize_Profile, &ROOT},
+      {"Profile under the controller itself", initialize_Profile, sw},
+      {"NIC function under ProfileManagement", initialize_NICPhysicalHBA, at(sw, "ProfileManagement")},
+      {"configured Function under an active Port", initialize_ConfiguredProfile_Port_Function, active},
+      {"administrator PG under PeerPGSetting", initialize_AdministratorPGSetting_PG,
+       at(port, "DCBX/PriorityGroups/PeerPGSetting")},
+      {"Channel under the port itself", initialize_Channel, port},
+      {"controller under a controller", initialize_Stoneweaver, sw},
+      {"no parent", initialize_LinkConfig, nullptr},
+      {"LinkConfig under a property", initialize_LinkConfig, at(sw, "AdvancedMode")},
+  };
+  for (const Case& c : cases) {
+    const i32 before = vexo_counter;
+    EXPECT_EQ(c.entry(c.parent, nullptr, nullptr, nullptr), nullptr) << c.what;
+    EXPECT_EQ(vexo_counter, before) << c.what;
+  }
+}
+
+TEST_F(SchemaTest, ACreatingActionMakesTheInstancePersistent) {
+  hm_node* sw = initialize_Stoneweaver(&ROOT, nullptr, nullptr, nullptr);
+  hm_node* port = initialize_PortDiscoveryAndConfiguration(sw, nullptr, nullptr, nullptr);
+  hm_node* admin = at(port, "DCBX/ApplicationTLVGroups/AdministratorTLVSetting");
+  hm_node* add = internal_get_node(admin, "AddApplicationTLV", NODE_ACTION);
+  ASSERT_TRUE(admin && add);
+  char params[6][256] = {"1", "3260", "0x10", "6913", "", ""};
+
+  const u32 next = persistency_priority;
+  hm_node* made = initialize_AdministratorTLVSetting_ApplicationTLV(admin, admin, add, params);
+  ASSERT_NE(made, nullptr);
+  hm_group* g = made->u.group;
+  EXPECT_EQ(g->persist_parent, admin);
+  EXPECT_EQ(g->persist_action, add);
+  EXPECT_EQ(g->persistency_priority, next);
+  EXPECT_EQ(persistency_priority, next + 1);
+  EXPECT_EQ(std::memcmp(g->persist_params, params, sizeof params), 0);
+  hm_persistence_info info{};
+  ASSERT_EQ(VEXO_get_persistence_info(made->tag, &info), 0u);
+  EXPECT_EQ(info.action_tag, add->tag);
+  EXPECT_EQ(info.parent_tag, admin->tag);
+  EXPECT_STREQ(info.params[1], "3260");
+
+  // Parameters without an action are kept, but the instance is not persistent.
+  hm_node* plain = initialize_AdministratorTLVSetting_ApplicationTLV(admin, nullptr, nullptr, params);
+  ASSERT_NE(plain, nullptr);
+  EXPECT_EQ(plain->u.group->persistency_priority, 0u);
+  EXPECT_EQ(persistency_priority, next + 1);
+  EXPECT_STREQ(plain->u.group->persist_params[0], "1");
+}
+
+TEST_F(SchemaTest, TheNewTagsArrayHoldsAtMost4097Tags) {
+  hm_node* sw = initialize_Stoneweaver(&ROOT, nullptr, nullptr, nullptr);
+  hm_node* lr = at(sw, "LinkReconfiguration");
+  std::vector<u32> tags(VEXO_MAX_NEW_TAGS, 0);
+
+  vexo_internal_new_tags = tags.data();
+  new_tag_index = 0;
+  hm_node* first = initialize_LinkConfig(lr, nullptr, nullptr, nullptr);
+  ASSERT_NE(first, nullptr);
+  EXPECT_EQ(tags[0], first->tag);
+  EXPECT_EQ(new_tag_index, 1u);
+
+  new_tag_index = 4096;  // the last free place
+  hm_node* last = initialize_LinkConfig(lr, nullptr, nullptr, nullptr);
+  ASSERT_NE(last, nullptr);
+  EXPECT_EQ(tags[4096], last->tag);
+
+  const i32 before = vexo_counter;
+  ::testing::internal::CaptureStdout();
+  EXPECT_EQ(initialize_LinkConfig(lr, nullptr, nullptr, nullptr), nullptr);
+  EXPECT_EQ(::testing::internal::GetCapturedStdout(), "Too many groups added in this action\n");
+  EXPECT_EQ(vexo_counter, before);
+  EXPECT_EQ(new_tag_index, 4097u);
+  vexo_internal_new_tags = nullptr;
+  new_tag_index = 0;
+
+  // The slot of the refused instance is free again; without an array there is no limit.
+  hm_node* again = initialize_LinkConfig(lr, nullptr, nullptr, nullptr);
+  ASSERT_NE(again, nullptr);
+  EXPECT_EQ(shown_name(again), "LinkConfig2");
+}
+
+}  // namespace
+}  // namespace vexo::test

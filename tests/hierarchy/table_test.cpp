@@ -1,0 +1,160 @@
+// Checks over every row of every kind: the limits clients rely on, handler
+// names, action object names, node counts per build.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <set>
+#include <string>
+#include <string_view>
+
+#include "hierarchy/controller_tables.h"
+#include "hierarchy/registry.h"
+#include "hierarchy/schema.h"
+#include "schema_fixture.h"
+
+namespace vexo::schema {
+namespace {
+
+std::vector<const Kind*> all_kinds() {
+  std::vector<const Kind*> kinds(kControllerKinds.begin(), kControllerKinds.end());
+  kinds.insert(kinds.end(), kIscsiKinds.begin(), kIscsiKinds.end());
+  return kinds;
+}
+
+bool iscsi_linked() { return !kIscsiKinds.empty(); }
+
+// Path from ROOT of a kind's instance group, '_'-joined without numbers.
+std::string kind_path(const Kind& k) {
+  std::string path = k.parent ? kind_path(*k.parent) : "ROOT";
+  std::string statics = k.parent_path ? k.parent_path : "";
+  for (char& c : statics)
+    if (c == '/') c = '_';
+  if (!statics.empty()) path += "_" + statics;
+  return path + "_" + k.name;
+}
+
+struct RowChecker {
+  std::string where;
+  bool own;  // a kind of hierarchy/ (the usage examples are checked there)
+  std::set<const hm_action*>* objects;
+
+  void text(std::string_view what, const char* s, size_t max, bool required = true) {
+    ASSERT_NE(s, nullptr) << where << " " << what;
+    if (required) {
+      EXPECT_GT(std::strlen(s), 0u) << where << " " << what << " is empty";
+    }
+    EXPECT_LE(std::strlen(s), max) << where << " " << what;
+  }
+
+  void prop(const Prop& p, const std::string& path) {
+    std::string at = path + "/" + (p.name ? p.name : "?");
+    SCOPED_TRACE(at);
+    text("name", p.name, 34);
+    text("help", p.help, 1779);
+    text("default", p.def, 255, false);
+    text("valid values", p.valid, 255, false);
+    EXPECT_TRUE(p.access == PROP_READONLY || p.access == PROP_WRITABLE) << at;
+    EXPECT_LE(p.type, VALUE_LIST) << at;
+    ASSERT_NE(p.handler, nullptr) << at;
+    if (p.access == PROP_WRITABLE) {
+      EXPECT_STRNE(p.handler, kInternal) << at << ": writable without handler";
+    }
+    if (p.type == VALUE_LIST) {
+      EXPECT_GT(std::strlen(p.valid), 0u) << at << ": list without values";
+    }
+  }
+
+  void action(const Action& a, const std::string& path) {
+    std::string at = path + "_" + (a.name ? a.name : "?");
+    SCOPED_TRACE(at);
+    text("name", a.name, 34);
+    text("help", a.help, 1779);
+    text("handler", a.handler, 255);
+    ASSERT_NE(a.object, nullptr);
+    EXPECT_EQ(std::string(a.object_name), at + "_action");
+    EXPECT_LE(a.params.size(), 6u);
+    if (own) {
+      EXPECT_NE(std::string_view(a.help).find(std::string("OEMVD") + a.name), std::string_view::npos);
+    }
+    std::set<std::string> names;
+    for (const Param& p : a.params) {
+      text("parameter name", p.name, 34);
+      text("parameter help", p.help, 1779);
+      text("parameter list", p.valid, 255, false);
+      EXPECT_TRUE(names.insert(p.name).second) << "parameter " << p.name << " twice";
+      if (own) {
+        EXPECT_NE(std::string_view(a.help).find(std::string(p.name) + "=\""), std::string_view::npos)
+            << "usage example lacks " << p.name;
+      }
+    }
+    objects->insert(a.object);
+  }
+
+  void children(std::span<const Child> list, const std::string& path, const std::string& node_path) {
+    for (const Child& c : list) {
+      if (c.kind == NODE_PROPERTY) prop(c.prop, node_path);
+      if (c.kind == NODE_ACTION) action(*c.action, path);
+      if (c.kind == NODE_GROUP) {
+        const Group& g = *c.group;
+        SCOPED_TRACE(node_path + "/" + g.name);
+        text("group name", g.name, 34);
+        text("group help", g.help, 1779);
+        children(g.children, path + "_" + g.name, node_path + "/" + g.name);
+      }
+    }
+  }
+};
+
+TEST(SchemaTables, EveryRowKeepsTheLimitsAndNamesItsHandlers) {
+  std::set<const hm_action*> objects;
+  std::set<std::string> entries;
+  for (const Kind* k : all_kinds()) {
+    bool own = false;
+    for (const Kind* c : kControllerKinds) own = own || c == k;
+    std::string path = kind_path(*k);
+    SCOPED_TRACE(path);
+    EXPECT_LE(std::strlen(k->name), 34u);
+    EXPECT_GT(std::strlen(k->help), 0u);
+    EXPECT_LE(std::strlen(k->help), 1779u);
+    EXPECT_GE(k->slots, 1);
+    EXPECT_LE(k->slots, 1024);
+    EXPECT_TRUE(entries.insert(k->entry).second) << k->entry << " twice";
+    RowChecker check{path, own, &objects};
+    check.children(k->children, path, path);
+  }
+  std::printf("%zu instance kinds, %zu action objects\n", all_kinds().size(), objects.size());
+  if (iscsi_linked()) {
+    EXPECT_EQ(all_kinds().size(), 34u);
+    EXPECT_EQ(objects.size(), 82u);
+  } else {
+    EXPECT_EQ(all_kinds().size(), 23u);
+    EXPECT_EQ(objects.size(), 69u);
+  }
+}
+
+TEST(SchemaTables, NodeCountsPerBuild) {
+  EXPECT_EQ(node_count(kStoneweaver), 119u);
+  EXPECT_EQ(node_count(kNICPhysicalHBA), 59u);
+  EXPECT_EQ(node_count(kPortDiscoveryAndConfiguration), 183u);
+  for (const Kind* k : all_kinds()) std::printf("%-52s %4u nodes, %4u slots\n", k->entry, node_count(*k), k->slots);
+}
+
+// The names that no backend has registered yet. Start-up registers the
+// backends' tables, so the engine is started first. Always passes: each
+// backend shows its names leaving the list.
+TEST(SchemaTables, HandlerNamesStillUnbound) {
+  test::TestRoot root;
+  ASSERT_EQ(VEXO_init(), 0u);
+  std::vector<const char*> names = unbound_handler_names();
+  std::printf("%zu handler names unbound:\n", names.size());
+  for (const char* n : names) std::printf("  %s\n", n);
+  while (vexo_client_count > 0) VEXO_exit();
+  EXPECT_TRUE(
+      std::is_sorted(names.begin(), names.end(), [](const char* a, const char* b) { return std::strcmp(a, b) < 0; }));
+  for (const char* n : names) EXPECT_FALSE(handlers::is_bound(n)) << n;
+}
+
+}  // namespace
+}  // namespace vexo::schema
