@@ -1,0 +1,178 @@
+// OS-variant operations: empty operations, switches, and the Linux-host
+// operations with their tools recorded instead of run.
+#include "transport/os_variant.h"
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "transport/backend_hooks.h"
+#include "transport_fixture.h"
+
+namespace vexo::test {
+namespace {
+
+using Calls = std::vector<std::vector<std::string>>;
+
+u32 last_status() {
+  u32 code = 0;
+  char message[600];
+  vexo_get_last_status(&code, message);
+  return code;
+}
+
+TEST_F(TransportTest, EmptyOperationsAndSwitches) {
+#define CALL_EMPTY(name) EXPECT_EQ(name(1, "vendor", nullptr), 0u) << #name;
+  VEXO_EMPTY_OPERATIONS(CALL_EMPTY)
+#undef CALL_EMPTY
+  EXPECT_EQ(VEXO_op_setup_session(1, 2), nullptr);
+
+  static int refreshes = 0;
+  transport::BackendHooks hooks;
+  hooks.refresh_iscsi_targets = [] {
+    ++refreshes;
+    return 5u;
+  };
+  transport::set_backend_hooks(hooks);
+  EXPECT_EQ(OPEN_ISCSI_DRIVER_LOADED | VEXO_ISCSI_INBOX_DRIVER_LOADED | VEXO_NIC_INBOX_DRIVER_LOADED, 0);
+  EXPECT_EQ(VEXO_refresh_backend_client_iscsi_tgts(), 0u);
+  VEXO_ISCSI_INBOX_DRIVER_LOADED = 1;
+  EXPECT_EQ(VEXO_refresh_backend_client_iscsi_tgts(), 0u);
+  VEXO_ISCSI_INBOX_DRIVER_LOADED = 0;
+  EXPECT_EQ(refreshes, 1);
+  transport::set_backend_hooks({});
+}
+
+TEST_F(TransportTest, KernelReleasePciScanAndDriverProbe) {
+  const struct {
+    const char* release;
+    i32 id;
+  } releases[] = {{"3.10.0-123.el7.x86_64\n", 17}, {"3.10.0+0.5\n", 18}, {"2.6.18-164.el5\n", 1}, {"6.1.0\n", -1}};
+  for (const auto& r : releases) {
+    sim.tools().reply({"uname", "-r"}, {0, r.release, ""});
+    EXPECT_EQ(find_os_distribution(), r.id) << r.release;
+  }
+
+  sim.tools().clear();
+  EXPECT_EQ(VEXO_get_all_iscsi_devices(), 0u);
+  EXPECT_EQ(sim.tools().calls().size(), 12u) << "two vendors, six device ids";
+  EXPECT_EQ(sim.tools().calls()[0], (std::vector<std::string>{"lspci", "-D", "-d", "1f6a:a12"}));
+  sim.tools().reply({"lspci", "-D", "-d", "1f6b:b20"}, {0, "0000:05:00.2 Network controller: x\n0000:06:00.2 y\n", ""});
+  EXPECT_EQ(VEXO_get_all_iscsi_devices(), 2u);
+  EXPECT_STREQ(vexo_glob.iscsi_pci_address[1], "0000:06:00.2");
+
+  sim.tools().reply({"modinfo", "sw2net"}, {0, "version: 1\nsupported: external\n", ""});
+  VEXO_get_nic_driver_type();
+  EXPECT_EQ(VEXO_NIC_INBOX_DRIVER_LOADED, 0);
+  sim.tools().reply({"modinfo", "sw2net"}, {1, "", "modinfo: ERROR: Module sw2net not found.\n"});
+  VEXO_get_nic_driver_type();
+  EXPECT_EQ(VEXO_NIC_INBOX_DRIVER_LOADED, 1);
+  VEXO_NIC_INBOX_DRIVER_LOADED = 0;
+  EXPECT_EQ(sim.tools().relative_calls(), 0u);
+}
+
+TEST_F(TransportTest, PciAddressOfANicInterface) {
+  std::strcpy(vexo_glob.ifname[0], "vmnic3");
+  sim.tools().reply({"ethtool", "-i", "vmnic3"}, {0, "driver: sw2net\nbus-info: 0000:0b:00.1\n", ""});
+  char bus[256] = "-", function[256] = "-";
+  u32 domain = 7;
+  EXPECT_EQ(VEXO_backend_client_nic_bdf(1, bus, function, &domain), 0u);
+  EXPECT_STREQ(bus, "0xb");
+  EXPECT_STREQ(function, "0x1");
+  EXPECT_EQ(domain, 0u);
+
+  std::strcpy(vexo_glob.ifname[1], "a b/c");
+  sim.tools().clear();
+  EXPECT_EQ(VEXO_backend_client_nic_bdf(2, bus, function, &domain), 0u);
+  EXPECT_TRUE(sim.tools().calls().empty());
+}
+
+TEST(Fields, FlashNameAndRunsOfDelimiters) {
+  TestRoot root;
+  char name[256];
+  EXPECT_EQ(get_flash_name("/opt/fw/image.ufi", name), 0u);
+  EXPECT_STREQ(name, "image.ufi");
+  EXPECT_EQ(get_flash_name("/opt/fw/", name), 1u);
+  EXPECT_EQ(get_flash_name(nullptr, name), 1u);
+  const struct {
+    const char* line;
+    i32 n;
+    const char* field;  // nullptr: none
+  } cases[] = {{"a,,b,c", 2, "b"},  {",a", 1, ""},       {",a", 2, "a"},       {"a,b\n", 2, "b"},
+               {"abc", 1, nullptr}, {"a,b", 3, nullptr}, {"a,b,,", 3, nullptr}};
+  for (const auto& c : cases) {
+    char* f = vexo_parse(c.line, c.n, ",");
+    if (!c.field) {
+      EXPECT_EQ(f, nullptr) << c.line << " " << c.n;
+    } else {
+      ASSERT_NE(f, nullptr) << c.line << " " << c.n;
+      EXPECT_STREQ(f, c.field);
+    }
+    vexo_dfree(f);
+  }
+}
+
+class FirmwareDownloadTest : public TransportTest {
+ protected:
+  FirmwareDownloadTest() {
+    std::strcpy(vexo_glob.ifname[0], "vmnic0");
+    root.write("/opt/fw/image.ufi", "firmware image");
+    std::filesystem::create_directories(root.path("/lib/firmware"));
+    sim.tools().reply({"ifconfig", "vmnic0"}, {0, "vmnic0: flags=4098<BROADCAST,MULTICAST>\n", ""});
+  }
+  bool firmware_folder_empty() { return std::filesystem::is_empty(root.path("/lib/firmware")); }
+  const std::vector<std::string>* call_of(const std::string& tool, const std::string& first) {
+    for (const auto& c : sim.tools().calls()) {
+      if (c[0] == tool && c.size() > 1 && c[1] == first) return &c;
+    }
+    return nullptr;
+  }
+  hm_node controller{};
+};
+
+TEST_F(FirmwareDownloadTest, EthtoolMethodRestoresEnforcingOnEveryPath) {
+  sim.tools().reply({"ethtool", "-h"}, {0, "        ethtool -f|--flash DEVNAME FILE\n", ""});
+  sim.tools().reply({"getenforce"}, {0, "Enforcing\n", ""});
+  sim.tools().reply({"ethtool", "-f"}, {255, "", "Cannot flash: Key was rejected by service\n"});
+  EXPECT_EQ(VEXO_firmware_download(&controller, 1, 3, root.path("/opt/fw/image.ufi").c_str()), 336u);
+  EXPECT_EQ(last_status(), 336u);
+  const Calls& calls = sim.tools().calls();
+  std::vector<std::string> order;
+  for (const auto& c : calls) order.push_back(c[0] + (c.size() > 1 ? " " + c[1] : ""));
+  const std::vector<std::string> expected = {"ifconfig vmnic0", "ifconfig vmnic0", "ethtool -h",   "getenforce",
+                                             "setenforce 0",    "ethtool -f",      "setenforce 1", "ifconfig vmnic0"};
+  EXPECT_EQ(order, expected);
+  const auto* flash = call_of("ethtool", "-f");
+  ASSERT_NE(flash, nullptr);
+  EXPECT_EQ((*flash)[2], "vmnic0");
+  EXPECT_EQ((*flash)[3].rfind("vexo-flash-", 0), 0u) << "a name of the library's own in /lib/firmware";
+  EXPECT_EQ(calls.back(), (std::vector<std::string>{"ifconfig", "vmnic0", "down"}));
+  EXPECT_TRUE(firmware_folder_empty());
+
+  sim.tools().reply({"ethtool", "-f"}, {0, "", ""});
+  EXPECT_EQ(VEXO_firmware_download(&controller, 1, 3, root.path("/opt/fw/image.ufi").c_str()), 0u);
+  EXPECT_EQ(last_status(), 55u);
+  sim.tools().reply({"ethtool", "-f"}, {1, "", ""});
+  EXPECT_EQ(VEXO_firmware_download(&controller, 1, 3, root.path("/opt/fw/image.ufi").c_str()), 1u);
+  EXPECT_EQ(last_status(), 166u);
+  EXPECT_TRUE(firmware_folder_empty());
+  EXPECT_EQ(sim.tools().relative_calls(), 0u);
+}
+
+TEST_F(FirmwareDownloadTest, SysfsMethodKeepsTheOldTimeOutInMemory) {
+  EXPECT_EQ(VEXO_firmware_download(&controller, 1, 3, root.path("/opt/fw/image.ufi").c_str()), 1u);
+  EXPECT_EQ(last_status(), 166u) << "no flash_fw file";
+  root.write("/sys/class/net/vmnic0/flash_fw", "");
+  root.write("/sys/class/firmware/timeout", "60\n");
+  EXPECT_EQ(VEXO_firmware_download(&controller, 1, 3, root.path("/opt/fw/image.ufi").c_str()), 0u);
+  EXPECT_EQ(last_status(), 55u);
+  EXPECT_EQ(root.read("/sys/class/net/vmnic0/flash_fw").rfind("vexo-flash-", 0), 0u);
+  EXPECT_EQ(root.read("/sys/class/firmware/timeout"), "60\n");
+  EXPECT_TRUE(firmware_folder_empty());
+  EXPECT_TRUE(std::filesystem::is_empty(root.path("/tmp")));
+  std::strcpy(vexo_glob.ifname[0], "../x");
+  EXPECT_EQ(VEXO_firmware_download(&controller, 1, 3, root.path("/opt/fw/image.ufi").c_str()), 1u);
+}
+
+}  // namespace
+}  // namespace vexo::test

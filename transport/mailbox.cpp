@@ -1,0 +1,303 @@
+#include "transport/mailbox.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+#include "transport/backend_hooks.h"
+#include "transport/commands.h"
+#include "transport/device_nodes.h"
+#include "transport/driver_records.h"
+#include "transport/glob.h"
+#include "transport/host/driver.h"
+#include "transport/status_map.h"
+
+namespace vexo::transport {
+
+HeaderOneShot::HeaderOneShot(bool version1, i32 pf_plus_one) {
+  vexo_glob.version = version1 ? 1 : 0;
+  vexo_glob.pf_number = static_cast<i8>(pf_plus_one);
+}
+
+HeaderOneShot::~HeaderOneShot() {
+  vexo_glob.version = 0;
+  vexo_glob.pf_number = 0;
+}
+
+u32 header_timeout(u8 opcode, u8 subsystem, u32 protocol) {
+  if (opcode == 18) return subsystem == 2 ? 20 : 11;
+  return protocol == kPathNic ? 30 : 120;
+}
+
+namespace {
+
+// A zeroed buffer from the counting allocator, released on every path.
+class DBuffer {
+ public:
+  explicit DBuffer(u32 size) : p_(vexo_dmalloc(size)) {
+    if (p_) std::memset(p_, 0, size);
+  }
+  ~DBuffer() {
+    if (p_) vexo_dfree(p_);
+  }
+  DBuffer(const DBuffer&) = delete;
+  DBuffer& operator=(const DBuffer&) = delete;
+  u8* get() const { return p_; }
+  explicit operator bool() const { return p_ != nullptr; }
+
+ private:
+  u8* p_;
+};
+
+mailbox_request_header* request_of(u8* mailbox) { return reinterpret_cast<mailbox_request_header*>(mailbox); }
+const mailbox_response_header* response_of(const u8* mailbox) {
+  return reinterpret_cast<const mailbox_response_header*>(mailbox);
+}
+
+// The node of a command, or false when the path or the function index names none.
+bool node_of(u32 protocol, u32 index, i32* oshandle) {
+  if (protocol == kPathIscsi && valid_iscsi_index(index)) {
+    *oshandle = vexo_glob.iscsi_oshandle[index - 1];
+    return true;
+  }
+  if (protocol == kPathNic && valid_nic_index(index)) {
+    *oshandle = vexo_glob.nic_oshandle[0];
+    return true;
+  }
+  return false;
+}
+
+void log_failure(const char* function, int result) {
+  const int e = errno;
+  pdebug(2, 3, "%s:Unable to process command ioctl_result = %d errno = %d err_str = %s\n", function, result, e,
+         std::strerror(e));
+}
+
+}  // namespace
+}  // namespace vexo::transport
+
+using namespace vexo::transport;
+using vexo::host::driver;
+
+extern "C" {
+
+u32 VEXO_IssueIOCTL(i32 oshandle, u8 opcode, u8 subsystem, u32 request_length, u8* mailbox, u8 domain, u8 port_number,
+                    u32 protocol, u32 index) {
+  pdebug(2, 6, "%s:before getting OsHandle=%d\n", __func__, oshandle);
+  if (!mailbox || request_length > kMaxMailboxPayload) return 1;
+  mailbox_request_header* h = request_of(mailbox);
+  h->PageCode = opcode;
+  h->version = vexo_glob.version == 1 ? 1 : 0;
+  h->Timeout = header_timeout(opcode, subsystem, protocol);
+  h->request_length = request_length;
+  h->subsystem = subsystem;
+  h->domain = domain;
+  h->port_number = port_number;
+  // VF, PF and VH numbers are written whole: a buffer sent again (the flash
+  // writer's chunks) holds the previous answer's length in these bytes.
+  h->vfnumber = 0;
+  h->pfnumber = 0;
+  h->pfnumber_hi_vh = 0;
+  pdebug(2, 6, "%s:vexo_glob.pf_number = 0x%x\n", __func__, vexo_glob.pf_number);
+  if (vexo_glob.pf_number >= 1) h->pfnumber = static_cast<u8>(vexo_glob.pf_number);
+  pdebug(2, 6,
+         "%s:IOCTL HEADER DUMP\nOsHandle =%d\nRequest_Header->PageCode :0x%x\nRequest_Header->request_length "
+         ":0x%x\nRequest_Header->Timeout :%d\nRequest_Header->subsystem :0x%x\nRequest_Header->domain "
+         ":0x%x\nRequest_Header->version :%d\nRequest_Header->port_number :%d\nRequestHeader->pfnumber "
+         ":%d\nRequestHeader->vfnumber :%d\nRequestHeader->vhnumber :%d\n",
+         __func__, oshandle, h->PageCode, h->request_length, h->Timeout, h->subsystem, h->domain, h->version,
+         h->port_number, h->pfnumber | ((h->pfnumber_hi_vh & 3) << 8), h->vfnumber, h->pfnumber_hi_vh >> 2);
+
+  int result = -1;
+  if (protocol == kPathNic) {
+    if (!valid_nic_index(index)) return 1;
+    const u32 total = request_length + kMailboxHeaderBytes + sizeof(nic_ioctl_prefix);
+    DBuffer buffer(total);
+    if (!buffer) {
+      pdebug(2, 3, "%s:Failed to allocate pnicioctlbuffer\n", __func__);
+      return 1;
+    }
+    nic_ioctl_prefix* prefix = reinterpret_cast<nic_ioctl_prefix*>(buffer.get());
+    std::memcpy(prefix->signature, kNicSignature, sizeof prefix->signature);
+    prefix->magic = kNicMagic;
+    const nic_bdf& bdf = vexo_glob.nic_pci_bdf[index - 1];
+    prefix->bus = bdf.bus;
+    prefix->device = bdf.device;
+    prefix->function = bdf.function;
+    u8* command = buffer.get() + sizeof(nic_ioctl_prefix);
+    std::memcpy(command, mailbox, request_length + kMailboxHeaderBytes);
+    if (rebuild_check() != 0) return 1;
+    result = driver().ioctl(vexo_glob.nic_oshandle[0], kReqNicMailbox, buffer.get());
+    const int saved_errno = errno;
+    std::memcpy(mailbox, command, request_length + kMailboxHeaderBytes);
+    os_put_nic_port_instances(vexo_glob.nic_oshandle, kMaxFunctions);
+    errno = saved_errno;
+  } else if (protocol == kPathIscsi) {
+    result = driver().ioctl(oshandle, kReqIscsiMailbox, mailbox);
+  } else {
+    log_failure(__func__, -1);
+    return 1;
+  }
+  if (result != 0) {
+    const bool eio = errno == EIO;
+    log_failure(__func__, result);
+    return protocol == kPathIscsi && eio ? 295 : 1;
+  }
+  return 0;
+}
+
+u32 VEXO_prepare_mailbox_cmd(u32 index, u8 opcode, u8 subsystem, u32 length, u16 /*buffer_length*/, void* payload,
+                             u8 direction, u8 domain, u8 port_number, u32 protocol) {
+  i32 oshandle = -1;
+  if (!node_of(protocol, index, &oshandle)) return 1;
+  pdebug(2, 5, "%s:oshandle is %d\n", __func__, oshandle);
+  // The length is counted in 32 bits: a payload the 16-bit buffer length
+  // cannot carry is refused, not cut.
+  if (length > kMaxMailboxPayload) return 1;
+  DBuffer buffer(length + kMailboxHeaderBytes);
+  if (!buffer) return 1;
+  if (payload) std::memcpy(buffer.get() + kMailboxHeaderBytes, payload, length);
+  if (VEXO_IssueIOCTL(oshandle, opcode, subsystem, length, buffer.get(), domain, port_number, protocol, index) != 0) {
+    return 1;
+  }
+  if (direction != 0 && payload) std::memcpy(payload, buffer.get() + kMailboxHeaderBytes, length);
+  const mailbox_response_header* r = response_of(buffer.get());
+  if (r->status == 0) return 0;
+  const u16 additional = r->additional_status;
+  if (additional != kNoAdditionalStatus) {
+    pdebug(2, 3, "%s:The IOCTL with opcode:0x%x subsystem:0x%x failed with status 0x%x\n", __func__, opcode, subsystem,
+           r->status);
+    pdebug(2, 3, "%s:actual response length is %d\n", __func__, r->actual_response_length);
+    pdebug(2, 3, "%s:additional status is:0x%x\n", __func__, additional);
+  }
+  return VexoStatusFromIOCTLResponse(r->status, additional, opcode);
+}
+
+u32 VEXO_get_mailbox_cmd_size(u32 index, u8 opcode, u8 subsystem, u16 length, u16 /*buffer_length*/, void* payload,
+                              u16* size, u8 domain, u8 port_number, u32 protocol) {
+  i32 oshandle = -1;
+  if (!node_of(protocol, index, &oshandle)) return 1;
+  if (length > kMaxMailboxPayload) return 1;
+  DBuffer buffer(length + kMailboxHeaderBytes);
+  if (!buffer) {
+    pdebug(2, 3, "%s:Failed to Allocate memory\n", __func__);
+    return 1;
+  }
+  if (payload) std::memcpy(buffer.get() + kMailboxHeaderBytes, payload, length);
+  if (VEXO_IssueIOCTL(oshandle, opcode, subsystem, length, buffer.get(), domain, port_number, protocol, index) != 0) {
+    return 1;
+  }
+  const mailbox_response_header* r = response_of(buffer.get());
+  if (r->status == 0 || r->status == 4) {
+    if (payload) std::memcpy(payload, buffer.get() + kMailboxHeaderBytes, length);
+    if (size) *size = static_cast<u16>(r->actual_response_length);
+    return 0;
+  }
+  const u16 additional = r->additional_status;
+  if (additional != kNoAdditionalStatus) {
+    pdebug(2, 3, "%s: The IOCTL with opcode: 0x%x subsystem: 0x%x failed with status 0x%x\n", __func__, opcode,
+           subsystem, r->status);
+    pdebug(2, 3, "%s: Additional status 0x%x\n", __func__, additional);
+  }
+  return VexoStatusFromIOCTLResponse(r->status, additional, opcode);
+}
+
+u32 ioctl_upgrade_flash(u32 index, u32* record, u8 domain, u8 port_number, u32 protocol, u8 offset_flag) {
+  const CommandDesc& d = command(Cmd::ioctl_upgrade_flash);
+  if (!record) return 1;
+  i32 oshandle = -1;
+  if (!node_of(protocol == kPathNic ? kPathNic : kPathIscsi, index, &oshandle)) return 1;
+  DBuffer buffer(kMailboxHeaderBytes + kFlashPayload);
+  if (!buffer) {
+    pdebug(2, 3, "%s:ERROR: Unable to allocate memory for the FlashROM command.\n", __func__);
+    return 1;
+  }
+  // Only the request's header is copied: the record may hold no data at all.
+  flash_write_header* chunk = reinterpret_cast<flash_write_header*>(buffer.get() + kMailboxHeaderBytes);
+  std::memcpy(chunk, record, sizeof *chunk);
+  const flash_write_header* request = reinterpret_cast<const flash_write_header*>(record);
+  const u8* data = reinterpret_cast<const u8*>(record) + sizeof(flash_write_header);
+  const u32 total = request->length;
+  if (total == 0) return 0;
+  u8* room = buffer.get() + kMailboxHeaderBytes + sizeof(flash_write_header);
+  u32 sent = 0;
+  const mailbox_response_header* r = response_of(buffer.get());
+  for (;;) {
+    const u32 n = std::min(total - sent, kFlashChunk);
+    std::memcpy(room, data + sent, n);
+    chunk->operation = 2;
+    chunk->length = n;
+    chunk->component_type = request->component_type;
+    if (offset_flag) {
+      pdebug(2, 6, "%s:offset = %x\n", __func__, request->offset + sent);
+      chunk->offset = request->offset + sent;
+    }
+    sent += n;
+    if (sent == total) chunk->operation = 1;
+    const u32 t = VEXO_IssueIOCTL(oshandle, d.opcode, d.subsystem, kFlashPayload, buffer.get(), domain, port_number,
+                                  protocol, index);
+    if (t != 0) return t;
+    if (r->status != 0) break;
+    if (sent == total) return 0;
+  }
+  const u32 status = r->status;
+  const u32 additional = r->additional_status;
+  if (status == 1 && additional == 77 && request->component_type == 23) return 0;
+  if (status == 23 && additional == 87) return 337;
+  if (status == 23 && additional == 86) return 336;
+  pdebug(2, 3, "%s:Error in Writing ROM. status = %d and Addstatus = %d\n", __func__, status, additional);
+  return status;
+}
+
+u32 ioctl_get_flash_component_details(u32 index, u32 record[6], u8 domain, u8 port_number, u32 protocol) {
+  const CommandDesc& d = command(Cmd::ioctl_get_flash_component_details);
+  i32 oshandle = -1;
+  if (!record || !node_of(protocol, index, &oshandle)) return 1;
+  DBuffer buffer(kMailboxHeaderBytes + d.bytes);
+  if (!buffer) return 1;
+  std::memcpy(buffer.get() + kMailboxHeaderBytes, record, d.bytes);
+  if (VEXO_IssueIOCTL(oshandle, d.opcode, d.subsystem, d.bytes, buffer.get(), domain, port_number, protocol, index) !=
+      0) {
+    return 1;
+  }
+  const mailbox_response_header* r = response_of(buffer.get());
+  if (r->status == 0) {
+    std::memcpy(record, buffer.get() + kMailboxHeaderBytes, d.bytes);
+  } else {
+    pdebug(2, 3, "%s:Error in Writing ROM. status = %d and Addstatus = %d\n", __func__, r->status,
+           r->additional_status);
+  }
+  return r->status;
+}
+
+namespace {
+
+u32 personality_read(Cmd c, u32 index, u8* mailbox, u32 length, u8 domain, u8 port_number, u32 protocol) {
+  const CommandDesc& d = command(c);
+  i32 oshandle = -1;
+  if (!mailbox || !node_of(protocol, index, &oshandle)) return 1;
+  if (VEXO_IssueIOCTL(oshandle, d.opcode, d.subsystem, length, mailbox, domain, port_number, protocol, index) != 0) {
+    return 1;
+  }
+  const mailbox_response_header* r = response_of(mailbox);
+  if (r->status == 0) return 0;
+  pdebug(2, 3, "%s:IOCTL with opcode:0x%x subsystem:0x%x failed with status 0x%x\n", d.name, d.opcode, d.subsystem,
+         r->status);
+  pdebug(2, 3, "%s:Actual response length = %d\n", d.name, r->actual_response_length);
+  pdebug(2, 3, "%s:Additional status = 0x%x\n", d.name, r->additional_status);
+  return VexoStatusFromIOCTLResponse(r->status, r->additional_status, d.opcode);
+}
+
+}  // namespace
+
+u32 ioctl_get_configured_personality(u32 index, u8* mailbox, u32 length, u8 domain, u8 port_number, u32 protocol) {
+  return personality_read(Cmd::ioctl_get_configured_personality, index, mailbox, length, domain, port_number, protocol);
+}
+
+u32 ioctl_get_available_personalities(u32 index, u8* mailbox, u8 domain, u8 port_number, u32 protocol) {
+  const CommandDesc& d = command(Cmd::ioctl_get_available_personalities);
+  return personality_read(Cmd::ioctl_get_available_personalities, index, mailbox, d.bytes, domain, port_number,
+                          protocol);
+}
+
+}  // extern "C"

@@ -1,0 +1,421 @@
+#include "transport/os_variant.h"
+
+#include <fcntl.h>
+#include <strings.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "transport/backend_hooks.h"
+#include "transport/glob.h"
+#include "transport/host/host_root.h"
+#include "transport/host/tool_runner.h"
+#include "transport/pci_ids.h"
+
+using vexo::host::host_path;
+using vexo::host::kCaptureNone;
+using vexo::host::kCaptureStderr;
+using vexo::host::kCaptureStdout;
+using vexo::host::run_tool;
+using vexo::host::ToolResult;
+
+namespace {
+
+constexpr u32 kBackend = 2;
+
+// Runs `f` when the scope ends, on every path.
+template <typename F>
+class ScopeExit {
+ public:
+  explicit ScopeExit(F f) : f_(std::move(f)) {}
+  ~ScopeExit() {
+    if (armed_) f_();
+  }
+  ScopeExit(const ScopeExit&) = delete;
+  ScopeExit& operator=(const ScopeExit&) = delete;
+  void dismiss() { armed_ = false; }
+
+ private:
+  F f_;
+  bool armed_ = true;
+};
+
+std::vector<std::string_view> lines_of(std::string_view text) {
+  std::vector<std::string_view> lines;
+  while (!text.empty()) {
+    const size_t end = text.find('\n');
+    lines.push_back(text.substr(0, end));
+    if (end == std::string_view::npos) break;
+    text.remove_prefix(end + 1);
+  }
+  return lines;
+}
+
+std::string joined(const std::vector<std::string>& argv) {
+  std::string s;
+  for (const std::string& a : argv) {
+    if (!s.empty()) s += ' ';
+    s += a;
+  }
+  return s;
+}
+
+ToolResult run_logged(const char* function, std::vector<std::string> argv, unsigned capture, int level = 6) {
+  pdebug(kBackend, level, "%s:cmd = %s\n", function, joined(argv).c_str());
+  return run_tool(std::move(argv), capture);
+}
+
+// The interface name of NIC function index, when it is a plain name.
+const char* interface_of(u32 index) {
+  if (index < 1 || index > static_cast<u32>(kMaxFunctions)) return nullptr;
+  const char* name = vexo_glob.ifname[index - 1];
+  return vexo::host::plain_interface_name(name) ? name : nullptr;
+}
+
+// Second blank-separated field of every line holding "bus-info".
+std::vector<std::string> bus_addresses(std::string_view out) {
+  std::vector<std::string> found;
+  for (std::string_view line : lines_of(out)) {
+    if (line.find("bus-info") == std::string_view::npos) continue;
+    const size_t blank = line.find(' ');
+    if (blank == std::string_view::npos) continue;
+    std::string_view field = line.substr(blank);
+    while (!field.empty() && field.front() == ' ') field.remove_prefix(1);
+    field = field.substr(0, field.find(' '));
+    if (!field.empty()) found.emplace_back(field);
+  }
+  return found;
+}
+
+bool read_text(const std::string& path, std::string& out) {
+  FILE* f = std::fopen(path.c_str(), "re");
+  if (!f) return false;
+  char buf[4096];
+  size_t n;
+  out.clear();
+  while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) out.append(buf, n);
+  std::fclose(f);
+  return true;
+}
+
+bool write_text(const std::string& path, std::string_view text) {
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC | O_NOFOLLOW);
+  if (fd < 0) return false;
+  const bool ok = ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
+  return ::close(fd) == 0 && ok;
+}
+
+// Copies `from` into a new file `to` (mode 0644, never through a link).
+bool copy_file(const char* from, const std::string& to) {
+  const int in = ::open(from, O_RDONLY | O_CLOEXEC);
+  if (in < 0) return false;
+  ::unlink(to.c_str());
+  const int out = ::open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+  bool ok = out >= 0;
+  char buf[65536];
+  while (ok) {
+    const ssize_t n = ::read(in, buf, sizeof buf);
+    if (n == 0) break;
+    ok = n > 0 && ::write(out, buf, static_cast<size_t>(n)) == n;
+  }
+  ::close(in);
+  if (out >= 0 && ::close(out) != 0) ok = false;
+  return ok;
+}
+
+constexpr const char* kUpgradeFailed = "Failed to upgrade the firmware.";
+constexpr const char* kRebootNotice =
+    "Stoneweaver firmware has been updated. Please reboot your system for the changes to take effect.";
+
+u32 completion_notice(hm_node* controller, u32 sw_type) {
+  if (sw_type != 4) {
+    vexo_set_last_status(55, kRebootNotice);
+    return 0;
+  }
+  char active[256] = {};
+  char on_flash[256] = {};
+  const u32 a = internal_get_property(controller, "ActiveFirmwareVersion", active);
+  const u32 b = internal_get_property(controller, "FirmwareVersionOnFlash", on_flash);
+  if (a != 0 || b != 0) {
+    pdebug(kBackend, 3, "Flash Succeeded but failed to get the Firmware Versions and status = %d\n", a | b);
+    vexo_set_last_status(264,
+                         "Firmware download completed but failed to get ActiveFirmwareVersion and "
+                         "FirmwareVersionOnFlash properties. Please check vexo2d.log file for more information.");
+  }
+  if (strcasecmp(active, on_flash) != 0) vexo_set_last_status(55, kRebootNotice);
+  return 0;
+}
+
+// The file name a flash goes by in /lib/firmware: the library's own, so no
+// file of the user's choosing there is replaced.
+std::string own_firmware_name() { return "vexo-flash-" + std::to_string(::getpid()) + ".img"; }
+
+struct KernelRelease {
+  const char* text;
+  i32 id;
+};
+constexpr KernelRelease kKernelReleases[] = {
+    {"2.6.16.60-0.54.5", 5}, {"2.6.32.12-0.7.1.xs5", 9}, {"2.6.27.42-0.1", 9},     {"2.6.16.60-0.21", 7},
+    {"2.6.32.12-0.7", 4},    {"2.6.16.60-0.81.1", 8},    {"2.6.16.60-0.85.1", 8},  {"2.6.18-164", 1},
+    {"2.6.18-194", 2},       {"2.6.18-235", 6},          {"2.6.18-238", 6},        {"2.6.18-348", 12},
+    {"2.6.32-71", 3},        {"2.6.32-125", 3},          {"2.6.32-131.0.5", 3},    {"2.6.32-131.0.15", 3},
+    {"2.6.9-100", 11},       {"2.6.18-262", 10},         {"2.6.18-266", 10},       {"3.0.76-0", 13},
+    {"2.6.18-371", 14},      {"3.0.13-0.27", 15},        {"2.6.39-400.206.0", 16}, {"3.8.13-58", 21},
+    {"3.8.13-91", 22},       {"3.10.0+0", 18},           {"3.10.0", 17},           {"2.6.32-358", 19},
+    {"3.12.28", 20},
+};
+
+}  // namespace
+
+extern "C" {
+
+u8 OPEN_ISCSI_DRIVER_LOADED = 0;
+u8 VEXO_ISCSI_INBOX_DRIVER_LOADED = 0;
+u8 VEXO_NIC_INBOX_DRIVER_LOADED = 0;
+
+u32 VEXO_refresh_backend_client_iscsi_tgts(void) {
+  if (OPEN_ISCSI_DRIVER_LOADED || VEXO_ISCSI_INBOX_DRIVER_LOADED) return 0;
+  if (auto refresh = vexo::transport::backend_hooks().refresh_iscsi_targets) refresh();
+  return 0;
+}
+
+#define VEXO_DEFINE_EMPTY(name) \
+  u32 name(...) { return 0; }
+VEXO_EMPTY_OPERATIONS(VEXO_DEFINE_EMPTY)
+#undef VEXO_DEFINE_EMPTY
+hm_node* VEXO_op_setup_session(...) { return nullptr; }
+
+i32 find_os_distribution(void) {
+  const ToolResult r = run_tool({"uname", "-r"}, kCaptureStdout);
+  if (r.wait_status < 0) {
+    pdebug(kBackend, 5, "%s: %s not found\n", "find_os_distribution", "uname -r");
+    return -1;
+  }
+  std::string release;
+  for (std::string_view line : lines_of(r.out)) release = std::string(line);
+  pdebug(kBackend, 5, "%s: str = %s\n", "find_os_distribution", release.c_str());
+  if (release.empty()) return -1;
+  for (const KernelRelease& k : kKernelReleases) {
+    if (release.find(k.text) != std::string::npos) return k.id;
+  }
+  return -1;
+}
+
+u32 VEXO_get_all_iscsi_devices(void) {
+  u32 count = 0;
+  for (u16 vendor : vexo::pci::kVendorIds) {
+    for (const vexo::pci::DeviceId& d : vexo::pci::device_ids()) {
+      if (!d.iscsi_scan) continue;
+      char ids[16];
+      std::snprintf(ids, sizeof ids, "%x:%x", vendor, d.id);
+      const ToolResult r = run_logged("VEXO_get_all_iscsi_devices", {"lspci", "-D", "-d", ids}, kCaptureStdout);
+      if (r.exit_code() != 0) continue;
+      for (std::string_view line : lines_of(r.out)) {
+        const std::string_view address = line.substr(0, line.find(' '));
+        if (address.empty() || count >= static_cast<u32>(kMaxFunctions)) continue;
+        char* slot = vexo_glob.iscsi_pci_address[count++];
+        std::memset(slot, 0, sizeof vexo_glob.iscsi_pci_address[0]);
+        std::memcpy(slot, address.data(), std::min<size_t>(address.size(), 15));
+      }
+    }
+  }
+  return count;
+}
+
+void VEXO_get_nic_driver_type(void) {
+  const ToolResult r = run_tool({"modinfo", "sw2net"}, kCaptureStdout);
+  for (std::string_view line : lines_of(r.out)) {
+    if (line.find("supported:") != std::string_view::npos && line.find("external") != std::string_view::npos) return;
+  }
+  VEXO_NIC_INBOX_DRIVER_LOADED = 1;
+}
+
+u32 VEXO_backend_client_nic_bdf(u32 index, char* bus, char* function, u32* domain) {
+  const char* name = interface_of(index);
+  if (!name || !bus || !function || !domain) return 0;
+  const ToolResult r = run_logged("VEXO_backend_client_nic_bdf", {"ethtool", "-i", name}, kCaptureStdout);
+  for (const std::string& text : bus_addresses(r.out)) {
+    const auto a = vexo::pci::parse_address(text);
+    if (!a) continue;
+    if (a->has_domain) *domain = a->domain;
+    std::snprintf(bus, 256, "0x%lx", static_cast<unsigned long>(a->bus));
+    std::snprintf(function, 256, "0x%lx", static_cast<unsigned long>(a->function));
+  }
+  return 0;
+}
+
+u32 VEXO_config_log_dir_permissions(void) {
+  const std::string folder = host_path("/var/opt/quorix/vexo/logs/");
+  if (::access(folder.c_str(), R_OK) != 0) {
+    std::error_code ec;
+    std::filesystem::create_directories(folder, ec);
+  }
+  ::chmod(folder.c_str(), 0644);
+  // The open log's own descriptor: no path is followed.
+  if (vexo_log_fp) ::fchmod(fileno(vexo_log_fp), 0644);
+  return 0;
+}
+
+char* vexo_parse(const char* line, i32 n, const char* delimiters) {
+  if (!line || !delimiters || n < 1) return nullptr;
+  const std::string_view text(line);
+  const std::string_view delims(delimiters);
+  size_t delimiter_count = 0;
+  for (char c : text) delimiter_count += delims.find(c) != std::string_view::npos ? 1 : 0;
+  if (delimiter_count == 0 || static_cast<size_t>(n) > delimiter_count + 1) return nullptr;
+  // Field 1 ends at the first delimiter, even when empty; later fields are the
+  // non-empty runs between delimiters.
+  size_t start = 0;
+  size_t end = text.find_first_of(delims);
+  for (i32 field = 1; field < n; ++field) {
+    start = text.find_first_not_of(delims, end);
+    if (start == std::string_view::npos) return nullptr;
+    end = text.find_first_of(delims, start);
+  }
+  std::string_view value = text.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
+  if (!value.empty() && value.back() == '\n') value.remove_suffix(1);
+  char* copy = reinterpret_cast<char*>(vexo_dmalloc(static_cast<u32>(value.size() + 1)));
+  if (!copy) return nullptr;
+  std::memcpy(copy, value.data(), value.size());
+  copy[value.size()] = '\0';
+  return copy;
+}
+
+u32 get_flash_name(const char* path, char* name) {
+  if (!path || !name) return 1;
+  const std::string p(path, strnlen(path, 255));
+  const i32 slashes = static_cast<i32>(std::count(p.begin(), p.end(), '/'));
+  char* field = vexo_parse(p.c_str(), slashes + 1, "/");
+  if (!field) return 1;
+  const bool ok = field[0] != '\0';
+  if (ok) std::snprintf(name, 256, "%s", field);
+  vexo_dfree(field);
+  return ok ? 0 : 1;
+}
+
+u32 VEXO_firmware_download(hm_node* controller_group, u32 index, u32 sw_type, const char* path) {
+  constexpr const char* kFn = "VEXO_firmware_download";
+  if (!path || !controller_group) return 1;
+  const char* name = interface_of(index);
+  if (!name) {
+    pdebug(kBackend, 3, "%s: There is no such interface to bring up.\n", kFn);
+    return 1;
+  }
+  const std::string ifname(name);
+  bool brought_up = false;
+  const ToolResult state = run_tool({"ifconfig", ifname}, kCaptureStdout);
+  if (state.out.find("UP") == std::string::npos) {
+    if (run_tool({"ifconfig", ifname, "up"}, kCaptureNone).exit_code() != 0) {
+      pdebug(kBackend, 3, "%s: There is no such interface to bring up.\n", kFn);
+      return 1;
+    }
+    brought_up = true;
+  }
+  auto take_down = [&] {
+    if (brought_up) run_tool({"ifconfig", ifname, "down"}, kCaptureNone);
+  };
+  const ToolResult help = run_tool({"ethtool", "-h"}, kCaptureStdout | kCaptureStderr);
+  const bool ethtool_method = (help.out + help.err).find("ethtool -f") != std::string::npos;
+
+  char flash_name[256] = {};
+  auto name_ok = [&] {
+    return get_flash_name(path, flash_name) == 0 && std::strcmp(flash_name, ".") != 0 &&
+           std::strcmp(flash_name, "..") != 0;
+  };
+  const std::string own = own_firmware_name();
+  const std::string firmware_copy = host_path("/lib/firmware/") + own;
+  auto remove_copy = [&] { ::unlink(firmware_copy.c_str()); };
+
+  if (!ethtool_method) {
+    const std::string flash_fw = host_path("/sys/class/net/") + ifname + "/flash_fw";
+    if (::access(flash_fw.c_str(), F_OK) != 0) {
+      vexo_set_last_status(166, kUpgradeFailed);
+      return 1;
+    }
+    if (!name_ok()) {
+      pdebug(kBackend, 3, "%s: Failed to get the name of the flash file\n", kFn);
+      return 1;
+    }
+    bool written = false;
+    {
+      const std::string timeout = host_path("/sys/class/firmware/timeout");
+      std::string saved;
+      const bool have_saved = read_text(timeout, saved);
+      write_text(timeout, "360");
+      ScopeExit restore([&] {
+        if (have_saved) write_text(timeout, saved);
+      });
+      ScopeExit remove(remove_copy);
+      pdebug(kBackend, 5, "%s:cmd = copy %s to %s\n", kFn, path, firmware_copy.c_str());
+      written = copy_file(path, firmware_copy) && write_text(flash_fw, own);
+    }
+    if (!written) {
+      vexo_set_last_status(166, kUpgradeFailed);
+      return 1;
+    }
+    take_down();
+    return completion_notice(controller_group, sw_type);
+  }
+
+  if (!name_ok()) {
+    pdebug(kBackend, 3, "%s:Failed to get the name of the flash file\n", kFn);
+    return 1;
+  }
+  ScopeExit remove(remove_copy);
+  pdebug(kBackend, 5, "%s:cmd = copy %s to %s\n", kFn, path, firmware_copy.c_str());
+  if (!copy_file(path, firmware_copy)) {
+    vexo_set_last_status(166, kUpgradeFailed);
+    return 1;
+  }
+  ToolResult flash;
+  {
+    const bool enforcing = run_tool({"getenforce"}, kCaptureStdout).out.find("Enforcing") != std::string::npos;
+    if (enforcing) run_tool({"setenforce", "0"}, kCaptureNone);
+    ScopeExit restore([enforcing] {
+      if (enforcing) run_tool({"setenforce", "1"}, kCaptureNone);
+    });
+    flash = run_logged(kFn, {"ethtool", "-f", ifname, own}, kCaptureStderr);
+  }
+  const int code = flash.exit_code();
+  pdebug(kBackend, 5, "%s:status = %d ret_status = %d\n", kFn, flash.wait_status, code);
+  if (flash.wait_status != 0 && code != 255) {
+    vexo_set_last_status(166, kUpgradeFailed);
+    return 1;
+  }
+  take_down();
+  if (code == 255) {
+    const std::vector<std::string_view> lines = lines_of(flash.err);
+    if (!lines.empty()) {
+      const std::string first(lines.front());
+      pdebug(kBackend, 6, "%s:buf = %s\n", kFn, first.c_str());
+      if (first.find("Resource temporarily unavailable") != std::string::npos) {
+        vexo_set_last_status(318,
+                             "This special firmware release requires the download be performed twice. You must "
+                             "reboot the system and download the same firmware file again to complete the download "
+                             "process.");
+        return 318;
+      }
+      if (first.find("Required key not available") != std::string::npos) {
+        vexo_set_last_status(337,
+                             "Failed to flash firmware image because of digital signature missed in the given UFI.");
+        return 337;
+      }
+      if (first.find("Key was rejected by service") != std::string::npos) {
+        vexo_set_last_status(336, "Failed to flash firmware image because of invalid digital signature.");
+        return 336;
+      }
+      vexo_set_last_status(166, kUpgradeFailed);
+      return 1;
+    }
+  }
+  return completion_notice(controller_group, sw_type);
+}
+
+}  // extern "C"
