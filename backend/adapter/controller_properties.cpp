@@ -1,0 +1,421 @@
+// Controller identity, version, status and capability properties: filled from
+// the controller attributes while the tree is built, refreshed on read where
+// the ASIC needs it (every read on Velkor; FirmwareVersionOnFlash and the
+// temperature on every ASIC).
+#include "backend/adapter/controller_properties.h"
+
+#include <strings.h>
+
+#include <array>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <string_view>
+
+#include "backend/adapter/addressing.h"
+#include "backend/adapter/command_guard.h"
+#include "backend/adapter/prop_util.h"
+#include "backend/adapter/records.h"
+#include "transport/commands.h"
+#include "transport/device_nodes.h"
+#include "transport/glob.h"
+#include "transport/host_data.h"
+#include "transport/os_variant.h"
+
+using vexo::adapter::answer_cached;
+using vexo::adapter::child_group;
+using vexo::adapter::field_text;
+using vexo::adapter::first_function;
+using vexo::adapter::same_text;
+using vexo::adapter::store_and_answer;
+
+namespace {
+
+constexpr u32 kBackend = 2;
+
+u32 set_text(hm_node* group, const char* name, std::string_view text) {
+  return set_prop_val(group, name, "%.*s", static_cast<int>(text.size()), text.data());
+}
+
+u8* bytes(void* record) { return static_cast<u8*>(record); }
+
+// Command path of the controller that holds a node.
+u32 controller_path(hm_node* controller) { return get_the_protocol(get_sw_instance(controller)); }
+
+// The five version and status properties that one attributes fetch refreshes.
+u32 write_versions(hm_node* controller, const cntr_attribs& r) {
+  u32 failed = 0;
+  failed |= set_text(controller, "ActiveFirmwareVersion", field_text(r.active_firmware_version));
+  failed |= set_text(controller, "FirmwareVersionOnFlash", field_text(r.firmware_version_on_flash));
+  failed |= set_text(controller, "BIOSVersion", field_text(r.bios_version));
+  failed |= set_text(controller, "BootCodeVersion", field_text(r.boot_code_version));
+  failed |= set_text(controller, "FirmwareStatus", vexo::adapter::firmware_status_text(r.firmware_status));
+  return failed;
+}
+
+u32 count_nic_functions(hm_node* controller) {
+  u32 n = 0;
+  vexo::adapter::for_each_instance(controller, "NICPhysicalHBA", [&](hm_node*) {
+    ++n;
+    return true;
+  });
+  return n;
+}
+
+// The controller of a property of Stoneweaver<n>/NICCIM.
+hm_node* niccim_controller(hm_node* property) {
+  return property && property->parent ? property->parent->parent : nullptr;
+}
+
+struct CimText {
+  const char* property;
+  const char* with_nic;     // the text (for a controller: when it has a NIC function)
+  const char* without_nic;  // for a controller without NIC function
+};
+// The fixed CIM descriptors of a NIC function (NICPhysicalHBA<n>/CIM).
+constexpr CimText kCimConstants[] = {
+    {"EnabledCapabilities", "LoadBalancing,FailOver,WakeOnLAN", nullptr},
+    {"Capabilities", "LoadBalancing,FailOver,WakeOnLAN", nullptr},
+    {"LinkTechnology", "Ethernet", nullptr},
+    {"ProtocolIfType", "Ethernet CSMA/CD", nullptr},
+};
+// The controller's NICCIM texts that depend on whether it has NIC functions.
+constexpr CimText kNicCimTexts[] = {
+    {"ProtocolSupported", "IEEE P802.3ae", "N/A"},
+    {"ControllerType", "Ethernet", "N/A"},
+};
+
+template <size_t N>
+const CimText* cim_row(const CimText (&table)[N], const hm_node* property) {
+  for (const CimText& row : table)
+    if (same_text(row.property, property->name)) return &row;
+  return nullptr;
+}
+
+u32 cim_constant(hm_node* property, char* buffer) {
+  const CimText* row = cim_row(kCimConstants, property);
+  return row ? store_and_answer(property->parent, row->property, row->with_nic, buffer) : 1;
+}
+
+u32 niccim_text(hm_node* property, char* buffer) {
+  const CimText* row = cim_row(kNicCimTexts, property);
+  if (!row) return 1;
+  const bool nic = get_first_instance(niccim_controller(property), "NICPhysicalHBA") != nullptr;
+  return store_and_answer(property->parent, row->property, nic ? row->with_nic : row->without_nic, buffer);
+}
+
+}  // namespace
+
+namespace vexo::adapter {
+
+const char* firmware_status_text(u8 status) {
+  static constexpr std::array<const char*, 4> kTexts = {"Working", "Degraded", "Critical", "Failed"};
+  return status < kTexts.size() ? kTexts[status] : "Unknown";
+}
+
+void capabilities_text(u32 mask, char out[256]) {
+  static constexpr std::array<const char*, 10> kNames = {"TCP offload",
+                                                         "Raw Ethernet",
+                                                         "RDMA Protocol",
+                                                         "Virtual Machines",
+                                                         "iSCSI Initiator",
+                                                         "iSCSI target plus initiator",
+                                                         "FCoE Initiator",
+                                                         "FCoE Target",
+                                                         "DAL",
+                                                         "LRO"};
+  out[0] = 0;
+  if (mask & 0x8000) {
+    std::snprintf(out, 256, "Invalid");
+    return;
+  }
+  size_t used = 0;
+  for (size_t bit = 0; bit < kNames.size(); ++bit) {
+    if (!(mask & (1u << bit))) continue;
+    int n = std::snprintf(out + used, 256 - used, "%s%s", used ? "," : "", kNames[bit]);
+    if (n < 0 || used + static_cast<size_t>(n) >= 256) break;
+    used += static_cast<size_t>(n);
+  }
+}
+
+}  // namespace vexo::adapter
+
+extern "C" {
+
+u32 VEXO_update_cntr_attribs(hm_node* controller, const cntr_attribs* record, u32 attrs_invalid) {
+  if (!controller || !record || attrs_invalid) return 1;
+  const cntr_attribs& r = *record;
+  const std::string_view serial = field_text(r.serial_number);
+  pdebug(kBackend, 6, "%s:serial number %.*s, length %d\n", "VEXO_update_cntr_attribs", static_cast<int>(serial.size()),
+         serial.data(), static_cast<int>(serial.size()));
+  char capabilities[256];
+  vexo::adapter::capabilities_text(r.capability_mask, capabilities);
+  u32 failed = 0;
+  failed |= set_text(controller, "Manufacturer", field_text(r.manufacturer));
+  failed |= set_text(controller, "ModelNumber", field_text(r.model_number));
+  failed |= set_text(controller, "SerialNumber", serial);
+  failed |= set_text(controller, "Description", field_text(r.description));
+  failed |= write_versions(controller, r);
+  failed |= set_text(controller, "Capabilities", capabilities);
+  return failed ? 1 : 0;
+}
+
+u32 VEXO_update_driver_attribs(u32 function_index, hm_node* function_group, u32 protocol, const cntr_attribs* record,
+                               u32 attrs_invalid) {
+  if (!record || !function_group) return 1;
+  hm_node* pci = child_group(function_group, "PCI");
+  if (!pci) return 1;
+  const cntr_attribs& r = *record;
+  if (!attrs_invalid) {
+    set_prop_val(pci, "VendorID", "0x%04x", r.vendor_id);
+    set_prop_val(pci, "DeviceID", "0x%04x", r.device_id);
+    set_prop_val(pci, "SubsysDeviceID", "0x%04x", r.subsys_device_id);
+    set_prop_val(pci, "SubsysVendorID", "0x%04x", r.subsys_vendor_id);
+    set_prop_val(pci, "BusNumber", "0x%x", r.bus);
+    set_prop_val(pci, "DeviceNumber", "0x%x", r.device);
+    set_prop_val(pci, "FunctionNumber", "0x%x", r.function);
+    set_prop_val(function_group, "PortNumber", "%d", r.port_number);
+    pdebug(kBackend, 6, "%s: PortNumber = %d from firmware", "VEXO_update_driver_attribs", r.port_number);
+    if (protocol == VEXO_PROTO_ISCSI) {
+      set_prop_val(function_group, "iSCSIVersionMin", "%d", r.iscsi_versions & 0x0f);
+      set_prop_val(function_group, "iSCSIVersionMax", "%d", r.iscsi_versions >> 4);
+      // Bit 1 of a function's iSCSI flags: ETO and LDTO are not configurable.
+      const bool fixed_timeouts = function_index >= 1 && function_index <= static_cast<u32>(kMaxFunctions) &&
+                                  (vexo_glob.iscsi_flags[function_index - 1] & 2);
+      if (OPEN_ISCSI_DRIVER_LOADED) {
+        set_prop_val(function_group, "LDTO", "N/A");
+        set_prop_val(function_group, "DefaultETO", "N/A");
+        set_prop_val(function_group, "MaxCDBLength", "16");
+      } else {
+        if (fixed_timeouts) {
+          set_prop_val(function_group, "LDTO", "N/A");
+          set_prop_val(function_group, "DefaultETO", "N/A");
+        } else {
+          set_prop_val(function_group, "LDTO", "%d", r.ldto);
+          set_prop_val(function_group, "DefaultETO", "%d", r.default_eto);
+        }
+        set_prop_val(function_group, "MaxCDBLength", "%d", r.max_cdb_length);
+      }
+    } else if (protocol == VEXO_PROTO_NIC) {
+      VEXO_update_nic_ifname(function_group, function_index);
+    }
+  } else if (protocol == VEXO_PROTO_NIC) {
+    char bus[256], device[256], function[256], serial[33];
+    if (VEXO_get_pci_bdf(function_index, bus, device, function, serial, protocol, record, attrs_invalid) != 0) return 1;
+    set_prop_val(pci, "BusNumber", "%s", bus);
+    set_prop_val(pci, "DeviceNumber", "%s", device);
+    set_prop_val(pci, "FunctionNumber", "%s", function);
+    VEXO_update_nic_ifname(function_group, function_index);
+  }
+  VEXO_get_driver_name(function_group, function_index, protocol);
+  return VEXO_get_driver_version(function_group, function_index, protocol, record, attrs_invalid) ? 1 : 0;
+}
+
+u32 handle_sw_controller_properties(hm_node* property, char* buffer, u32 op) {
+  (void)op;
+  hm_node* controller = vexo::adapter::controller_of(property);
+  if (!controller) return 1;
+  const u32 type = get_sw_type(controller);
+  if (type == SW_TYPE_LOOKUP_FAILED) {
+    pdebug(kBackend, 3, "%s: Failed to get sw_type", "handle_sw_controller_properties");
+    return 1;
+  }
+  if (type != SW_TYPE_VELKOR && !same_text(property->name, "FirmwareVersionOnFlash")) {
+    answer_cached(property, buffer);
+    return 0;
+  }
+  hm_node* function = first_function(controller);
+  if (!function) return 1;
+  cntr_attribs r;
+  vexo::adapter::RebuildGuard guard;
+  if (VEXO_get_cntr_attribs(static_cast<u32>(get_port_number(function)), 0, 0, controller_path(controller), &r) != 0)
+    return 1;
+  if (write_versions(controller, r) != 0) {
+    u32 code = 0;
+    vexo_get_last_status(&code, nullptr);
+    pdebug(kBackend, 3, "%s: Property update failed with status = %d", "handle_sw_controller_properties", code);
+    return 1;
+  }
+  answer_cached(property, buffer);
+  return 0;
+}
+
+u32 handle_ControllerStatus(hm_node* property, char* buffer, u32 op) {
+  (void)op;
+  if (vm_flag) {
+    vexo_set_last_status(256, "Performed operation is not supported on a SR-IOV virtual function.");
+    return 1;
+  }
+  hm_node* controller = vexo::adapter::controller_of(property);
+  if (!controller) return 1;
+  const char* status = "N/A";
+  if (get_sw_type(controller) != SW_TYPE_VELKOR) {
+    hm_node* nic = get_first_instance(controller, "NICPhysicalHBA");
+    if (!nic) return 1;
+    coredump_props props{};
+    vexo::adapter::RebuildGuard guard;
+    u32 r = ioctl_get_coredump_props(static_cast<u32>(get_port_number(nic)), bytes(&props),
+                                     static_cast<u8>(get_domain_id(nic)), static_cast<u8>(get_phba_port_number(nic)),
+                                     VEXO_PROTO_NIC);
+    if (guard.rebuilt()) return 1;
+    if (r != 0) {
+      vexo_set_last_status(265,
+                           "Failed to get core dump properties. Please check vexo2d.log file for more information.");
+      return 1;
+    }
+    status = props.chip_state == 0 ? "Alive" : props.chip_state == 1 ? "Dead" : "N/A";
+  }
+  return store_and_answer(controller, "ControllerStatus", status, buffer);
+}
+
+u32 handle_sw_temperature(hm_node* property, char* buffer, u32 op) {
+  (void)op;
+  hm_node* controller = vexo::adapter::controller_of(property);
+  hm_node* function = first_function(controller);
+  if (!function) return 1;
+  cntr_additional_attribs attribs{};
+  vexo::adapter::RebuildGuard guard;
+  const u32 r = ioctl_get_cnt_additional_attribs(
+      static_cast<u32>(get_port_number(function)), bytes(&attribs), static_cast<u8>(get_domain_id(property)),
+      static_cast<u8>(get_phba_port_number(property)), controller_path(controller));
+  if (guard.rebuilt()) return 1;
+  if (r != 0) {
+    vexo_set_last_status(192,
+                         "Failed to obtain additional controller attributes. Application internal error occurred. "
+                         "Please check vexo2d.log file for more information.");
+    return r;
+  }
+  pdebug(kBackend, 6, "%s:temperature = %d\n", "handle_sw_temperature", attribs.on_die_temperature);
+  char value[16] = "N/A";
+  if (attribs.on_die_temperature) std::snprintf(value, sizeof value, "%d", attribs.on_die_temperature);
+  return store_and_answer(controller, "StoneweaverOnDieTemperature", value, buffer);
+}
+
+u32 handle_FFVName(hm_node* property, char* buffer, u32 op) {
+  if (vm_flag && op == PROP_OP_GET) std::snprintf(buffer, 256, "N/A");
+  hm_node* controller = vexo::adapter::controller_of(property);
+  if (!controller) return 1;
+  const u32 type = get_sw_type(controller);
+  if (type == SW_TYPE_LOOKUP_FAILED) return 1;
+  if (type == SW_TYPE_SW2 || type == SW_TYPE_SW3) {
+    if (op == PROP_OP_SET) {
+      vexo_set_last_status(298, "Failed to configure FFVName. FFVName is not supported on this adapter.");
+      return 1;
+    }
+    return op == PROP_OP_GET ? store_and_answer(controller, "FFVName", "N/A", buffer) : 0;
+  }
+  if (op != PROP_OP_GET && op != PROP_OP_SET) return 0;
+  hm_node* function = first_function(controller);
+  if (!function) return 1;
+  ffv_params params{};
+  if (op == PROP_OP_SET) {
+    params.operation = 1;
+    params.name_length = 32;
+    std::memcpy(params.name, buffer, strnlen(buffer, sizeof params.name));  // NUL-padded, at most 32 bytes
+  }
+  vexo::adapter::RebuildGuard guard;
+  const u32 r = ioctl_ffv_params(static_cast<u32>(get_port_number(function)), bytes(&params),
+                                 static_cast<u8>(get_domain_id(property)),
+                                 static_cast<u8>(get_phba_port_number(function)), get_sw_instance(controller));
+  if (guard.rebuilt()) return 1;
+  if (r != 0) {
+    if (r == 149) {
+      set_prop_val(controller, "FFVName", "N/A");
+      answer_cached(property, buffer);
+    }
+    return r;
+  }
+  if (op == PROP_OP_SET) return 0;
+  const size_t length = params.name_length < sizeof params.name ? params.name_length : sizeof params.name;
+  pdebug(kBackend, 6, "%s:FFV name length = %d\n", "handle_FFVName", params.name_length);
+  return store_and_answer(controller, "FFVName", std::string(field_text(params.name, length)).c_str(), buffer);
+}
+
+static u32 pci_express_property(hm_node* property, char* buffer) {
+  hm_node* controller = vexo::adapter::controller_of(property);
+  if (!controller) return 1;
+  const u32 type = get_sw_type(controller);
+  if (type == SW_TYPE_LOOKUP_FAILED) return 1;
+  hm_node* function = get_first_instance(controller, "iSCSIPhysicalHBA");
+  if (!function) {
+    bool failed = false;
+    vexo::adapter::for_each_instance(controller, "NICPhysicalHBA", [&](hm_node* nic) {
+      hm_node* pci = child_group(nic, "PCI");
+      char number[256] = {};
+      if (!pci) {
+        failed = true;
+        return false;
+      }
+      if (internal_get_property(pci, "FunctionNumber", number) == 0 && same_text(number, "0x0")) function = nic;
+      return function == nullptr;
+    });
+    if (failed) return 1;
+    if (!function) function = get_first_instance(controller, "NICPhysicalHBA");
+    if (!function) return 1;
+  }
+  char text[256] = {};
+  vexo::adapter::RebuildGuard guard;
+  const u32 r =
+      VEXO_get_pci_express_data(static_cast<u32>(get_port_number(function)), static_cast<u32>(get_domain_id(property)),
+                                static_cast<u32>(get_phba_port_number(function)), type, function, property->name, text);
+  if (guard.rebuilt() || r != 0) return 1;
+  return store_and_answer(controller, property->name, text, buffer);
+}
+
+u32 handle_PCIExpressLinkSpeed(hm_node* property, char* buffer, u32 op) {
+  (void)op;
+  return pci_express_property(property, buffer);
+}
+
+u32 handle_PCIExpressBusWidth(hm_node* property, char* buffer, u32 op) {
+  (void)op;
+  return pci_express_property(property, buffer);
+}
+
+u32 handle_EnabledCapabilities(hm_node* property, char* buffer, u32) { return cim_constant(property, buffer); }
+u32 handle_Stoneweaver_NICPhysicalHBA_CIM_Capabilities(hm_node* property, char* buffer, u32) {
+  return cim_constant(property, buffer);
+}
+u32 handle_LinkTechnology(hm_node* property, char* buffer, u32) { return cim_constant(property, buffer); }
+u32 handle_ProtocolIfType(hm_node* property, char* buffer, u32) { return cim_constant(property, buffer); }
+u32 handle_ProtocolSupported(hm_node* property, char* buffer, u32) { return niccim_text(property, buffer); }
+u32 handle_ControllerType(hm_node* property, char* buffer, u32) { return niccim_text(property, buffer); }
+
+u32 handle_MaxSupportedController(hm_node* property, char* buffer, u32 op) {
+  (void)op;
+  char count[16];
+  std::snprintf(count, sizeof count, "%u", count_nic_functions(niccim_controller(property)));
+  return store_and_answer(property->parent, "MaxSupportedController", count, buffer);
+}
+
+u32 handle_PortControllerName(hm_node* property, char* buffer, u32 op) {
+  (void)op;
+  hm_node* nic = get_first_instance(niccim_controller(property), "NICPhysicalHBA");
+  if (!nic) return store_and_answer(property->parent, "PortControllerName", "N/A", buffer);
+  hm_node* pci = child_group(nic, "PCI");
+  if (!pci) return 1;
+  char bus[256] = {}, device[256] = {};
+  if (internal_get_property(pci, "BusNumber", bus) != 0 || internal_get_property(pci, "DeviceNumber", device) != 0) {
+    answer_cached(property, buffer);
+    return 0;
+  }
+  char name[256];
+  std::snprintf(name, sizeof name, "Quorix Marrowlink at %s:%s", bus, device);
+  return store_and_answer(property->parent, "PortControllerName", name, buffer);
+}
+
+u32 handle_iSCSIPhysicalHBA_LogicalHBA_Enabled(hm_node* property, char* buffer, u32 op) {
+  if (op == PROP_OP_GET) {
+    answer_cached(property, buffer);
+    return 0;
+  }
+  if (op != PROP_OP_SET) return 0;
+  if (strcasecmp(buffer, "False") == 0) {
+    vexo_set_last_status(47, "LogicalHBA0 is always enabled. It cannot be disabled.");
+    return 1;
+  }
+  SET_CACHE_PROP_VAL(property, "%s", buffer);
+  return 0;
+}
+
+}  // extern "C"

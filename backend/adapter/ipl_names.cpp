@@ -1,0 +1,27 @@
+// IPL file names of the initial program load images, by row: rows 1 to 113
+// serve IPL file numbers 1 to 113 on sw3, rows 114 to 151 serve numbers 256 to
+// 293 on Tarquel (row = number - 142); row 0 is a placeholder no number selects.
+#include "backend/adapter/ipl_names.h"
+
+namespace vexo::adapter {
+
+const std::array<char[35], kIplRows> kIplFileNames = {{
+    "IPLNONE", "K21NQX",  "K21IQXR", "K21FOMA", "K21UPTV", "K21ELNR", "K21CVDO", "K22NQX",  "K22IQXR", "K22FOMA",
+    "K22UPTV", "K22ELNR", "K22CVDO", "K24NQX",  "K24IQXR", "K24FOMA", "K24UPTV", "K24ELNR", "K24CVDO", "M21NQX",
+    "M21IQXR", "M21FOMA", "M21UPTV", "M21ELNR", "M21CVDO", "M22NQX",  "M22IQXR", "M22FOMA", "M22UPTV", "M22ELNR",
+    "M22CVDO", "M24NQX",  "M24IQXR", "M24FOMA", "M24UPTV", "M24ELNR", "M24CVDO", "N20NQX",  "N20IQXR", "N20FOMA",
+    "N20UPTV", "N20ELNR", "N20CVDO", "N21NQX",  "N21IQXR", "N21FOMA", "N21UPTV", "N21ELNR", "N21CVDO", "N22NQX",
+    "N22IQXR", "N22FOMA", "N22UPTV", "N22ELNR", "N22CVDO", "P21NQX",  "P21IQXR", "P21FOMA", "P21UPTV", "P21ELNR",
+    "P21CVDO", "P22NQX",  "P22IQXR", "P22FOMA", "P22UPTV", "P22ELNR", "P22CVDO", "P24NQX",  "P24IQXR", "P24FOMA",
+    "P24UPTV", "P24ELNR", "P24CVDO", "R21NQX",  "R21IQXR", "R21FOMA", "R21UPTV", "R21ELNR", "R21CVDO", "R22NQX",
+    "R22IQXR", "R22FOMA", "R22UPTV", "R22ELNR", "R22CVDO", "RT2NQX",  "RT2IQXR", "RT2FOMA", "RT2UPTV", "RT2ELNR",
+    "RT2CVDO", "RT4NQX",  "RT4IQXR", "RT4FOMA", "RT4UPTV", "RT4ELNR", "RT4CVDO", "ST2NQX",  "ST2IQXR", "ST2FOMA",
+    "ST2UPTV", "ST2ELNR", "ST2CVDO", "ST4NQX",  "ST4IQXR", "ST4FOMA", "ST4UPTV", "ST4ELNR", "ST4CVDO", "SV2NQX",
+    "SV2IQXR", "SV2FOMA", "SV2UPTV", "SV2ELNR", "T30NQX",  "T30IQXR", "T30FOMA", "T30UPTV", "T30ELNR", "T30CVDO",
+    "T31NQX",  "T31IQXR", "T31FOMA", "T31UPTV", "T31ELNR", "T31CVDO", "T32NQX",  "T32IQXR", "T32FOMA", "T32UPTV",
+    "T32ELNR", "T32CVDO", "T34NQX",  "T34IQXR", "T34FOMA", "T34UPTV", "T34ELNR", "T34CVDO", "TX3NQX",  "TX3IQXR",
+    "TX3FOMA", "TX3UPTV", "TX3ELNR", "TX3CVDO", "TY3NQX",  "TY3IQXR", "TY3FOMA", "TY3UPTV", "TY3ELNR", "TY3CVDO",
+    "TZ3NQX",  "TZ3IQXR",
+}};
+
+}  // namespace vexo::adapter

@@ -1,0 +1,57 @@
+// Small helpers the adapter handlers share: reading a property through its
+// handler, answering a property's cached value, and the lookups by name.
+#pragma once
+
+#include <string_view>
+
+#include "engine/hm.h"
+
+namespace vexo::adapter {
+
+// Bounded copy of the property's cached value into a 256-byte buffer.
+void answer_cached(const hm_node* property, char* buffer);
+// Writes value into the cached value of `name` in `group` and, when that
+// worked, answers it into buffer. 1 when the group has no such property.
+u32 store_and_answer(hm_node* group, const char* name, const char* value, char* buffer);
+// Reads a property of a group through its handler into a 256-byte buffer.
+inline u32 read_prop(hm_node* group, const char* name, char* buffer) {
+  return internal_get_property(group, name, buffer);
+}
+// The child group of that display name, or none.
+inline hm_node* child_group(hm_node* group, const char* name) {
+  return group ? internal_get_node(group, name, NODE_GROUP) : nullptr;
+}
+// Case-insensitive equality of two texts.
+bool same_text(std::string_view a, std::string_view b);
+// A record's text field up to its first NUL, never beyond its width.
+std::string_view field_text(const char* field, size_t width);
+template <size_t N>
+std::string_view field_text(const char (&field)[N]) {
+  return field_text(field, N);
+}
+// The next instance of the same kind under the same parent, or none.
+inline hm_node* next_instance(const hm_node* group) {
+  hm_node* next = group->u.group->dyninfo ? group->u.group->dyninfo->next_instance : nullptr;
+  // The ring closes at its head (instance -1), which is no node of the tree.
+  if (next && (next->u.group->dyninfo == nullptr || next->u.group->dyninfo->instance < 0)) return nullptr;
+  return next;
+}
+// Calls f(group) for every instance of base_name under parent, ascending. Stops
+// when f returns false or when the tree was rebuilt meanwhile (a NIC-path
+// command inside f may do that; nothing found before may be touched then).
+template <typename F>
+void for_each_instance(hm_node* parent, const char* base_name, F&& f) {
+  if (!parent || parent->kind != NODE_GROUP || !parent->u.group) return;
+  const u32 generation = tree_generation;
+  for (hm_node* g = get_first_instance(parent, base_name); g;) {
+    hm_node* next = next_instance(g);
+    if (!f(g) || tree_generation != generation) return;
+    g = next;
+  }
+}
+// Instance number of an instance group (0 when it has none).
+inline i32 instance_of(const hm_node* group) {
+  return group && group->u.group->dyninfo ? group->u.group->dyninfo->instance : 0;
+}
+
+}  // namespace vexo::adapter

@@ -1,0 +1,145 @@
+// Folder preparation and the start-up check of the three saved iSCSI files:
+// a file with one malformed line is deleted whole before anything restores
+// from it.
+#include <strings.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <array>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <string_view>
+
+#include "backend/adapter/saved_files.h"
+#include "engine/hm.h"
+#include "transport/host/files.h"
+#include "transport/host/host_root.h"
+#include "transport/host/stopwatch.h"
+
+namespace {
+
+constexpr u32 kBackend = 2;
+
+struct SavedFile {
+  const char* path;
+  u32 commas;  // fields - 1
+};
+// In the order the check runs.
+constexpr std::array<SavedFile, 3> kSavedFiles = {{
+    {"/scratch/Quorix/savetgt.txt", 21},
+    {"/scratch/Quorix/savestp.txt", 17},
+    {"/scratch/Quorix/intr_logopts.txt", 14},
+}};
+constexpr std::array<const char*, 3> kKeyWords = {"Stoneweaver", "iSCSIPhysicalHBA", "LogicalHBA"};
+
+// Files that hold CHAP secrets, and their temporary copies: owner only.
+constexpr std::array<const char*, 6> kSecretFiles = {
+    "/scratch/Quorix/savetgt.txt",  "/scratch/Quorix/savestp.txt",  "/scratch/Quorix/intr_logopts.txt",
+    "/scratch/Quorix/temp_tgt.txt", "/scratch/Quorix/temp_stp.txt", "/scratch/Quorix/temp_logopts.txt",
+};
+
+void prepare_folder(const char* fixed) {
+  const std::string path = vexo::host::host_path(fixed);
+  if (access(path.c_str(), R_OK) != 0) {
+    mkdir(path.c_str(), 0644);
+  } else {
+    chmod(path.c_str(), 0644);
+  }
+}
+
+// True when a line (without its line feed) is malformed for a file whose
+// lines hold `commas` commas.
+bool malformed(std::string_view line, u32 commas, u32* counted) {
+  u32 count = 0;
+  for (char c : line)
+    if (c == ',') ++count;
+  *counted = count;
+  if (count != commas) return true;
+  // The first three non-empty fields, each cut to 34 characters, must hold the
+  // key words in turn; a missing second or third field passes.
+  size_t word = 0;
+  for (size_t start = 0; start <= line.size() && word < kKeyWords.size();) {
+    size_t end = line.find(',', start);
+    if (end == std::string_view::npos) end = line.size();
+    std::string_view field = line.substr(start, end - start);
+    if (!field.empty()) {
+      if (field.size() > 34) field = field.substr(0, 34);
+      if (field.find(kKeyWords[word]) == std::string_view::npos) return true;
+      ++word;
+    }
+    start = end + 1;
+  }
+  return word == 0;
+}
+
+// Reads one whole line of any length, without its line feed. False at the end.
+bool read_line(FILE* f, std::string& line) {
+  line.clear();
+  int c;
+  while ((c = std::fgetc(f)) != EOF && c != '\n') line.push_back(static_cast<char>(c));
+  return c != EOF || !line.empty();
+}
+
+}  // namespace
+
+namespace vexo::adapter {
+
+u32 prepare_folders() {
+  const u32 flavour = VEXO_get_esx_version();
+  if (flavour != vexo::host::kEsxi) prepare_folder("/scratch/");
+  prepare_folder("/scratch/Quorix/");
+  return flavour;
+}
+
+}  // namespace vexo::adapter
+
+extern "C" {
+
+u32 VEXO_check_for_corrupted_database(void) {
+  std::string line;
+  for (const SavedFile& file : kSavedFiles) {
+    const std::string path = vexo::host::host_path(file.path);
+    FILE* f = VEXO_file_open(path.c_str(), "r");
+    if (!f) continue;
+    bool corrupted = false;
+    u32 commas = 0;
+    // Whole lines: a valid line can be as long as its 22 fields of 255 characters make it.
+    while (!corrupted && read_line(f, line)) corrupted = malformed(line, file.commas, &commas);
+    VEXO_file_close(f);
+    if (corrupted) {
+      pdebug(kBackend, 3, "%s:tokens = %d, %s corrupted. So deleting it.\n", "VEXO_check_for_corrupted_database",
+             commas, path.c_str());
+      VEXO_delete_file(path.c_str());
+    }
+  }
+  return 0;
+}
+
+void VEXO_change_permissions_file(const char* path) {
+  if (!path) return;
+  FILE* f = VEXO_file_open(path, "r");
+  if (!f) return;
+  mode_t mode = 0644;
+  for (const char* secret : kSecretFiles)
+    if (vexo::host::host_path(secret) == path) mode = 0600;
+  if (fchmod(fileno(f), mode) != 0) pdebug(kBackend, 3, "Failed change the permissions for %s file\n", path);
+  VEXO_file_close(f);
+}
+
+u32 VEXO_config_dir_permssions(void) {
+  const u32 flavour = vexo::adapter::prepare_folders();
+  std::memset(vexo_glob_timer, 0, sizeof vexo_glob_timer);
+  VEXO_check_for_corrupted_database();
+  for (const char* fixed : {"/scratch/Quorix/savetgt.txt", "/scratch/Quorix/savestp.txt"}) {
+    const std::string path = vexo::host::host_path(fixed);
+    if (FILE* f = VEXO_file_open(path.c_str(), "r")) {
+      pdebug(kBackend, 6, "%s:File %s found.\n", "VEXO_config_dir_permssions", path.c_str());
+      VEXO_change_permissions_file(path.c_str());
+      VEXO_file_close(f);
+    }
+  }
+  return flavour;
+}
+
+}  // extern "C"
