@@ -5,13 +5,13 @@
 #include <cstdio>
 #include <cstring>
 
-#include "backend/adapter/cntr_attribs.h"
-#include "backend/adapter/records.h"
 #include "transport/backend_hooks.h"
+#include "transport/cntr_attribs.h"
 #include "transport/commands.h"
 #include "transport/device_nodes.h"
 #include "transport/driver_records.h"
 #include "transport/glob.h"
+#include "transport/pci_conf_record.h"
 
 extern "C" hm_node* initialize_NICLogicalHBA(hm_node* parent, hm_node* persist_parent, hm_node* persist_action,
                                              char params[6][256]);

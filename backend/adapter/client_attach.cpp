@@ -8,7 +8,7 @@
 #include <cstring>
 
 #include "backend/adapter/addressing.h"
-#include "backend/adapter/cntr_attribs.h"
+#include "transport/cntr_attribs.h"
 #include "backend/adapter/command_guard.h"
 #include "backend/adapter/neighbour_services.h"
 #include "backend/adapter/prop_util.h"

@@ -1,4 +1,4 @@
-#include "backend/adapter/cntr_attribs.h"
+#include "transport/cntr_attribs.h"
 
 #include <cstring>
 

@@ -2,7 +2,7 @@
 // PCI, port and driver properties of a function group.
 #pragma once
 
-#include "backend/adapter/cntr_attribs.h"
+#include "transport/cntr_attribs.h"
 #include "engine/hm.h"
 
 extern "C" {

@@ -3,7 +3,7 @@
 // group already in the tree or to a new adapter.
 #pragma once
 
-#include "backend/adapter/cntr_attribs.h"
+#include "transport/cntr_attribs.h"
 #include "engine/hm.h"
 
 extern "C" {

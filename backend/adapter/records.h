@@ -5,6 +5,7 @@
 #include <cstddef>
 
 #include "engine/hm.h"
+#include "transport/pci_conf_record.h"
 
 #pragma pack(push, 1)
 
@@ -85,16 +86,6 @@ struct vpd_payload {
 static_assert(sizeof(vpd_payload) == 1032);
 static_assert(offsetof(vpd_payload, iscsi) == 2);
 inline constexpr u32 kVpdDataBytes = 1024;
-
-// PCI configuration read (subsystem 1, opcode 72): offset, length, then an
-// image of configuration space holding the bytes read at their own offset.
-struct pci_conf_read {
-  u32 offset;
-  u32 length;
-  u8 config[256];
-};
-static_assert(sizeof(pci_conf_read) == 264);
-static_assert(offsetof(pci_conf_read, length) == 4 && offsetof(pci_conf_read, config) == 8);
 
 // Available personalities (subsystem 1, opcode 113): the whole mailbox, header
 // included; header bytes 8-11 carry the text length of the answer.
