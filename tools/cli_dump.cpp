@@ -1,0 +1,66 @@
+// dump and restore: the hierarchy's text dump of what was configured, written
+// from ROOT with the writable properties, and its replay.
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include "engine/hm.h"  // ROOT, the node the dump starts from
+#include "tools/cli.h"
+
+namespace vexo::cli {
+namespace {
+
+struct File {
+  FILE* f = nullptr;
+  ~File() {
+    if (f) std::fclose(f);
+  }
+};
+
+}  // namespace
+
+// dump [FILE]
+Result run_dump(const Args& args) {
+  if (args.size() > 2) {
+    error("dump takes at most one file name (see dump --help)");
+    return kUsage;
+  }
+  if (args.size() == 1) {
+    std::fflush(stdout);
+    save_node(&ROOT, stdout, PROP_WRITABLE);
+    std::fflush(stdout);
+    return kOk;
+  }
+  const std::string name = unquote(args[1]);
+  File out{std::fopen(name.c_str(), "w")};
+  if (!out.f) {
+    error("dump: cannot write " + name + ": " + std::strerror(errno));
+    return kFailed;
+  }
+  save_node(&ROOT, out.f, PROP_WRITABLE);
+  if (std::fflush(out.f) != 0 || std::ferror(out.f)) {
+    error("dump: writing " + name + " failed: " + std::strerror(errno));
+    return kFailed;
+  }
+  return kOk;
+}
+
+// restore FILE
+Result run_restore(const Args& args) {
+  if (args.size() != 2) {
+    error("restore takes one file name (see restore --help)");
+    return kUsage;
+  }
+  const std::string name = unquote(args[1]);
+  File in{std::fopen(name.c_str(), "r")};
+  if (!in.f) {
+    error("restore: cannot read " + name + ": " + std::strerror(errno));
+    return kFailed;
+  }
+  const uint32_t r = restore_hm(in.f);
+  if (r != 0) return library_error("restore " + name, r);
+  library_notice("restore " + name);
+  return kOk;
+}
+
+}  // namespace vexo::cli

@@ -1,0 +1,190 @@
+// show: the tree under a path. A group lists its properties with their values,
+// its actions in the OEMVD form with their parameters, then its groups, each
+// expanded while levels remain. A property or an action alone is shown with
+// its rule and help text.
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <set>
+#include <string>
+
+#include "engine/vexo.h"
+#include "tools/cli.h"
+
+namespace vexo::cli {
+namespace {
+
+// Control characters of a value (a peer's name may hold any byte) are shown
+// escaped, so that a value cannot drive the terminal.
+std::string printable(std::string_view text) {
+  std::string out;
+  for (unsigned char c : text) {
+    if (c < 0x20 || c == 0x7f) {
+      char hex[8];
+      std::snprintf(hex, sizeof hex, "\\x%02x", c);
+      out += hex;
+    } else {
+      out += static_cast<char>(c);
+    }
+  }
+  return out;
+}
+
+std::string range(int32_t min, int32_t max) { return std::to_string(min) + ".." + std::to_string(max); }
+
+std::string value_rule(uint32_t type, int32_t min, int32_t max, std::string_view valid_values) {
+  switch (type) {
+    case VALUE_INTEGER:
+      return "<" + range(min, max) + ">";
+    case VALUE_IPADDR:
+      return "<IP address>";
+    case VALUE_SUBNETMASK:
+      return "<subnet mask>";
+    case VALUE_LIST: {
+      if (valid_values.empty()) return "<list>";
+      std::string list(valid_values);
+      for (char& c : list) c = c == ',' ? '|' : c;
+      return "<" + list + ">";
+    }
+    default:
+      return "<text " + range(min, max) + ">";
+  }
+}
+
+std::string param_rule(const hm_action_param& p) { return value_rule(p.type, p.min, p.max, p.valid_values); }
+
+// "OEMVDBeacon [BeaconDuration=<0..255>] BeaconState=<Enabled|Disabled>"
+std::string action_line(uint32_t action) {
+  std::string line = "OEMVD" + node_name(action);
+  hm_param_info info{};
+  if (VEXO_get_param_info(action, &info) != 0) return line;
+  for (int32_t i = 0; i < info.param_count && i < VEXO_MAX_PARAMS; ++i) {
+    const hm_action_param& p = info.params[i];
+    std::string item = std::string(p.name) + "=" + param_rule(p);
+    line += " " + (p.required ? item : "[" + item + "]");
+  }
+  return line;
+}
+
+struct Value {
+  bool ok = false;
+  std::string text;  // the value, or the reason it could not be read
+};
+
+Value read_value(uint32_t group, uint32_t property) {
+  char buffer[VEXO_VALUE_LEN] = {};
+  if (VEXO_get_property_val(group, property, buffer, sizeof buffer) == 0) return {true, buffer};
+  uint32_t code = 0;
+  char message[VEXO_MESSAGE_LEN] = {};
+  VEXO_get_last_status(&code, message);
+  return {false, "status " + std::to_string(code) + (message[0] ? std::string(": ") + message : "")};
+}
+
+std::string property_line(uint32_t group, uint32_t property, bool writable) {
+  Value v = read_value(group, property);
+  std::string line = node_name(property) + " = " + (v.ok ? printable(v.text) : "? (" + printable(v.text) + ")");
+  return writable ? line + "  (writable)" : line;
+}
+
+void print_indented(int depth, const std::string& text) { std::printf("%*s%s\n", depth * 2, "", text.c_str()); }
+
+// The children of group, indented by depth; groups expand while levels > 1.
+void show_group(uint32_t group, int depth, int levels) {
+  const auto writable_list = children(group, CHILD_WRITABLE_PROPERTIES);
+  const std::set<uint32_t> writable(writable_list.begin(), writable_list.end());
+  for (uint32_t p : children(group, CHILD_PROPERTIES))
+    print_indented(depth, property_line(group, p, writable.count(p)));
+  for (uint32_t a : children(group, CHILD_ACTIONS)) print_indented(depth, action_line(a));
+  for (uint32_t g : children(group, CHILD_GROUPS)) {
+    print_indented(depth, node_name(g) + "/");
+    if (levels > 1) show_group(g, depth + 1, levels - 1);
+  }
+}
+
+const char* type_word(uint32_t type) {
+  switch (type) {
+    case VALUE_INTEGER:
+      return "integer";
+    case VALUE_IPADDR:
+      return "IP address";
+    case VALUE_SUBNETMASK:
+      return "subnet mask";
+    case VALUE_LIST:
+      return "list";
+    default:
+      return "text";
+  }
+}
+
+void show_property(const Node& node) {
+  Value v = read_value(node.parent, node.tag);
+  std::printf("%s = %s\n", node.path.c_str(), v.ok ? printable(v.text).c_str() : ("? (" + v.text + ")").c_str());
+  hm_node_description d{};
+  if (VEXO_get_node_description(node.tag, &d) != 0) return;
+  const auto writable = children(node.parent, CHILD_WRITABLE_PROPERTIES);
+  const bool rw = std::find(writable.begin(), writable.end(), node.tag) != writable.end();
+  std::printf("  %s, %s %s\n", rw ? "writable" : "read-only", type_word(d.type), range(d.min, d.max).c_str());
+  if (d.description[0]) std::printf("  %s\n", d.description);
+}
+
+void show_action(const Node& node) {
+  std::printf("%s\n  %s\n", node.path.c_str(), action_line(node.tag).c_str());
+  hm_node_description d{};
+  if (VEXO_get_node_description(node.tag, &d) == 0 && d.description[0]) std::printf("  %s\n", d.description);
+  hm_param_info info{};
+  if (VEXO_get_param_info(node.tag, &info) != 0) return;
+  for (int32_t i = 0; i < info.param_count && i < VEXO_MAX_PARAMS; ++i) {
+    const hm_action_param& p = info.params[i];
+    std::printf("  %s (%s) %s: %s\n", p.name, p.required ? "required" : "optional", param_rule(p).c_str(),
+                p.description);
+  }
+}
+
+}  // namespace
+
+// show [PATH] [-l N|all]
+Result run_show(const Args& args) {
+  std::string path = "/";
+  int levels = 1;
+  bool have_path = false;
+  for (size_t i = 1; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    if (a == "-l" || a == "-level") {
+      if (i + 1 == args.size()) {
+        error("show: " + a + " needs a number of levels or \"all\"");
+        return kUsage;
+      }
+      const std::string n = unquote(args[++i]);
+      char* end = nullptr;
+      const long v = std::strtol(n.c_str(), &end, 10);
+      if (n == "all") {
+        levels = 1 << 20;
+      } else if (!n.empty() && *end == '\0' && v >= 1 && v <= 1000) {
+        levels = static_cast<int>(v);
+      } else {
+        error("show: levels must be a number from 1 to 1000 or \"all\", not \"" + n + "\"");
+        return kUsage;
+      }
+    } else if (!have_path && (a.empty() || a[0] != '-')) {
+      path = unquote(a);
+      have_path = true;
+    } else {
+      error("show: unexpected argument \"" + a + "\" (see show --help)");
+      return kUsage;
+    }
+  }
+  auto node = resolve(path, 0);
+  if (!node) return kFailed;
+  if (node->kind == NODE_PROPERTY) {
+    show_property(*node);
+  } else if (node->kind == NODE_ACTION) {
+    show_action(*node);
+  } else {
+    std::printf("%s\n", node->path.c_str());
+    show_group(node->tag, 1, levels);
+  }
+  std::fflush(stdout);
+  return kOk;
+}
+
+}  // namespace vexo::cli

@@ -1,0 +1,199 @@
+// get, set and the OEMVD actions.
+#include <strings.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdio>
+#include <cstring>
+
+#include "engine/vexo.h"
+#include "tools/cli.h"
+
+namespace vexo::cli {
+namespace {
+
+constexpr size_t kMaxValue = VEXO_VALUE_LEN - 1;
+
+bool fits(const std::string& what, const std::string& value) {
+  if (value.size() <= kMaxValue) return true;
+  error(what + ": the value is longer than " + std::to_string(kMaxValue) + " characters");
+  return false;
+}
+
+struct GivenParam {
+  std::string name;
+  std::string value;
+};
+
+void skip_blanks(std::string_view text, size_t& pos) {
+  while (pos < text.size() && (text[pos] == ' ' || text[pos] == '\t')) ++pos;
+}
+
+std::string_view trim(std::string_view s) {
+  while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
+  while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
+  return s;
+}
+
+// Name="value",Name=value,...: a quoted value may hold commas, blanks and
+// \" or \\; an unquoted one ends at the next comma.
+std::optional<std::vector<GivenParam>> parse_params(const std::string& what, std::string_view text) {
+  std::vector<GivenParam> out;
+  size_t pos = 0;
+  skip_blanks(text, pos);
+  while (pos < text.size()) {
+    const size_t eq = text.find_first_of("=,", pos);
+    if (eq == std::string_view::npos || text[eq] != '=') {
+      error(what + ": parameter \"" + std::string(trim(text.substr(pos, eq - pos))) +
+            "\" has no value; write Name=\"value\"");
+      return std::nullopt;
+    }
+    GivenParam p{std::string(trim(text.substr(pos, eq - pos))), ""};
+    pos = eq + 1;
+    skip_blanks(text, pos);
+    if (pos < text.size() && text[pos] == '"') {
+      const size_t start = pos++;
+      for (; pos < text.size() && text[pos] != '"'; ++pos) {
+        if (text[pos] == '\\' && pos + 1 < text.size()) ++pos;
+      }
+      if (pos == text.size()) {
+        error(what + ": the value of " + p.name + " lacks its closing quote");
+        return std::nullopt;
+      }
+      p.value = unquote(text.substr(start, ++pos - start));
+      skip_blanks(text, pos);
+      if (pos < text.size() && text[pos] != ',') {
+        error(what + ": a comma must follow the quoted value of " + p.name);
+        return std::nullopt;
+      }
+    } else {
+      const size_t end = std::min(text.find(',', pos), text.size());
+      p.value = std::string(trim(text.substr(pos, end - pos)));
+      pos = end;
+    }
+    if (p.name.empty()) {
+      error(what + ": a parameter has no name");
+      return std::nullopt;
+    }
+    out.push_back(std::move(p));
+    if (pos < text.size()) ++pos;  // the comma
+    skip_blanks(text, pos);
+  }
+  return out;
+}
+
+// Fills the six slots in descriptor order; a parameter not given carries the
+// absent-parameter marker.
+bool fill_slots(const std::string& what, const hm_param_info& info, const std::vector<GivenParam>& given,
+                char slots[VEXO_MAX_PARAMS][VEXO_VALUE_LEN]) {
+  const int32_t count = std::clamp(info.param_count, 0, VEXO_MAX_PARAMS);
+  for (int32_t i = 0; i < VEXO_MAX_PARAMS; ++i) {
+    std::memset(slots[i], 0, VEXO_VALUE_LEN);
+    slots[i][0] = VEXO_PARAM_ABSENT;
+  }
+  std::array<bool, VEXO_MAX_PARAMS> seen{};
+  for (const GivenParam& p : given) {
+    int32_t i = 0;
+    while (i < count && strcasecmp(info.params[i].name, p.name.c_str()) != 0) ++i;
+    if (i == count) {
+      std::string names;
+      for (int32_t j = 0; j < count; ++j) names += (j ? ", " : "") + std::string(info.params[j].name);
+      error(what + ": no parameter \"" + p.name + "\" (" + (count ? "parameters: " + names : "it takes none") + ")");
+      return false;
+    }
+    if (seen[i]) {
+      error(what + ": " + info.params[i].name + " is given twice");
+      return false;
+    }
+    if (!fits(what + " " + info.params[i].name, p.value)) return false;
+    seen[i] = true;
+    std::memcpy(slots[i], p.value.c_str(), p.value.size() + 1);
+  }
+  return true;
+}
+
+}  // namespace
+
+// get PATH
+Result run_get(const Args& args) {
+  if (args.size() != 2) {
+    error("get takes one property path (see get --help)");
+    return kUsage;
+  }
+  auto node = resolve(unquote(args[1]), NODE_PROPERTY);
+  if (!node) return kFailed;
+  char buffer[VEXO_VALUE_LEN] = {};
+  const uint32_t r = VEXO_get_property_val(node->parent, node->tag, buffer, sizeof buffer);
+  if (r != 0) return library_error("get " + node->path, r);
+  std::printf("%s\n", buffer);
+  std::fflush(stdout);
+  return kOk;
+}
+
+// set PATH=VALUE
+Result run_set(const Args& args) {
+  if (args.size() != 2) {
+    error("set takes one PATH=VALUE (see set --help)");
+    return kUsage;
+  }
+  // Names hold no '=' or quotes, so the first '=' ends the path however the
+  // word was quoted ("/X/Y=a b" or /X/Y="a b").
+  const std::string word = unquote(args[1]);
+  const size_t eq = word.find('=');
+  if (eq == std::string::npos) {
+    error("set: write PATH=VALUE, for example set /VEXODebugLevel=5");
+    return kUsage;
+  }
+  const std::string value = word.substr(eq + 1);
+  auto node = resolve(word.substr(0, eq), NODE_PROPERTY);
+  if (!node) return kFailed;
+  if (!fits("set " + node->path, value)) return kUsage;
+  char buffer[VEXO_VALUE_LEN] = {};
+  std::memcpy(buffer, value.c_str(), value.size() + 1);
+  const uint32_t r = VEXO_set_property_val(node->parent, node->tag, buffer, sizeof buffer);
+  if (r != 0) return library_error("set " + node->path, r);
+  library_notice("set " + node->path);
+  return kOk;
+}
+
+// OEMVD<Action> PATH [-OEMVDparams Name="value",...]
+Result run_action(const Args& args) {
+  const std::string verb = args[0];
+  const std::string action = verb.substr(5);
+  if (action.empty() || args.size() < 2 || args[1].empty() || args[1][0] == '-') {
+    error(verb + ": write OEMVD<Action> PATH [-OEMVDparams Name=\"value\",...] (see OEMVD --help)");
+    return kUsage;
+  }
+  std::string params_text;
+  if (args.size() > 2) {
+    if (strcasecmp(args[2].c_str(), "-OEMVDparams") != 0 || args.size() == 3) {
+      error(verb + ": after the path comes -OEMVDparams Name=\"value\",...");
+      return kUsage;
+    }
+    for (size_t i = 3; i < args.size(); ++i) params_text += (i > 3 ? " " : "") + args[i];
+  }
+  const std::string group_path = unquote(args[1]);
+  auto node = resolve(group_path + "/" + action, NODE_ACTION);
+  if (!node) return kFailed;
+  const std::string what = "OEMVD" + node_name(node->tag) + " " + node_path(node->parent);
+  auto given = parse_params(what, params_text);
+  if (!given) return kUsage;
+  hm_param_info info{};
+  if (VEXO_get_param_info(node->tag, &info) != 0) return library_error(what, 1);
+  char slots[VEXO_MAX_PARAMS][VEXO_VALUE_LEN];
+  if (!fill_slots(what, info, *given, slots)) return kUsage;
+
+  static std::array<uint32_t, VEXO_MAX_NEW_TAGS> new_tags;
+  new_tags.fill(0);
+  const uint32_t r = VEXO_do_action(node->parent, node->tag, slots, new_tags.data());
+  if (r != 0) return library_error(what, r);
+  library_notice(what);
+  for (uint32_t tag : new_tags) {
+    if (tag == 0) break;
+    std::printf("created %s\n", node_path(tag).c_str());
+  }
+  std::fflush(stdout);
+  return kOk;
+}
+
+}  // namespace vexo::cli

@@ -1,0 +1,169 @@
+// vexocli: runs the library against a simulated adapter in a private
+// temporary host root and speaks its hierarchy (see tools/cli.h).
+#include <stdlib.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <optional>
+
+#include "engine/vexo.h"
+#include "sim/adapter/fixtures.h"
+#include "tools/cli.h"
+#include "transport/host/host_root.h"
+
+namespace fs = std::filesystem;
+using namespace vexo::cli;
+
+namespace {
+
+// The host root of this run: a fresh folder "vexocli.XXXXXX" under $TMPDIR
+// (default /tmp) that holds the simulated device nodes, the host's files and
+// every file the library writes. Removed at exit.
+class PrivateRoot {
+ public:
+  explicit PrivateRoot(bool keep) : keep_(keep) {
+    const char* tmp = std::getenv("TMPDIR");
+    std::string tmpl = std::string(tmp && *tmp ? tmp : "/tmp") + "/vexocli.XXXXXX";
+    if (!mkdtemp(tmpl.data())) {
+      error("cannot create a temporary folder " + tmpl + ": " + std::strerror(errno));
+      return;
+    }
+    std::error_code ec;
+    dir_ = fs::absolute(tmpl, ec).string();
+    if (ec) dir_ = tmpl;
+    for (const char* sub : {"/tmp", "/scratch", "/etc/vmware", "/vmfs/devices/char/vmkdriver"}) {
+      fs::create_directories(dir_ + sub, ec);
+    }
+    vexo::host::set_root(dir_);
+  }
+  ~PrivateRoot() {
+    if (dir_.empty()) return;
+    vexo::host::set_root("");
+    if (keep_) {
+      note("the host root is kept in " + dir_);
+      return;
+    }
+    std::error_code ec;
+    fs::remove_all(dir_, ec);
+  }
+  PrivateRoot(const PrivateRoot&) = delete;
+  PrivateRoot& operator=(const PrivateRoot&) = delete;
+
+  bool ok() const { return !dir_.empty(); }
+  const std::string& dir() const { return dir_; }
+
+ private:
+  bool keep_;
+  std::string dir_;
+};
+
+// One client of the library for the life of the program.
+class Client {
+ public:
+  Client() {
+    const uint32_t r = VEXO_init();
+    if (r != 0) {
+      library_error("starting the library", r);
+      return;
+    }
+    started_ = true;
+    library_notice("starting the library");
+  }
+  ~Client() {
+    if (started_) VEXO_exit();
+  }
+  Client(const Client&) = delete;
+  Client& operator=(const Client&) = delete;
+  bool ok() const { return started_; }
+
+ private:
+  bool started_ = false;
+};
+
+void usage() {
+  std::printf(
+      "usage: vexocli [OPTIONS] COMMAND [ARGS...]   runs one command\n"
+      "       vexocli [OPTIONS] --script FILE       runs one command a line (FILE \"-\": standard input)\n"
+      "       vexocli [OPTIONS]                     a short tour of the library\n"
+      "Runs the library against a simulated adapter in a private temporary host root\n"
+      "($TMPDIR or /tmp, vexocli.XXXXXX, removed at exit) and speaks its hierarchy.\n"
+      "options:\n"
+      "  --adapter NAME  the simulated adapter:");
+  for (std::string_view name : vexo::sim::fixture_names()) std::printf(" %s", std::string(name).c_str());
+  std::printf(
+      " (default %s)\n"
+      "  --script FILE   runs the commands of FILE in one process; errors are reported and the\n"
+      "                  script goes on; the exit code is that of the worst command\n"
+      "  --keep-root     keeps the host root (its path is printed at exit)\n"
+      "  --help          this text\n"
+      "exit codes: 0 success, 1 a command failed, 2 a command was written wrongly\n",
+      std::string(vexo::sim::kDefaultFixture).c_str());
+  print_help("");
+}
+
+bool known_adapter(std::string_view name) {
+  for (std::string_view n : vexo::sim::fixture_names()) {
+    if (n == name) return true;
+  }
+  return false;
+}
+
+Result run(const Args& args) {
+  std::string adapter(vexo::sim::kDefaultFixture);
+  std::optional<std::string> script;
+  bool keep = false;
+  size_t i = 0;
+  for (; i < args.size() && args[i].size() > 1 && args[i][0] == '-'; ++i) {
+    const std::string& a = args[i];
+    if (a == "--help" || a == "-h") {
+      usage();
+      return kOk;
+    } else if (a == "--keep-root") {
+      keep = true;
+    } else if ((a == "--adapter" || a == "--script") && i + 1 < args.size()) {
+      (a == "--adapter" ? adapter : script.emplace()) = args[++i];
+    } else {
+      error("unknown option or missing value: " + a + " (see --help)");
+      return kUsage;
+    }
+  }
+  const Args command(args.begin() + static_cast<long>(i), args.end());
+  if (script && !command.empty()) {
+    error("give either --script or a command, not both");
+    return kUsage;
+  }
+  if (!known_adapter(adapter)) {
+    error("no simulated adapter \"" + adapter + "\" (see --help)");
+    return kUsage;
+  }
+
+  if (is_help_request(command)) return run_command(command);
+
+  PrivateRoot root(keep);
+  if (!root.ok()) return kFailed;
+  if (vexo::sim::install_fixture(adapter, root.dir()) != 0) {
+    error("cannot install the simulated adapter " + adapter);
+    return kFailed;
+  }
+  Client client;
+  if (!client.ok()) return kFailed;
+  if (script) return run_script(*script);
+  if (command.empty()) return run_tour(adapter);
+  return run_command(command);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  catch_signals();
+  const Result r = run(Args(argv + 1, argv + argc));
+  std::fflush(stdout);
+  if (const int s = pending_signal()) {
+    std::signal(s, SIG_DFL);
+    std::raise(s);
+  }
+  return r;
+}
