@@ -5,7 +5,7 @@
 #include <map>
 #include <new>
 
-#include "backend/adapter/cntr_attribs.h"
+#include "transport/cntr_attribs.h"
 #include "sim/adapter/firmware.h"
 
 namespace vexo::sim {
