@@ -114,6 +114,13 @@ u32 char_info_request(u32 index, unsigned long request, char_info& info, int& r)
   return nic_request(request, &info, &r);
 }
 
+// Request 6 on NIC slot `slot` (1 = nic_oshandle slot 0): the driver's result,
+// -1 without a record or slot.
+int chip_info_request(u32 slot, chip_info* info) {
+  if (!info || slot < 1 || slot > static_cast<u32>(kMaxFunctions)) return -1;
+  return host::driver().ioctl(vexo_glob.nic_oshandle[slot - 1], kReqChipInfo, info);
+}
+
 }  // namespace
 
 u32 nic_functions_listed() { return listed; }
@@ -178,17 +185,17 @@ i32 os_get_nic_port_instances(i32* table, i32 n) {
 }
 
 u32 ioctl_get_chipinfo(u32 slot, chip_info* info) {
-  if (!info || slot < 1 || slot > static_cast<u32>(kMaxFunctions)) return 1;
-  const int r = driver().ioctl(vexo_glob.nic_oshandle[slot - 1], kReqChipInfo, info);
-  if (r < 0) return 1;
-  return static_cast<u32>(r);
+  const int r = chip_info_request(slot, info);
+  return r < 0 ? 1 : static_cast<u32>(r);
 }
 
 u32 enumerate_sw_nics(u32 first) {
   chip_info info;
   std::memset(&info, 0, sizeof info);
   listed = 0;
-  const u32 r = ioctl_get_chipinfo(1, &info);
+  const int raw = chip_info_request(1, &info);
+  if (raw < 0) pdebug(2, 3, "%s: ioctl_get_chipinfo failed\n", __func__);
+  const u32 r = raw < 0 ? 1 : static_cast<u32>(raw);
   if (r != 0) {
     pdebug(2, 3, "%s: ioctl_get_chipinfo failed with status = %d\n", __func__, r);
     return 0;

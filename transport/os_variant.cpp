@@ -215,7 +215,9 @@ u32 VEXO_get_all_iscsi_devices(void) {
       if (!d.iscsi_scan) continue;
       char ids[16];
       std::snprintf(ids, sizeof ids, "%x:%x", vendor, d.id);
-      const ToolResult r = run_logged("VEXO_get_all_iscsi_devices", {"lspci", "-D", "-d", ids}, kCaptureStdout);
+      std::vector<std::string> argv = {"lspci", "-D", "-d", ids};
+      pdebug(kBackend, 6, "%s: cmd = %s\n", "VEXO_get_all_iscsi_devices", joined(argv).c_str());
+      const ToolResult r = run_tool(std::move(argv), kCaptureStdout);
       if (r.exit_code() != 0) continue;
       for (std::string_view line : lines_of(r.out)) {
         const std::string_view address = line.substr(0, line.find(' '));

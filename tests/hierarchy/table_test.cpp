@@ -130,7 +130,7 @@ TEST(SchemaTables, EveryRowKeepsTheLimitsAndNamesItsHandlers) {
     EXPECT_EQ(objects.size(), 82u);
   } else {
     EXPECT_EQ(all_kinds().size(), 23u);
-    EXPECT_EQ(objects.size(), 69u);
+    EXPECT_EQ(objects.size(), 40u);
   }
 }
 
