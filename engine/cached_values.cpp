@@ -32,9 +32,11 @@ i32 write_val(hm_prop* prop, const char* format, va_list ap) {
   return len;
 }
 
+// A port group shares the record of its PCI function, which frees it: the
+// port group only forgets it.
 void release_handle(hm_node* group) {
   if (group->u.group && group->u.group->handle) {
-    vexo_dfree(group->u.group->handle);
+    if (std::strcmp(group->name, "PortDiscoveryAndConfiguration") != 0) vexo_dfree(group->u.group->handle);
     group->u.group->handle = nullptr;
   }
 }
@@ -88,11 +90,13 @@ u32 purge_nodes_within(hm_node* parent, const char* base_name) {
   for (hm_node* current = get_first_instance(parent, base_name); current;) {
     hm_node* succ = current->u.group->dyninfo->next_instance;
     if (succ->u.group->dyninfo->instance == -1) succ = nullptr;
+    // A session's connection goes now, or with the session below: its handle
+    // is released then. Only while both stay does the handle stay with them.
     if (strcasecmp(current->name, "Session") == 0) {
       hm_node* connection = get_first_instance(current, "Connection");
-      if (connection && connection->link_count == 0) {  // its handle stays while links hold it
+      if (connection && (connection->link_count == 0 || current->link_count == 0)) {
         release_handle(connection);
-        delete_node(connection);
+        delete_node(connection);  // refused (4) while links hold it; the session's deletion takes it then
       }
     }
     if (current->link_count != 0) return 4;

@@ -57,7 +57,7 @@ uint32_t VEXO_get_persistence_info(uint32_t tag, hm_persistence_info* out) {
 
 uint32_t VEXO_get_persistent_nodes(uint32_t* tags, int32_t* count) {
   vexo_set_last_status(0, "");
-  if (!tags || !count) return 1;
+  if (!tags || !count || !vexo::tree_built()) return 1;
   const u32 slots = persistency_priority;
   auto** table = reinterpret_cast<hm_node**>(vexo_dmalloc(slots * static_cast<u32>(sizeof(hm_node*))));
   if (!table) return 1;

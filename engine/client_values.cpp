@@ -27,9 +27,7 @@ bool group_tag_of(const hm_node* n, u32* tag) {
   return true;
 }
 
-hm_node* link_target_in_tree(const hm_node* link) {
-  return link->u.link && link->u.link->target ? get_node(static_cast<i32>(link->u.link->target->tag)) : nullptr;
-}
+const hm_node* immediate_target(const hm_node* link) { return link->u.link ? link->u.link->target : nullptr; }
 
 // Bounds named in the length message: the value's own for a string, else what
 // a value buffer holds.
@@ -82,29 +80,28 @@ extern "C" {
 uint32_t VEXO_get_property_val(uint32_t group_tag, uint32_t property_tag, char* buffer, int32_t length) {
   hm_node *group, *prop;
   enter("VEXO_get_property_val", group_tag, property_tag, &group, &prop);
-  for (;;) {
-    if (!group || !buffer || !prop) return 1;
-    if (!group_or_link(group) || (prop->kind != NODE_PROPERTY && prop->kind != NODE_LINK)) return 1;
-    u32 gtag;
-    if (!group_tag_of(group, &gtag)) return 1;
-    if (!prop->parent || prop->parent->tag != gtag) return 1;
-    if (length > VEXO_VALUE_LEN || length < 1) return 1;
-    if (prop->kind == NODE_LINK) {
-      prop = link_target_in_tree(prop);
-      continue;
-    }
-    if (!prop->u.prop) return 1;
-    char value[VEXO_VALUE_LEN] = {};
-    u32 r = 0;
-    if (prop->u.prop->handler)
-      r = prop->u.prop->handler(prop, value, PROP_OP_GET);
-    else
-      memcpy(value, prop->u.prop->val, sizeof value);
-    const size_t n = strnlen(value, static_cast<size_t>(length) - 1);
-    memcpy(buffer, value, n);
-    buffer[n] = '\0';
-    return r;
+  if (!group || !buffer || !prop) return 1;
+  if (!group_or_link(group) || (prop->kind != NODE_PROPERTY && prop->kind != NODE_LINK)) return 1;
+  u32 gtag;
+  if (!group_tag_of(group, &gtag)) return 1;
+  if (!prop->parent || prop->parent->tag != gtag) return 1;
+  if (length > VEXO_VALUE_LEN || length < 1) return 1;
+  // A link: the whole call again for its target, which must stand in the same group.
+  if (prop->kind == NODE_LINK) {
+    const hm_node* target = immediate_target(prop);
+    return target ? VEXO_get_property_val(gtag, target->tag, buffer, length) : 1;
   }
+  if (!prop->u.prop) return 1;
+  char value[VEXO_VALUE_LEN] = {};
+  u32 r = 0;
+  if (prop->u.prop->handler)
+    r = prop->u.prop->handler(prop, value, PROP_OP_GET);  // may rebuild the tree: prop is not touched again
+  else
+    memcpy(value, prop->u.prop->val, sizeof value);
+  const size_t n = strnlen(value, static_cast<size_t>(length) - 1);
+  memcpy(buffer, value, n);
+  buffer[n] = '\0';
+  return r;
 }
 
 // value is read up to its NUL within 256 bytes and never written: validation
@@ -112,51 +109,52 @@ uint32_t VEXO_get_property_val(uint32_t group_tag, uint32_t property_tag, char* 
 uint32_t VEXO_set_property_val(uint32_t group_tag, uint32_t property_tag, char* value, int32_t length) {
   hm_node *group, *prop;
   enter("VEXO_set_property_val", group_tag, property_tag, &group, &prop);
-  for (;;) {
-    if (!group) return 1;
-    if (!value || !prop) return 1;
-    u32 gtag;
-    if (group->kind == NODE_LINK) {
-      if (!group_tag_of(group, &gtag)) return 1;
-    } else if (group->kind != NODE_GROUP) {
-      return 1;
-    } else {
-      gtag = group->tag;
-    }
-    if (prop->kind != NODE_PROPERTY && prop->kind != NODE_LINK) return 1;
-    if (!prop->parent || prop->parent->tag != gtag) return 1;
-    if (prop->kind == NODE_PROPERTY && (!prop->u.prop || (prop->u.prop->flags & PROP_READONLY))) {
-      if (prop->u.prop) vexo_set_last_status(10, "Read only property");
-      return 1;
-    }
-    if (length > VEXO_VALUE_LEN) return 1;
-    if (prop->kind == NODE_LINK) {
-      prop = link_target_in_tree(prop);
-      continue;
-    }
-    hm_prop* p = prop->u.prop;
-    const size_t n = strnlen(value, VEXO_VALUE_LEN);
-    i32 lo, hi;
-    length_bounds(p->type, p->min, p->max, &lo, &hi);
-    if (n == VEXO_VALUE_LEN) {
-      store_validation_status(8, nullptr, lo, hi);
-      return 1;
-    }
-    char copy[VEXO_VALUE_LEN] = {};
-    memcpy(copy, value, n);
-    const u32 r = vexo_validate(copy, p->valid_values, p->type, p->min, p->max);
-    if (r == 0) {
-      if (p->handler) return p->handler(prop, copy, PROP_OP_SET);
-      pdebug(1, 6, "--- leaving %s ---\n", "VEXO_set_property_val");
-      return 3;
-    }
-    store_validation_status(r, nullptr, p->min, p->max);
+  if (!group) return 1;
+  if (!value || !prop) return 1;
+  u32 gtag;
+  if (group->kind == NODE_LINK) {
+    if (!group_tag_of(group, &gtag)) return 1;
+  } else if (group->kind != NODE_GROUP) {
+    return 1;
+  } else {
+    gtag = group->tag;
+  }
+  if (prop->kind != NODE_PROPERTY && prop->kind != NODE_LINK) return 1;
+  if (!prop->parent || prop->parent->tag != gtag) return 1;
+  if (prop->kind == NODE_PROPERTY && (!prop->u.prop || (prop->u.prop->flags & PROP_READONLY))) {
+    if (prop->u.prop) vexo_set_last_status(10, "Read only property");
     return 1;
   }
+  if (length > VEXO_VALUE_LEN) return 1;
+  // A link: the whole call again for its target (its own read-only test).
+  if (prop->kind == NODE_LINK) {
+    const hm_node* target = immediate_target(prop);
+    return target ? VEXO_set_property_val(gtag, target->tag, value, length) : 1;
+  }
+  hm_prop* p = prop->u.prop;
+  const size_t n = strnlen(value, VEXO_VALUE_LEN);
+  if (n == VEXO_VALUE_LEN) {
+    i32 lo, hi;
+    length_bounds(p->type, p->min, p->max, &lo, &hi);
+    store_validation_status(8, nullptr, lo, hi);
+    return 1;
+  }
+  char copy[VEXO_VALUE_LEN] = {};
+  memcpy(copy, value, n);
+  const u32 r = vexo_validate(copy, p->valid_values, p->type, p->min, p->max);
+  if (r == 0) {
+    if (p->handler) return p->handler(prop, copy, PROP_OP_SET);
+    pdebug(1, 6, "--- leaving %s ---\n", "VEXO_set_property_val");
+    return 3;
+  }
+  store_validation_status(r, nullptr, p->min, p->max);
+  return 1;
 }
 
-// The handler runs on a private copy of the six parameter slots: absent
-// optional slots cleared, IP values in their full form; params stays as given.
+// The handler runs on a private copy of the action's parameter slots (those
+// past its count empty): absent optional slots cleared, IP values in their
+// full form; params stays as given. A handler may rebuild the tree: after it
+// returns, nothing found before is touched (only the registration is ended).
 uint32_t VEXO_do_action(uint32_t group_tag, uint32_t action_tag, char params[6][256], uint32_t* new_tags) {
   hm_node *group, *action;
   enter("VEXO_do_action", group_tag, action_tag, &group, &action);
@@ -167,9 +165,10 @@ uint32_t VEXO_do_action(uint32_t group_tag, uint32_t action_tag, char params[6][
   action = vexo::final_target(action);
   if (group->kind != NODE_GROUP || !group->u.group || action->kind != NODE_ACTION || !action->u.action) return 1;
   const hm_action* object = action->u.action;
-  char slots[VEXO_MAX_PARAMS][VEXO_VALUE_LEN];
-  memcpy(slots, params, sizeof slots);
+  // Only the action's own slots are read: a caller may pass no more than those.
   const i32 count = object->param_count < 0 ? 0 : (object->param_count > 6 ? 6 : object->param_count);
+  char slots[VEXO_MAX_PARAMS][VEXO_VALUE_LEN] = {};
+  memcpy(slots, params, static_cast<size_t>(count) * VEXO_VALUE_LEN);
   for (i32 i = 0; i < count; ++i) {
     const hm_action_param& d = object->params[i];
     char* slot = slots[i];

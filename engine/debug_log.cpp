@@ -30,9 +30,9 @@ extern "C" {
 void vexo_log_open(void) {
   if (vexo_log_fp) return;
   const std::string path = vexo::host::host_path("/tmp/vexo2d.log");
-  int fd = open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0644);
+  int fd = open(path.c_str(), O_RDWR | O_APPEND | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0644);
   if (fd < 0) return;
-  FILE* f = fdopen(fd, "a");
+  FILE* f = fdopen(fd, "a+");
   if (!f) {
     close(fd);
     return;

@@ -233,6 +233,10 @@ hm_node* final_target(hm_node* node);
 // Increases whenever the tree is torn down; a caller holding nodes across a
 // call that may rebuild compares it before and after.
 extern u32 tree_generation;
+// Whether a tree stands: ROOT is in the registered node table with its
+// payload. False before the first build, after the last tear-down and after
+// a failed build or rebuild (clients may still be counted then).
+bool tree_built();
 // ROOT and its three built-in properties: static records that deletion keeps.
 bool is_static_node(const hm_node* node);
 

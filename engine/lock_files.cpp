@@ -49,8 +49,8 @@ bool asic_lock_path(const char* name, std::string* path) {
   std::string fixed = "/tmp/VEXO_ASIC_";
   fixed += name;
   fixed += ".txt";
+  if (fixed.size() > kPathMax) fixed.resize(kPathMax);
   *path = vexo::host::host_path(fixed);
-  if (path->size() > kPathMax) path->resize(kPathMax);
   return true;
 }
 

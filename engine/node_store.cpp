@@ -12,8 +12,8 @@ namespace {
 
 constexpr u32 kNoTag = 0xFFFFFFFFu;
 
-// Links alive in every hierarchy; while none exists, deletion skips the search
-// for links into the deleted subtree.
+// Links in the tree (every one enters through add_node); while none exists,
+// deletion skips the search for links into the deleted subtree.
 u32 g_live_links = 0;
 
 hm_dyninfo* dyn_of(const hm_node* n) {
@@ -233,6 +233,7 @@ u32 add_node(hm_node* node, hm_hierarchy* h) {
     insert_after(parent, node, parent->u.group->last_child);
   }
   vexo::engine::mark_tag(h, static_cast<u32>(tag), node);
+  if (node->kind == NODE_LINK && node->u.link) ++g_live_links;
   return static_cast<u32>(tag);
 }
 
@@ -286,7 +287,6 @@ hm_node* create_link(hm_node* parent, const char* name, hm_node* target, hm_node
     return nullptr;
   }
   ++target->link_count;
-  ++g_live_links;
   return node;
 }
 

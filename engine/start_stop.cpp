@@ -108,6 +108,8 @@ bool add_builtin(int i) {
 }  // namespace
 
 namespace vexo {
+bool tree_built() { return ROOT.u.group != nullptr && hm_find_hierarchy_by_node(&ROOT) != nullptr; }
+
 bool is_static_node(const hm_node* node) {
   if (node == &ROOT) return true;
   for (const hm_node* n : g_builtin_nodes)
@@ -154,7 +156,13 @@ u32 init_hm_data(void) {
   return 0;
 }
 
-u32 init_hm(void) { return init_hm_data(); }
+u32 init_hm(void) {
+  // A build (also a rebuild run from inside an action) never reports its
+  // groups as the running action's new ones.
+  vexo_internal_new_tags = nullptr;
+  new_tag_index = 0;
+  return init_hm_data();
+}
 
 void exit_hm_data(void) { backend_exit(); }
 

@@ -44,6 +44,21 @@ void set_lowest_free(const hm_hierarchy* h, u32 tag) {
   if (s >= 0) g_lowest_free[s] = tag;
 }
 
+// A zeroed node table and tag map for capacity tags; false (nothing kept)
+// when either cannot be had.
+bool new_tables(u32 capacity, hm_node*** nodes, u8** used) {
+  *nodes = reinterpret_cast<hm_node**>(vexo_dmalloc(capacity * static_cast<u32>(sizeof(hm_node*))));
+  *used = vexo_dmalloc(tag_map_bytes(capacity));
+  if (!*nodes || !*used) {
+    vexo_dfree(*nodes);  // the counter counts calls: a refused block is matched too
+    vexo_dfree(*used);
+    return false;
+  }
+  memset(*nodes, 0, capacity * sizeof(hm_node*));
+  memset(*used, 0, tag_map_bytes(capacity));
+  return true;
+}
+
 }  // namespace
 
 namespace vexo::engine {
@@ -81,15 +96,9 @@ extern "C" {
 // cannot be had, so a failed build never leaves a half-registered hierarchy.
 u32 hm_setup_hierarchy(hm_hierarchy* h) {
   if (!h || slot_of(h) >= 0 || hierarchy_count >= kMaxHierarchies) return 1;
-  auto* nodes = reinterpret_cast<hm_node**>(vexo_dmalloc(kGrowth * sizeof(hm_node*)));
-  u8* used = vexo_dmalloc(tag_map_bytes(kGrowth));
-  if (!nodes || !used) {
-    vexo_dfree(nodes);
-    vexo_dfree(used);
-    return 1;
-  }
-  memset(nodes, 0, kGrowth * sizeof(hm_node*));
-  memset(used, 0, tag_map_bytes(kGrowth));
+  hm_node** nodes;
+  u8* used;
+  if (!new_tables(kGrowth, &nodes, &used)) return 1;
   h->capacity = kGrowth;
   h->nodes = nodes;
   h->used_tags = used;
@@ -118,15 +127,9 @@ void hm_release_hierarchy(hm_hierarchy* h) {
 u32 reinit_hm(hm_hierarchy* h) {
   if (!h) return 1;
   const u32 capacity = h->capacity + kGrowth;
-  auto* nodes = reinterpret_cast<hm_node**>(vexo_dmalloc(capacity * static_cast<u32>(sizeof(hm_node*))));
-  u8* used = vexo_dmalloc(tag_map_bytes(capacity));
-  if (!nodes || !used) {
-    vexo_dfree(nodes);
-    vexo_dfree(used);
-    return 1;
-  }
-  memset(nodes, 0, capacity * sizeof(hm_node*));
-  memset(used, 0, tag_map_bytes(capacity));
+  hm_node** nodes;
+  u8* used;
+  if (!new_tables(capacity, &nodes, &used)) return 1;
   if (h->nodes) memcpy(nodes, h->nodes, h->capacity * sizeof(hm_node*));
   if (h->used_tags) memcpy(used, h->used_tags, tag_map_bytes(h->capacity));
   vexo_dfree(h->nodes);

@@ -149,11 +149,12 @@ VEXO_API uint32_t VEXO_get_last_status(uint32_t* code, char* message);
 VEXO_API uint32_t VEXO_get_property_val(uint32_t group_tag, uint32_t property_tag, char* buffer, int32_t length);
 VEXO_API uint32_t VEXO_set_property_val(uint32_t group_tag, uint32_t property_tag, char* value, int32_t length);
 /*
- * Runs an action. params: one 256-byte slot per parameter, in descriptor order;
- * a slot whose first byte is VEXO_PARAM_ABSENT was not given; each given slot
- * holds its NUL within its 256 bytes (else status 8). params is not written:
- * the handler runs on a private copy (absent optional slots cleared, IP
- * values in their full form).
+ * Runs an action. params: one 256-byte slot per parameter of the action, in
+ * descriptor order (slots past its count are not read); a slot whose first
+ * byte is VEXO_PARAM_ABSENT was not given; each given slot holds its NUL
+ * within its 256 bytes (else status 8). params is not written: the handler
+ * runs on a private copy (absent optional slots cleared, IP values in their
+ * full form, slots past the count empty).
  * new_tags: none, or an array of at least VEXO_MAX_NEW_TAGS (4,097) entries
  * that receives the tags of the instance groups the action creates; element 0
  * is zeroed first and nothing marks the end, so zero the array beforehand.

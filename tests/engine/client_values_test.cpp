@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine_fixture.h"
 #include "hand_tree.h"
@@ -233,7 +234,7 @@ TEST_F(Values, ActionRunsOnAPrivateCopy) {
   EXPECT_EQ(VEXO_do_action(g->tag, act->tag, slots, new_tags), 9u);
   EXPECT_EQ(g_params[2], "0001:0000:0000:0000:0000:0000:0000:0000");
   EXPECT_EQ(g_params[3], "");  // an absent optional parameter arrives empty
-  EXPECT_EQ(g_params[5], "past the count");
+  EXPECT_EQ(g_params[5], "");  // slots past the action's count are not read
   EXPECT_EQ(memcmp(before, slots, sizeof slots), 0);
   EXPECT_EQ(new_tags[0], 0u);
   EXPECT_EQ(g_tags_during, new_tags);
@@ -241,6 +242,12 @@ TEST_F(Values, ActionRunsOnAPrivateCopy) {
   g_result = 0;
   EXPECT_EQ(VEXO_do_action(g->tag, act->tag, slots, nullptr), 0u);
   EXPECT_EQ(g_tags_during, nullptr);
+
+  // A caller that passes exactly the action's four slots.
+  auto own = std::make_unique<char[]>(4 * VEXO_VALUE_LEN);
+  memcpy(own.get(), slots, 4 * VEXO_VALUE_LEN);
+  EXPECT_EQ(VEXO_do_action(g->tag, act->tag, reinterpret_cast<char(*)[256]>(own.get()), nullptr), 0u);
+  EXPECT_EQ(g_params[0], "n");
 }
 
 TEST_F(Values, ActionChecks) {
@@ -261,6 +268,46 @@ TEST_F(Values, ActionChecks) {
   hm_node* to_name = create_link(&ROOT, "ToName", name, nullptr, nullptr, nullptr);
   EXPECT_EQ(VEXO_do_action(g->tag, to_name->tag, slots, nullptr), 1u);
   EXPECT_EQ(vexo_internal_new_tags, nullptr);
+}
+
+// Which calls write entering and leaving lines: a read or write through a
+// property link is the whole call made again for its target.
+TEST_F(Values, EnteringAndLeavingLines) {
+  vexo_debug_level = 6;
+  size_t seen = root_.read("/tmp/vexo2d.log").size();
+  auto lines_since = [&] {
+    const std::string log = root_.read("/tmp/vexo2d.log");
+    std::vector<std::string> lines;
+    for (size_t at = seen; at < log.size();) {
+      const size_t end = log.find('\n', at);
+      const std::string line = log.substr(at, end - at);
+      lines.push_back(line.substr(line.find(",   ") + 4));
+      at = end + 1;
+    }
+    seen = log.size();
+    return lines;
+  };
+  using Lines = std::vector<std::string>;
+  char buffer[256];
+  hm_node* to_name = create_link(g, "ToName", name, nullptr, nullptr, nullptr);
+  hm_node* to_bare = create_link(g, "ToBare", bare, nullptr, nullptr, nullptr);
+  EXPECT_EQ(VEXO_get_property_val(g->tag, to_name->tag, buffer, 256), 0u);
+  EXPECT_EQ(lines_since(), (Lines{"--- entering VEXO_get_property_val ---", "--- entering VEXO_get_property_val ---"}));
+  EXPECT_EQ(set(name, "abc"), 0u);
+  EXPECT_EQ(lines_since(), Lines{"--- entering VEXO_set_property_val ---"});
+  EXPECT_EQ(set(to_bare, "abc"), 3u);
+  EXPECT_EQ(lines_since(), (Lines{"--- entering VEXO_set_property_val ---", "--- entering VEXO_set_property_val ---",
+                                  "--- leaving VEXO_set_property_val ---"}));
+  params("n", "1");
+  EXPECT_EQ(VEXO_do_action(g->tag, act->tag, slots, nullptr), 0u);
+  EXPECT_EQ(lines_since(), (Lines{"--- entering VEXO_do_action ---", "--- leaving VEXO_do_action ---"}));
+  EXPECT_EQ(VEXO_do_action(g->tag, unbound->tag, slots, nullptr), 1u);
+  EXPECT_EQ(lines_since(), (Lines{"--- entering VEXO_do_action ---", "ERROR:Not Implimented"}));
+  u32 count = 0, tags[16];
+  EXPECT_EQ(VEXO_get_child_tags(g->tag, tags, &count, CHILD_PROPERTIES), 0u);
+  EXPECT_EQ(VEXO_refresh_group(g->tag), 0u);
+  EXPECT_EQ(lines_since(), Lines{});
+  vexo_debug_level = 0;
 }
 
 TEST_F(Values, RefreshReportsNothing) {

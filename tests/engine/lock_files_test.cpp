@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <string>
 #include <thread>
 
 #include "engine/hm.h"
@@ -58,6 +59,13 @@ TEST_F(LockFiles, APlantedLinkIsNeverFollowed) {
   ASSERT_EQ(symlink(root_.path("/victim").c_str(), root_.path("/tmp/VEXO_ASIC_sw2.txt").c_str()), 0);
   EXPECT_EQ(vexo_acquire_lock("sw2"), 1u);
   EXPECT_FALSE(root_.exists("/victim"));
+}
+
+TEST_F(LockFiles, PathIsCutAt255Characters) {
+  const std::string name(300, 'n');
+  EXPECT_EQ(vexo_acquire_lock(name.c_str()), 0u);
+  EXPECT_TRUE(root_.exists("/tmp/VEXO_ASIC_" + std::string(240, 'n')));
+  EXPECT_EQ(vexo_release_lock(name.c_str()), 0u);
 }
 
 TEST_F(LockFiles, StartLock) {

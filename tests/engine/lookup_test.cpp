@@ -117,6 +117,20 @@ TEST_F(Lookup, InternalPropertyKeeps255Characters) {
 
 // The purge takes sessions with their connection and releases both handles;
 // a kind without instances is no error; an instance that a link holds stops it.
+// A port group carries its PCI function's record: purging the ports leaves it
+// to the function, which frees it once.
+TEST_F(Lookup, PurgeOfPortGroupsLeavesTheSharedHandle) {
+  hm_node* controller = add_group(&ROOT, "Stoneweaver0");
+  slice functions(32), ports(4);
+  hm_node* function = add_instance(controller, "NICPhysicalHBA", functions);
+  function->u.group->handle = reinterpret_cast<node_handle*>(vexo_dmalloc(16));
+  hm_node* port = add_instance(controller, "PortDiscoveryAndConfiguration", ports);
+  port->u.group->handle = function->u.group->handle;
+  EXPECT_EQ(purge_nodes_within(controller, "PortDiscoveryAndConfiguration"), 0u);
+  ASSERT_NE(function->u.group->handle, nullptr);
+  EXPECT_EQ(purge_nodes_within(controller, "NICPhysicalHBA"), 0u);  // frees it, once
+}
+
 TEST_F(Lookup, PurgeNodesWithin) {
   hm_node* target = add_group(&ROOT, "Target0");
   slice sessions(64);
@@ -128,8 +142,26 @@ TEST_F(Lookup, PurgeNodesWithin) {
     c->u.group->handle = reinterpret_cast<node_handle*>(vexo_dmalloc(16));
   }
   EXPECT_EQ(purge_nodes_within(target, "LUN"), 0u);
+  // A link holding a connection goes with its session; the handle is released.
+  create_link(&ROOT, "HoldConnection", get_first_instance(get_first_instance(target, "Session"), "Connection"), nullptr,
+              nullptr, nullptr);
   EXPECT_EQ(purge_nodes_within(target, "Session"), 0u);
   EXPECT_EQ(child_tags(target).size(), 0u);
+  EXPECT_EQ(child_names(&ROOT).back(), "Target0");
+
+  // Session and connection both held: both stay with their handles.
+  hm_node* held = add_instance(target, "Session", sessions);
+  hm_node* connection = add_instance(held, "Connection", connections[0]);
+  connection->u.group->handle = reinterpret_cast<node_handle*>(vexo_dmalloc(16));
+  hm_node* holds[] = {create_link(&ROOT, "HoldS", held, nullptr, nullptr, nullptr),
+                      create_link(&ROOT, "HoldC", connection, nullptr, nullptr, nullptr)};
+  EXPECT_EQ(purge_nodes_within(target, "Session"), 4u);
+  ASSERT_EQ(get_first_instance(held, "Connection"), connection);
+  ASSERT_NE(connection->u.group->handle, nullptr);
+  vexo_dfree(connection->u.group->handle);
+  connection->u.group->handle = nullptr;
+  for (hm_node* l : holds) delete_node(l);
+  EXPECT_EQ(purge_nodes_within(target, "Session"), 0u);
 
   slice luns(8);
   hm_node* l0 = add_instance(target, "LUN", luns);
