@@ -4,7 +4,7 @@
 
 #include <functional>
 
-#include "engine_fixture.h"
+#include "support/engine_fixture.h"
 #include "hand_tree.h"
 
 namespace vexo::test {

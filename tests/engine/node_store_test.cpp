@@ -1,7 +1,7 @@
 // Tags, sibling order of instances, the instance ring, duplicates and links.
 #include <gtest/gtest.h>
 
-#include "engine_fixture.h"
+#include "support/engine_fixture.h"
 #include "hand_tree.h"
 
 namespace vexo::test {

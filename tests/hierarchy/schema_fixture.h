@@ -9,7 +9,7 @@
 
 #include "engine/hm.h"
 #include "hierarchy/schema.h"
-#include "support/test_root.h"
+#include "support/engine_fixture.h"
 
 namespace vexo::test {
 
@@ -67,17 +67,8 @@ inline u32 subtree_size(hm_node* n) {
   return count;
 }
 
-class SchemaTest : public ::testing::Test {
+class SchemaTest : public EngineTest {
  protected:
-  void SetUp() override {
-    start_count_ = vexo_counter;
-    ASSERT_EQ(VEXO_init(), 0u);
-  }
-  void TearDown() override {
-    while (vexo_client_count > 0) VEXO_exit();
-    EXPECT_EQ(vexo_counter, start_count_) << "allocations not returned";
-  }
-
   static u32 last_code(std::string* message = nullptr) {
     u32 code = 0;
     char text[VEXO_MESSAGE_LEN] = {};
@@ -85,9 +76,6 @@ class SchemaTest : public ::testing::Test {
     if (message) *message = text;
     return code;
   }
-
-  TestRoot root_;
-  i32 start_count_ = 0;
 };
 
 }  // namespace vexo::test
