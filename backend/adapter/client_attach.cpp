@@ -8,12 +8,12 @@
 #include <cstring>
 
 #include "backend/adapter/addressing.h"
-#include "transport/cntr_attribs.h"
 #include "backend/adapter/command_guard.h"
 #include "backend/adapter/neighbour_services.h"
 #include "backend/adapter/prop_util.h"
 #include "backend/adapter/startup.h"
 #include "transport/backend_hooks.h"
+#include "transport/cntr_attribs.h"
 #include "transport/commands.h"
 #include "transport/device_nodes.h"
 #include "transport/glob.h"
@@ -172,18 +172,22 @@ u32 backend_client_init(i32 client_count) {
 void backend_client_exit(u32 client_count) {
   if (client_count != 0) return;
   for_each_instance(&ROOT, "Stoneweaver", [](hm_node* controller) {
-    for_each_instance(controller, "PortDiscoveryAndConfiguration", [](hm_node* port) {
+    const u32 generation = vexo::tree_generation;
+    for_each_instance(controller, "PortDiscoveryAndConfiguration", [generation](hm_node* port) {
       char state[256] = {};
-      if (internal_get_property(port, "BeaconState", state) == 0 && strcasecmp(state, "Enabled") == 0) {
+      // The state is read from the firmware: a read that rebuilt the tree ends the walk.
+      if (internal_get_property(port, "BeaconState", state) != 0 || vexo::tree_generation != generation) return true;
+      if (strcasecmp(state, "Enabled") == 0) {
         char params[6][256] = {};
         std::snprintf(params[2], sizeof params[2], "Disabled");
         do_Beacon(port, internal_get_node(port, "Beacon", NODE_ACTION), params);
       }
       return true;
     });
+    // A beacon read or command that rebuilt the tree leaves this controller behind: touch it no more.
+    if (vexo::tree_generation != generation) return false;
     if (hm_node* diagnostics = child_group(controller, "Diagnostics")) {
       hm_node* action = internal_get_node(diagnostics, "ExitLoopBackMode", NODE_ACTION);
-      const u32 generation = vexo::tree_generation;
       for (int s = 0; s < 4 && vexo::tree_generation == generation; ++s) {
         for (int d = 0; d < 4 && vexo::tree_generation == generation; ++d) {
           char params[6][256] = {};

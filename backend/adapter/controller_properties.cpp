@@ -42,13 +42,24 @@ u8* bytes(void* record) { return static_cast<u8*>(record); }
 // Command path of the controller that holds a node.
 u32 controller_path(hm_node* controller) { return get_the_protocol(get_sw_instance(controller)); }
 
-// The five version and status properties that one attributes fetch refreshes.
-u32 write_versions(hm_node* controller, const cntr_attribs& r) {
+// The four version texts of the controller attributes, and the order in which
+// the start-up and a read's refresh write them (FirmwareStatus follows them).
+struct VersionText {
+  const char* property;
+  char (cntr_attribs::*field)[32];
+};
+constexpr VersionText kActive{"ActiveFirmwareVersion", &cntr_attribs::active_firmware_version};
+constexpr VersionText kOnFlash{"FirmwareVersionOnFlash", &cntr_attribs::firmware_version_on_flash};
+constexpr VersionText kBios{"BIOSVersion", &cntr_attribs::bios_version};
+constexpr VersionText kBootCode{"BootCodeVersion", &cntr_attribs::boot_code_version};
+using VersionOrder = std::array<VersionText, 4>;
+constexpr VersionOrder kStartupOrder = {kActive, kBios, kBootCode, kOnFlash};
+constexpr VersionOrder kRefreshOrder = {kActive, kOnFlash, kBios, kBootCode};
+
+// The five version and status properties that one attributes fetch fills.
+u32 write_versions(hm_node* controller, const cntr_attribs& r, const VersionOrder& order) {
   u32 failed = 0;
-  failed |= set_text(controller, "ActiveFirmwareVersion", field_text(r.active_firmware_version));
-  failed |= set_text(controller, "FirmwareVersionOnFlash", field_text(r.firmware_version_on_flash));
-  failed |= set_text(controller, "BIOSVersion", field_text(r.bios_version));
-  failed |= set_text(controller, "BootCodeVersion", field_text(r.boot_code_version));
+  for (const VersionText& v : order) failed |= set_text(controller, v.property, field_text(r.*v.field));
   failed |= set_text(controller, "FirmwareStatus", vexo::adapter::firmware_status_text(r.firmware_status));
   return failed;
 }
@@ -155,7 +166,7 @@ u32 VEXO_update_cntr_attribs(hm_node* controller, const cntr_attribs* record, u3
   failed |= set_text(controller, "ModelNumber", field_text(r.model_number));
   failed |= set_text(controller, "SerialNumber", serial);
   failed |= set_text(controller, "Description", field_text(r.description));
-  failed |= write_versions(controller, r);
+  failed |= write_versions(controller, r, kStartupOrder);
   failed |= set_text(controller, "Capabilities", capabilities);
   return failed ? 1 : 0;
 }
@@ -227,10 +238,10 @@ u32 handle_sw_controller_properties(hm_node* property, char* buffer, u32 op) {
   hm_node* function = first_function(controller);
   if (!function) return 1;
   cntr_attribs r;
-  vexo::adapter::RebuildGuard guard;
+  // A failed fetch (a rebuild included) fails the read before any node is touched.
   if (VEXO_get_cntr_attribs(static_cast<u32>(get_port_number(function)), 0, 0, controller_path(controller), &r) != 0)
     return 1;
-  if (write_versions(controller, r) != 0) {
+  if (write_versions(controller, r, kRefreshOrder) != 0) {
     u32 code = 0;
     vexo_get_last_status(&code, nullptr);
     pdebug(kBackend, 3, "%s: Property update failed with status = %d", "handle_sw_controller_properties", code);

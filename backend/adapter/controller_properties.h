@@ -2,8 +2,8 @@
 // PCI, port and driver properties of a function group.
 #pragma once
 
-#include "transport/cntr_attribs.h"
 #include "engine/hm.h"
+#include "transport/cntr_attribs.h"
 
 extern "C" {
 

@@ -272,10 +272,12 @@ u32 VEXO_get_pci_bus_number(hm_node* controller, char out[256]) {
   return 0;
 }
 
-static u32 serial_or_bus(hm_node* controller, char out[256]) {
+// The controller's SerialNumber, or the BusNumber of its first function when
+// the serial is unreadable, empty or "N/A".
+static u32 serial_or_bus(const char* caller, hm_node* controller, char out[256]) {
   if (internal_get_property(controller, "SerialNumber", out) == 0 && out[0] && strcasecmp(out, "N/A") != 0) return 0;
   if (VEXO_get_pci_bus_number(controller, out) != 0) {
-    pdebug(kBackend, 3, "%s: Failed to get serial number of adapters", "VEXO_get_asic_serial_number");
+    pdebug(kBackend, 3, "%s: Failed to get serial number of adapters", caller);
     return 1;
   }
   return 0;
@@ -283,7 +285,8 @@ static u32 serial_or_bus(hm_node* controller, char out[256]) {
 
 u32 VEXO_get_asic_serial_number(hm_node* node, char out[256]) {
   for (hm_node* n = node; n && strcasecmp(n->name, "ROOT") != 0; n = n->parent)
-    if (n->kind == NODE_GROUP && strcasecmp(n->name, "Stoneweaver") == 0) return serial_or_bus(n, out);
+    if (n->kind == NODE_GROUP && strcasecmp(n->name, "Stoneweaver") == 0)
+      return serial_or_bus("VEXO_get_asic_serial_number", n, out);
   return 1;
 }
 
@@ -296,7 +299,7 @@ u32 VEXO_enumerate_serial_numbers(u32* count, char rows[][256]) {
   u32 result = 0;
   vexo::adapter::for_each_instance(&ROOT, "Stoneweaver", [&](hm_node* controller) {
     if (*count >= kMaxSerialRows) return false;  // the caller's table holds one row per controller
-    if (serial_or_bus(controller, rows[*count]) != 0) {
+    if (serial_or_bus("VEXO_enumerate_serial_numbers", controller, rows[*count]) != 0) {
       result = 1;
       return false;
     }

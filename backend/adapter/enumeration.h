@@ -3,8 +3,8 @@
 // group already in the tree or to a new adapter.
 #pragma once
 
-#include "transport/cntr_attribs.h"
 #include "engine/hm.h"
+#include "transport/cntr_attribs.h"
 
 extern "C" {
 u32 VEXO_enumerate_iscsi_functions(void);

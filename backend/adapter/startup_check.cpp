@@ -73,7 +73,9 @@ bool malformed(std::string_view line, u32 commas, u32* counted) {
   return word == 0;
 }
 
-// Reads one whole line of any length, without its line feed. False at the end.
+// Reads one whole line of any length, without its line feed. A last line
+// without one keeps all its characters: cutting one could make a valid file
+// look malformed and lose every saved entry. False at the end of the file.
 bool read_line(FILE* f, std::string& line) {
   line.clear();
   int c;

@@ -7,6 +7,7 @@
 
 #include "backend/adapter/additional_properties.h"
 #include "backend/adapter/addressing.h"
+#include "backend/adapter/command_guard.h"
 #include "backend/adapter/prop_util.h"
 #include "backend/adapter/records.h"
 #include "transport/commands.h"
@@ -81,12 +82,15 @@ u32 VEXO_update_vpd_data(hm_node* function_group, u32 function_index, u32 protoc
     pdebug(kBackend, 3, "%s: pf_num is invalid", "VEXO_update_vpd_data");
     return 1;
   }
+  // A NIC-path command that rebuilt the tree leaves function_group and vpd behind.
+  vexo::adapter::RebuildGuard guard;
   if (type == SW_TYPE_VELKOR) {
     VpdBuffer buffer;
     if (!buffer.p) return no_memory();
     const u32 r = ioctl_get_velkor_vpd_data(function_index, reinterpret_cast<u8*>(buffer.p), sizeof(vpd_payload),
                                             domain, port, protocol);
     pdebug(kBackend, 6, "%s:ioctl_get_velkor_vpd_data returned %u\n", "VEXO_update_vpd_data", r);
+    if (guard.rebuilt()) return 1;
     if (r == 0) {
       write_chunks(vpd, *buffer.p);
       return 0;
@@ -106,6 +110,7 @@ u32 VEXO_update_vpd_data(hm_node* function_group, u32 function_index, u32 protoc
   }
   const u32 r =
       ioctl_get_vpd_data(function_index, reinterpret_cast<u8*>(buffer.p), sizeof(vpd_payload), domain, port, protocol);
+  if (guard.rebuilt()) return 1;
   if (r != 0) {
     pdebug(kBackend, 3, "%s:ioctl_get_vpd_data failed with status = %d.", "VEXO_update_vpd_data", r);
     return r;

@@ -5,8 +5,8 @@
 #include <map>
 #include <new>
 
-#include "transport/cntr_attribs.h"
 #include "sim/adapter/firmware.h"
+#include "transport/cntr_attribs.h"
 
 namespace vexo::sim {
 namespace {

@@ -85,9 +85,9 @@ TEST(StartupCheck, DeletesFilesWithAMalformedLine) {
       {"savetgt.txt", "Stoneweaver0" + std::string(21, ',') + "\n", true},
       {"savetgt.txt", std::string(21, ',') + "\n", false},
       {"savetgt.txt", "", true},
-      // The last character of a line is its line feed; a last line without one loses its own.
+      // A last line without a line feed is read whole: its last comma counts.
       {"savetgt.txt", line(22).substr(0, line(22).size() - 1), true},
-      {"savetgt.txt", line(22) + line(21).substr(0, line(21).size() - 1) + ",", false},
+      {"savetgt.txt", line(22) + line(21).substr(0, line(21).size() - 1) + ",", true},
       {"savestp.txt", line(18), true},
       {"savestp.txt", line(22), false},
       {"savestp.txt", ",iSCSIPhysicalHBA0,LogicalHBA0" + std::string(15, ',') + "\n", false},
