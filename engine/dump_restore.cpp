@@ -7,6 +7,11 @@
 // properties and properties without handler are passed over), SYMLINK lines
 // re-create the link as a persistent one. A line that cannot be applied fails
 // alone and the restore goes on; the result tells whether every line applied.
+//
+// Nothing but the restore makes links, so a dump can ask for any number of
+// them, each chained to the one before: every later lookup then walks the
+// chains of all the links it passes. A restore makes at most kLinksMax links,
+// and none that reaches its group through more than kLinkHopsMax links.
 #include <strings.h>
 
 #include <cstdio>
@@ -25,8 +30,12 @@ namespace {
 using Fields = std::vector<std::string>;
 
 constexpr size_t kFirstBuffer = 250;
-constexpr size_t kBufferMax = 250 * 1024;  // far above the longest line a dump writes
-constexpr size_t kValueMax = VEXO_VALUE_LEN - 1;
+constexpr size_t kBufferMax = 250 * 1024;         // far above the longest line a dump writes
+constexpr size_t kValueMax = VEXO_VALUE_LEN - 1;  // the longest field the dump writes: value, parameter, path
+constexpr size_t kLinksMax = 1024;
+constexpr size_t kLinkHopsMax = 8;
+// Failed lines logged one by one; the rest are counted in one line at the end.
+constexpr u32 kFailuresLogged = 64;
 
 enum class Outcome { kApplied, kSkipped, kFailed, kRebuilt };
 
@@ -114,6 +123,8 @@ class Restorer {
       return Outcome::kSkipped;  // not a line of the dump
     const std::optional<Fields> f = vexo::dump::split_fields(line);
     if (!f || f->size() > max_fields) return Outcome::kFailed;
+    for (const std::string& field : *f)
+      if (field.size() > kValueMax) return Outcome::kFailed;
     if (keyword == "GROUP") return group_line(*f);
     if (keyword == "PROPERTY") return property_line(*f);
     return symlink_line(*f);
@@ -135,6 +146,9 @@ class Restorer {
     hm_node* group = on ? internal_get_node_path(on->c_str(), NODE_GROUP) : nullptr;
     hm_node* action = act ? internal_get_node_path(act->c_str(), NODE_ACTION) : nullptr;
     char params[VEXO_MAX_PARAMS][VEXO_VALUE_LEN] = {};
+    // Only an action of the group it ran on: that is how clients run the
+    // actions that create groups, and a dump line may name nothing else.
+    if (group && action && vexo::final_target(action)->parent != vexo::final_target(group)) action = nullptr;
     if (group && action && fill_params(f, action, params)) {
       // The same road as a client's call, so the new instance groups are collected.
       std::vector<u32> new_tags(VEXO_MAX_NEW_TAGS, 0);
@@ -165,7 +179,6 @@ class Restorer {
     const hm_action* object = t && t->kind == NODE_ACTION ? t->u.action : nullptr;
     for (i32 i = 0; i < VEXO_MAX_PARAMS; ++i) {
       const std::string& value = field(f, 4 + static_cast<size_t>(i));
-      if (value.size() > kValueMax) return false;
       if (value.empty() && object && i < object->param_count && !object->params[i].required)
         params[i][0] = VEXO_PARAM_ABSENT;
       else
@@ -197,7 +210,6 @@ class Restorer {
     if (!p || !p->parent || !t || t->kind != NODE_PROPERTY || !t->u.prop) return Outcome::kFailed;
     if ((t->u.prop->flags & PROP_READONLY) != 0 || !t->u.prop->handler) return Outcome::kSkipped;
     const std::string& value = field(f, 2);
-    if (value.size() > kValueMax) return Outcome::kFailed;
     char buffer[VEXO_VALUE_LEN] = {};
     memcpy(buffer, value.data(), value.size());
     const u32 generation = vexo::tree_generation;
@@ -209,19 +221,30 @@ class Restorer {
   // SYMLINK|name|parent|target
   Outcome symlink_line(const Fields& f) {
     const std::string& name = field(f, 1);
-    if (name.empty() || name.find('/') != std::string::npos || name.size() > kValueMax) return Outcome::kFailed;
+    if (name.empty() || name.find('/') != std::string::npos || links_ == kLinksMax) return Outcome::kFailed;
     const std::optional<std::string> on = renames_.resolve(field(f, 2));
     const std::optional<std::string> to = renames_.resolve(field(f, 3));
     hm_node* parent = on ? vexo::final_target(internal_get_node_path(on->c_str(), NODE_GROUP)) : nullptr;
     hm_node* target = to ? internal_get_node_path(to->c_str(), NODE_GROUP) : nullptr;
-    if (!parent || parent->kind != NODE_GROUP || !parent->u.group || !target) return Outcome::kFailed;
+    if (!parent || parent->kind != NODE_GROUP || !parent->u.group || !target || hops_to_group(target) >= kLinkHopsMax)
+      return Outcome::kFailed;
     hm_node* link = create_link(parent, name.c_str(), target, nullptr, nullptr, nullptr);
     if (!link) return Outcome::kFailed;
     link->u.link->persistency_priority = persistency_priority++;  // so the next dump keeps it
+    ++links_;
     return Outcome::kApplied;
   }
 
+  // The number of links from node to the node they stand for (0 for no link),
+  // counted up to kLinkHopsMax.
+  static size_t hops_to_group(const hm_node* node) {
+    size_t hops = 0;
+    for (; node && node->kind == NODE_LINK && node->u.link && hops < kLinkHopsMax; node = node->u.link->target) ++hops;
+    return hops;
+  }
+
   Renames renames_;
+  size_t links_ = 0;
 };
 
 // The status of the first line that failed with one, kept for the caller.
@@ -250,6 +273,7 @@ u32 restore_hm(FILE* in) {
   Restorer restorer;
   FirstFailure first;
   bool failed = false;
+  u32 failures = 0;
   std::vector<char> buffer(kFirstBuffer);
   for (u32 number = 1;; ++number) {
     vexo_set_last_status(0, "");
@@ -275,7 +299,7 @@ u32 restore_hm(FILE* in) {
       if (ftell(in) - start == static_cast<long>(line.size() + 1)) outcome = restorer.apply(line);
     }
     if (outcome == Outcome::kFailed) {
-      pdebug(1, 3, "restore_hm: line %u not restored\n", number);
+      if (++failures <= kFailuresLogged) pdebug(1, 3, "restore_hm: line %u not restored\n", number);
       first.note();
       failed = true;
     } else if (outcome == Outcome::kRebuilt) {
@@ -285,6 +309,7 @@ u32 restore_hm(FILE* in) {
       break;
     }
   }
+  if (failures > kFailuresLogged) pdebug(1, 3, "restore_hm: %u more lines not restored\n", failures - kFailuresLogged);
   if (failed) vexo_set_last_status(first.code, first.code != 0 ? first.message : "");
   return failed ? 1 : 0;
 }

@@ -85,8 +85,8 @@ hm_node* internal_get_node(hm_node* group, const char* name, u32 kind) {
   if (len > kDisplayMax) return nullptr;  // display names are cut at 34 characters
   hm_group* g = group->u.group;
   for (hm_node* c = g->first_child; c != group; c = c->next) {
-    if (kind != 0 && effective_kind(c) != kind) continue;
-    if (display_name_is(c, name, len)) return c;
+    // The name first: the kind of a link costs a walk along its chain.
+    if (display_name_is(c, name, len) && (kind == 0 || effective_kind(c) == kind)) return c;
   }
   // Actions flagged global are offered under every group.
   if (kind == NODE_ACTION && g->first_child != group && ROOT.u.group) {

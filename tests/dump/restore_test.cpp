@@ -65,6 +65,11 @@ TEST_F(DumpTest, AFailedLineFailsAloneAndTheRestoreGoesOn) {
 TEST_F(DumpTest, LinesTheDumpCannotHaveWrittenFail) {
   const std::string good = "PROPERTY|ROOT/Box0/Label|ok\n";
   const std::string add = "GROUP|ROOT/Box0/Items/Item0|ROOT/Box0/Items|ROOT/Box0/Items/AddItem|";
+  // A path of more than 255 characters that would still find its node, round
+  // and round through a link back to ROOT.
+  std::string around = "ROOT";
+  while (around.size() < 250) around += "/Box0/Up";
+  const std::string up = "SYMLINK|Up|ROOT/Box0|ROOT\n";
   struct Case {
     const char* what;
     std::string text;
@@ -78,6 +83,7 @@ TEST_F(DumpTest, LinesTheDumpCannotHaveWrittenFail) {
       {"a value of 256 characters", "PROPERTY|ROOT/Box0/Label|" + std::string(256, 'x') + "\n" + good, 1},
       {"a line longer than any dump writes", "PROPERTY|ROOT/Box0/Label|" + std::string(300000, 'x') + "\n" + good, 1},
       {"a required parameter left empty", add + "\n" + good, 1},
+      {"an action of another group", "GROUP|ROOT/Box0/Items/Item0|ROOT/Box0/Items|ROOT/Box0/Poison\n" + good, 1},
       {"an empty link name", "SYMLINK||ROOT/Box0|ROOT/Box0/Items\n" + good, 1},
       {"a link name with a slash", "SYMLINK|a/b|ROOT/Box0|ROOT/Box0/Items\n" + good, 1},
       {"a link to a property", "SYMLINK|L|ROOT/Box0|ROOT/Box0/Label\n" + good, 1},
@@ -85,6 +91,7 @@ TEST_F(DumpTest, LinesTheDumpCannotHaveWrittenFail) {
       {"a property path naming a group", "PROPERTY|ROOT|x\n" + good, 1},
       {"a path not starting at ROOT", "PROPERTY|Box0/Count|7\n" + good, 1},
       {"a NUL inside the line", std::string("PROPERTY|ROOT/Box0/Count|7\0x\n", 29) + good, 1},
+      {"a path of 256 characters", up + "PROPERTY|" + around + "/Box0/Count|7\n" + good, 1},
       {"an unknown keyword", "COMMENT|ROOT/Box0/Count|7\n" + good, 0},
       {"a keyword in lower case", "property|ROOT/Box0/Count|7\n" + good, 0},
       {"an empty line", "\n" + good, 0},
@@ -100,7 +107,41 @@ TEST_F(DumpTest, LinesTheDumpCannotHaveWrittenFail) {
     EXPECT_EQ(value("ROOT/Box0/Serial"), "SN-1");
     EXPECT_EQ(at("ROOT/Box0/Items/Item0", NODE_GROUP), nullptr);
     EXPECT_EQ(at("ROOT/Box0/L", 0), nullptr);
+    EXPECT_EQ(counters.poison, 0);
   }
+}
+
+// Only a restore makes links, so nothing else bounds them: a dump could chain
+// thousands, and every later lookup would walk them all.
+TEST_F(DumpTest, LinksAreBoundedInNumberAndChainLength) {
+  std::string chain = "SYMLINK|C1|ROOT/Box0|ROOT/Box0/Items\n";
+  for (int i = 2; i <= 9; ++i)
+    chain += "SYMLINK|C" + std::to_string(i) + "|ROOT/Box0|ROOT/Box0/C" + std::to_string(i - 1) + "\n";
+  EXPECT_EQ(restore(chain), 1u);
+  EXPECT_EQ(vexo::final_target(at("ROOT/Box0/C8", NODE_GROUP)), at("ROOT/Box0/Items", NODE_GROUP));  // eight links
+  EXPECT_EQ(at("ROOT/Box0/C9", 0), nullptr);
+
+  fresh_tree();
+  std::string many;
+  for (int i = 0; i <= 1024; ++i) many += "SYMLINK|L" + std::to_string(i) + "|ROOT/Box0/Items|ROOT/Box0\n";
+  EXPECT_EQ(restore(many), 1u);
+  EXPECT_NE(at("ROOT/Box0/Items/L1023", NODE_GROUP), nullptr);
+  EXPECT_EQ(at("ROOT/Box0/Items/L1024", 0), nullptr);
+}
+
+TEST_F(DumpTest, AFloodOfFailedLinesLogsAFewAndACount) {
+  const i32 level = vexo_debug_level;
+  vexo_debug_level = 3;
+  std::string text;
+  for (int i = 0; i < 1000; ++i) text += "PROPERTY|ROOT/NoSuch|x\n";
+  EXPECT_EQ(restore(text), 1u);
+  vexo_debug_level = level;
+  const std::string log = root_.read("/tmp/vexo2d.log");
+  size_t logged = 0;
+  for (size_t pos = log.find("not restored"); pos != std::string::npos; pos = log.find("not restored", pos + 1))
+    ++logged;
+  EXPECT_EQ(logged, 65u);
+  EXPECT_NE(log.find("restore_hm: 936 more lines not restored\n"), std::string::npos);
 }
 
 TEST_F(DumpTest, RestoreStopsWhenALineRebuildsTheTree) {
