@@ -228,11 +228,23 @@ class Restorer {
     hm_node* target = to ? internal_get_node_path(to->c_str(), NODE_GROUP) : nullptr;
     if (!parent || parent->kind != NODE_GROUP || !parent->u.group || !target || hops_to_group(target) >= kLinkHopsMax)
       return Outcome::kFailed;
+    // A link to the group itself or above it would make the tree a loop for
+    // every client that walks it through links.
+    if (encloses(vexo::final_target(target), parent)) return Outcome::kFailed;
     hm_node* link = create_link(parent, name.c_str(), target, nullptr, nullptr, nullptr);
     if (!link) return Outcome::kFailed;
     link->u.link->persistency_priority = persistency_priority++;  // so the next dump keeps it
     ++links_;
     return Outcome::kApplied;
+  }
+
+  // Whether group is node or one of its ancestors.
+  static bool encloses(const hm_node* group, const hm_node* node) {
+    for (const hm_node* n = node; n; n = n->parent) {
+      if (n == group) return true;
+      if (n == &ROOT) break;
+    }
+    return false;
   }
 
   // The number of links from node to the node they stand for (0 for no link),

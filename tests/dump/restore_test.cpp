@@ -88,6 +88,8 @@ TEST_F(DumpTest, LinesTheDumpCannotHaveWrittenFail) {
       {"a link name with a slash", "SYMLINK|a/b|ROOT/Box0|ROOT/Box0/Items\n" + good, 1},
       {"a link to a property", "SYMLINK|L|ROOT/Box0|ROOT/Box0/Label\n" + good, 1},
       {"a link under a property", "SYMLINK|L|ROOT/Box0/Label|ROOT/Box0\n" + good, 1},
+      {"a link to its own group", "SYMLINK|L|ROOT/Box0|ROOT/Box0\n" + good, 1},
+      {"a link to an ancestor", "SYMLINK|L|ROOT/Box0/Items|ROOT\n" + good, 1},
       {"a property path naming a group", "PROPERTY|ROOT|x\n" + good, 1},
       {"a path not starting at ROOT", "PROPERTY|Box0/Count|7\n" + good, 1},
       {"a NUL inside the line", std::string("PROPERTY|ROOT/Box0/Count|7\0x\n", 29) + good, 1},
@@ -123,10 +125,10 @@ TEST_F(DumpTest, LinksAreBoundedInNumberAndChainLength) {
 
   fresh_tree();
   std::string many;
-  for (int i = 0; i <= 1024; ++i) many += "SYMLINK|L" + std::to_string(i) + "|ROOT/Box0/Items|ROOT/Box0\n";
+  for (int i = 0; i <= 1024; ++i) many += "SYMLINK|L" + std::to_string(i) + "|ROOT/Box0|ROOT/Box0/Items\n";
   EXPECT_EQ(restore(many), 1u);
-  EXPECT_NE(at("ROOT/Box0/Items/L1023", NODE_GROUP), nullptr);
-  EXPECT_EQ(at("ROOT/Box0/Items/L1024", 0), nullptr);
+  EXPECT_NE(at("ROOT/Box0/L1023", NODE_GROUP), nullptr);
+  EXPECT_EQ(at("ROOT/Box0/L1024", 0), nullptr);
 }
 
 TEST_F(DumpTest, AFloodOfFailedLinesLogsAFewAndACount) {
