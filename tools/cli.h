@@ -5,7 +5,7 @@
 //   show /Stoneweaver0 -l 2
 //   get /Stoneweaver0/SerialNumber
 //   set /VEXODebugLevel=5
-//   OEMVDBeacon /Stoneweaver0/PortDiscoveryAndConfiguration0 -OEMVDparams BeaconState="Enabled"
+//   OEMVDHostToDDRDMATest /Stoneweaver0/Diagnostics -OEMVDparams Pattern="A5A5A5A5",ByteCount="1024",LoopCount="4"
 //   dump
 #pragma once
 
@@ -29,10 +29,15 @@ void set_location(std::string location);
 void error(const std::string& text);
 void note(const std::string& text);
 // Reports a failed library call: the status code and message the library left,
-// read right away (every VEXO_* call resets them). Returns kFailed.
-Result library_error(const std::string& what, uint32_t result);
+// read right away (every VEXO_* call resets them). A call can also fail
+// without leaving a status; then silent_reason (when given) tells the user
+// why. Returns kFailed.
+Result library_error(const std::string& what, uint32_t result, std::string_view silent_reason = {});
 // After a successful call: a status the library left (a reboot notice) is shown.
 void library_notice(const std::string& what);
+// A value with its control characters escaped ("\x1b"), so that what the
+// adapter or a peer put in it cannot drive the terminal.
+std::string printable(std::string_view text);
 
 // ---- nodes and paths ----
 struct Node {
@@ -49,10 +54,20 @@ std::vector<uint32_t> children(uint32_t group, uint32_t filter);
 std::string node_name(uint32_t tag);
 // Canonical path of a node, walking up to ROOT.
 std::string node_path(uint32_t tag);
+// "group", "property", "action" ("node" for kind 0).
+const char* kind_word(uint32_t kind);
 // Resolves a path such as "/Stoneweaver0/SerialNumber" or "ROOT/Stoneweaver0"
-// (names ignore case). kind 0 accepts any kind for the last component. On
-// failure prints an error and returns nothing.
+// (names ignore case). kind 0 accepts any kind for the last component, and an
+// action may then be named in its OEMVD form. On failure prints an error and
+// returns nothing.
 std::optional<Node> resolve(std::string_view path, uint32_t kind);
+// The action `name` (without its OEMVD prefix) of the group at group_path.
+std::optional<Node> resolve_action(std::string_view group_path, std::string_view name);
+// What the interface does not tell, read from the node itself: whether a
+// property or action has a handler in this build (one without answers "not
+// implemented" or stores nothing), and a list property's valid values.
+bool has_handler(uint32_t tag);
+std::string valid_values(uint32_t property);
 
 // ---- commands ----
 // Runs one command given as words (the command name first).
@@ -66,20 +81,25 @@ Result run_set(const Args& args);
 Result run_action(const Args& args);
 Result run_dump(const Args& args);
 Result run_restore(const Args& args);
+// A property or action alone, with its rule and help text.
+Result show_node(const Node& node);
 // Splits a script line into words at blanks; double quotes group blanks into a
 // word and are kept (commands unquote where they expect one value); '#' starts
-// a comment outside quotes.
-Args split_words(std::string_view line);
+// a comment outside quotes. A quote left open prints an error and gives
+// nothing.
+std::optional<Args> split_words(std::string_view line);
 // Removes one level of double quotes (and their backslash escapes) from a word.
 std::string unquote(std::string_view word);
 // Runs a script (one command a line) from a file, "-" for standard input.
 Result run_script(const std::string& file);
-// The short tour that runs without arguments, on the adapter fixture named.
-Result run_tour(std::string_view adapter);
+// The short tour that runs without arguments, on the adapter fixture named;
+// program is the path the program was started by (argv[0]).
+Result run_tour(std::string_view adapter, std::string_view program);
 // Help on one command ("" for the list of commands).
 Result print_help(std::string_view command);
-// SIGINT, SIGTERM and SIGHUP are caught: scripts and the tour stop between
-// commands, and the program cleans up before it ends.
+// SIGINT, SIGTERM, SIGHUP and SIGPIPE (a reader that went away) are caught:
+// scripts and the tour stop between commands, a listing stops early, and the
+// program removes its host root before it ends by the same signal.
 void catch_signals();
 bool interrupted();
 int pending_signal();

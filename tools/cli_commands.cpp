@@ -38,27 +38,33 @@ constexpr std::array<Command, 7> kCommands = {{
      "parameters ([...] marks optional ones), then its groups; -l N expands N levels of groups\n"
      "(default 1), -l all every level. A property or action PATH shows its rule and help text.\n"
      "  show /Stoneweaver0 -l 2\n"
-     "  show /Stoneweaver0/PortDiscoveryAndConfiguration0/Beacon\n"},
+     "  show /Stoneweaver0/Diagnostics/OEMVDHostToDDRDMATest\n"},
     {"get", run_get, "get PATH",
      "Prints the value of the property PATH, read through the library (usually from the adapter).\n"
      "  get /Stoneweaver0/SerialNumber\n"},
     {"set", run_set, "set PATH=VALUE",
      "Writes VALUE into the property PATH. The library checks the value against the property's\n"
-     "rule first; a refused value prints the status code and message. Quote a value with blanks.\n"
+     "rule first (show PATH tells the rule); a refused value prints the status code and message.\n"
+     "Quote a value with blanks.\n"
      "  set /VEXODebugLevel=5\n"
-     "  set /Stoneweaver0/FFVName=\"My adapter\"\n"},
+     "  set /Stoneweaver0/FFVName=\"My adapter\"      (with --adapter velkor)\n"},
     {"OEMVD", run_action, "OEMVD<Action> PATH [-OEMVDparams Name=\"value\",...]",
      "Runs the action <Action> on the group PATH. Parameters are matched to the action's by name\n"
      "(case ignored); ones not given are passed as absent, which the library accepts only for\n"
-     "optional ones. A quoted value may hold commas and blanks (from a shell, quote the whole list).\n"
+     "optional ones. A quoted value may hold commas, blanks and '='; write \\\" for a quote in it.\n"
+     "From a shell, quote the whole list so that the shell keeps the quotes.\n"
      "The groups an action creates are printed. OEMVD<Action> PATH --help shows the parameters.\n"
-     "  OEMVDBeacon /Stoneweaver0/PortDiscoveryAndConfiguration0 -OEMVDparams BeaconState=\"Enabled\"\n"},
+     "  OEMVDHostToDDRDMATest /Stoneweaver0/Diagnostics -OEMVDparams "
+     "Pattern=\"A5A5\",ByteCount=\"64\",LoopCount=\"1\"\n"},
     {"dump", run_dump, "dump [FILE]",
      "Prints the dump of what was configured through the hierarchy (groups created by actions,\n"
-     "links, and the writable properties) to standard output, or writes it into FILE.\n"},
+     "links, and the writable properties) to standard output, or writes it into FILE.\n"
+     "  dump saved.txt\n"},
     {"restore", run_restore, "restore FILE",
      "Replays a dump written by dump: re-runs the creating actions, writes the saved values and\n"
-     "re-creates the links.\n"},
+     "re-creates the links. Each run of vexocli starts a fresh adapter, so run dump and restore\n"
+     "in one script (--script), or restore a dump that an earlier run wrote into a file.\n"
+     "  restore saved.txt\n"},
     {"help", run_help, "help [COMMAND]", "Lists the commands, or tells about one.\n"},
 }};
 
@@ -83,15 +89,16 @@ void set_location(std::string where) { location() = std::move(where); }
 void error(const std::string& text) { out_line("error: ", text); }
 void note(const std::string& text) { out_line("note: ", text); }
 
-Result library_error(const std::string& what, uint32_t result) {
+Result library_error(const std::string& what, uint32_t result, std::string_view silent_reason) {
   uint32_t code = 0;
   char message[VEXO_MESSAGE_LEN] = {};
   VEXO_get_last_status(&code, message);
-  std::string text = what + ": status " + std::to_string(code);
-  if (message[0]) {
-    text += std::string(": ") + message;
+  std::string text = what + ": ";
+  if (code == 0 && !message[0]) {
+    text += silent_reason.empty() ? "failed (result " + std::to_string(result) + ") and the library gave no reason"
+                                  : std::string(silent_reason);
   } else {
-    text += " (the call returned " + std::to_string(result) + " without a message)";
+    text += "status " + std::to_string(code) + (message[0] ? std::string(": ") + message : "");
   }
   error(text);
   return kFailed;
@@ -109,9 +116,9 @@ Result print_help(std::string_view command) {
     std::printf("commands:\n");
     for (const Command& c : kCommands) std::printf("  %s\n", std::string(c.synopsis).c_str());
     std::printf(
-        "PATH: display names from ROOT down, case ignored, for example\n"
-        "/Stoneweaver0/PortDiscoveryAndConfiguration0 (a leading ROOT may be written).\n"
-        "COMMAND --help tells about one command.\n");
+        "PATH: display names from ROOT down, case ignored, for example /Stoneweaver0/Diagnostics\n"
+        "(a leading ROOT may be written); show lists the names.\n"
+        "In a script, quit or exit ends it. COMMAND --help tells about one command.\n");
     return kOk;
   }
   const Command* c = find_command(command);
@@ -152,12 +159,15 @@ Result run_command(const Args& args) {
     error("no command \"" + args[0] + "\" (see help)");
     return kUsage;
   }
-  if (is_action_help(args)) return run_show({"show", args[1] + "/" + args[0].substr(5)});
+  if (is_action_help(args)) {
+    auto action = resolve_action(unquote(args[1]), std::string_view(args[0]).substr(5));
+    return action ? show_node(*action) : kFailed;
+  }
   if (help_position(args) != 0) return print_help(args[0]);
   return c->run(args);
 }
 
-Args split_words(std::string_view line) {
+std::optional<Args> split_words(std::string_view line) {
   Args words;
   std::string word;
   bool in_word = false;
@@ -178,6 +188,10 @@ Args split_words(std::string_view line) {
     } else if (quoted && c == '\\' && i + 1 < line.size()) {
       word += line[++i];
     }
+  }
+  if (quoted) {
+    error("a quote is left open: " + word);
+    return std::nullopt;
   }
   if (in_word) words.push_back(std::move(word));
   return words;

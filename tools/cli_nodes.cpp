@@ -4,7 +4,9 @@
 
 #include <array>
 #include <cstdio>
+#include <cstring>
 
+#include "engine/hm.h"  // the node records, for what the interface does not tell
 #include "engine/vexo.h"
 #include "tools/cli.h"
 
@@ -17,19 +19,6 @@ namespace {
 constexpr size_t kMaxChildren = 1u << 16;
 
 constexpr std::array<uint32_t, 3> kKinds = {NODE_GROUP, NODE_PROPERTY, NODE_ACTION};
-
-const char* kind_word(uint32_t kind) {
-  switch (kind) {
-    case NODE_GROUP:
-      return "group";
-    case NODE_PROPERTY:
-      return "property";
-    case NODE_ACTION:
-      return "action";
-    default:
-      return "node";
-  }
-}
 
 // A child by name. VEXO_get_node_tag does not look through a link, so when the
 // parent is a link its children are listed (the listing follows links) and
@@ -51,7 +40,76 @@ uint32_t effective_kind(uint32_t tag) {
   return VEXO_get_node_description(tag, &d) == 0 ? d.kind : 0;
 }
 
+std::string join(const std::string& parent_path, const std::string& name) {
+  return (parent_path == "/" ? "" : parent_path) + "/" + name;
+}
+
+std::string a_kind(uint32_t kind) { return std::string(kind == NODE_ACTION ? "an " : "a ") + kind_word(kind); }
+
+bool has_oemvd_prefix(std::string_view name) { return name.size() > 5 && strncasecmp(name.data(), "OEMVD", 5) == 0; }
+
+// The node behind a tag, links followed to their final target.
+const hm_node* final_node(uint32_t tag) {
+  const hm_node* n = get_node(static_cast<i32>(tag));
+  for (int hops = 0; n && n->kind == NODE_LINK && n->u.link && hops < 64; ++hops) n = n->u.link->target;
+  return n;
+}
+
+// One step down from `at`: the child `name` of kind `kind` (0: any). A miss
+// is told precisely: nothing of that name, or something of another kind.
+std::optional<Node> step(const Node& at, const std::string& name, uint32_t kind) {
+  std::optional<uint32_t> tag = find_child(at.tag, name, kind);
+  // An action may be named as it is run, OEMVD<Action>.
+  if (!tag && (kind == 0 || kind == NODE_ACTION) && has_oemvd_prefix(name)) {
+    tag = find_child(at.tag, name.substr(5), NODE_ACTION);
+  }
+  if (!tag) {
+    if (kind != 0) {
+      if (auto other = find_child(at.tag, name, 0)) {
+        error(join(at.path, node_name(*other)) + " is " + a_kind(effective_kind(*other)) + ", not " + a_kind(kind));
+        return std::nullopt;
+      }
+    }
+    error("no " + std::string(kind == 0 ? "group, property or action" : kind_word(kind)) + " \"" + name + "\" in " +
+          at.path + " (show " + at.path + " lists what is there)");
+    return std::nullopt;
+  }
+  Node node;
+  node.parent = at.tag;
+  node.tag = *tag;
+  node.kind = effective_kind(*tag);
+  node.path = join(at.path, node_name(*tag));
+  return node;
+}
+
 }  // namespace
+
+const char* kind_word(uint32_t kind) {
+  switch (kind) {
+    case NODE_GROUP:
+      return "group";
+    case NODE_PROPERTY:
+      return "property";
+    case NODE_ACTION:
+      return "action";
+    default:
+      return "node";
+  }
+}
+
+bool has_handler(uint32_t tag) {
+  const hm_node* n = final_node(tag);
+  if (!n || !n->u.ptr) return false;
+  if (n->kind == NODE_PROPERTY) return n->u.prop->handler != nullptr;
+  if (n->kind == NODE_ACTION) return n->u.action->handler != nullptr;
+  return false;
+}
+
+std::string valid_values(uint32_t property) {
+  const hm_node* n = final_node(property);
+  if (!n || n->kind != NODE_PROPERTY || !n->u.prop) return "";
+  return std::string(n->u.prop->valid_values, strnlen(n->u.prop->valid_values, sizeof n->u.prop->valid_values));
+}
 
 std::vector<uint32_t> children(uint32_t group, uint32_t filter) {
   static std::vector<uint32_t> buffer(kMaxChildren);
@@ -102,23 +160,26 @@ std::optional<Node> resolve(std::string_view path, uint32_t kind) {
   node.kind = NODE_GROUP;
   node.path = "/";
   for (size_t i = 0; i < parts.size(); ++i) {
-    const bool last = i + 1 == parts.size();
-    const uint32_t want = last ? kind : uint32_t{NODE_GROUP};
-    auto tag = find_child(node.tag, parts[i], want);
-    if (!tag) {
-      error("no " + std::string(kind_word(want)) + " \"" + parts[i] + "\" in " + node.path);
-      return std::nullopt;
-    }
-    node.parent = node.tag;
-    node.tag = *tag;
-    node.kind = effective_kind(*tag);
-    node.path = (node.path == "/" ? "" : node.path) + "/" + node_name(*tag);
+    auto next = step(node, parts[i], i + 1 == parts.size() ? kind : uint32_t{NODE_GROUP});
+    if (!next) return std::nullopt;
+    node = *next;
   }
   if (kind != 0 && node.kind != kind) {
-    error(node.path + " is no " + kind_word(kind));
+    error(node.path + " is " + a_kind(node.kind) + ", not " + a_kind(kind));
     return std::nullopt;
   }
   return node;
+}
+
+std::optional<Node> resolve_action(std::string_view group_path, std::string_view name) {
+  auto group = resolve(group_path, NODE_GROUP);
+  if (!group) return std::nullopt;
+  auto tag = find_child(group->tag, std::string(name), NODE_ACTION);
+  if (!tag) {
+    error(group->path + " has no action OEMVD" + std::string(name) + " (show " + group->path + " lists its actions)");
+    return std::nullopt;
+  }
+  return Node{*tag, group->tag, NODE_ACTION, join(group->path, node_name(*tag))};
 }
 
 }  // namespace vexo::cli

@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 
@@ -28,22 +29,26 @@ void catch_signals() {
   sa.sa_handler = on_signal;
   sigemptyset(&sa.sa_mask);
   sa.sa_flags = 0;  // no SA_RESTART: a read of the next line stops at once
-  for (int s : {SIGINT, SIGTERM, SIGHUP}) sigaction(s, &sa, nullptr);
+  for (int s : {SIGINT, SIGTERM, SIGHUP, SIGPIPE}) sigaction(s, &sa, nullptr);
 }
 
 Result run_script(const std::string& file) {
   std::ifstream f;
   std::istream* in = &std::cin;
   if (file != "-") {
-    f.open(file);
-    if (!f) {
-      error("cannot read the script " + file + ": " + std::strerror(errno));
+    // A folder opens like a file and reads as an empty script.
+    std::error_code ec;
+    const bool folder = std::filesystem::is_directory(file, ec);
+    if (!folder) f.open(file);
+    if (!f.is_open()) {
+      error("cannot read the script " + file + ": " + std::strerror(folder ? EISDIR : errno));
       return kFailed;
     }
     in = &f;
   }
   const bool interactive = file == "-" && isatty(STDIN_FILENO);
   const std::string label = file == "-" ? "stdin" : file;
+  if (interactive) std::printf("vexocli: one command a line; help lists them, quit ends\n");
   Result worst = kOk;
   std::string line;
   for (int number = 1; !interrupted(); ++number) {
@@ -52,11 +57,14 @@ Result run_script(const std::string& file) {
       std::fflush(stdout);
     }
     if (!std::getline(*in, line)) break;
-    const Args words = split_words(line);
-    if (words.empty()) continue;
-    if (words[0] == "quit" || words[0] == "exit") break;
     if (!interactive) set_location(label + ":" + std::to_string(number) + ": ");
-    worst = std::max(worst, run_command(words));
+    const std::optional<Args> words = split_words(line);
+    if (!words) {
+      worst = std::max(worst, kUsage);
+    } else if (!words->empty()) {
+      if ((*words)[0] == "quit" || (*words)[0] == "exit") break;
+      worst = std::max(worst, run_command(*words));
+    }
     set_location("vexocli: ");
   }
   if (interactive) std::printf("\n");

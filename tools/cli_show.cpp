@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <set>
 #include <string>
 
@@ -12,7 +13,6 @@
 #include "tools/cli.h"
 
 namespace vexo::cli {
-namespace {
 
 // Control characters of a value (a peer's name may hold any byte) are shown
 // escaped, so that a value cannot drive the terminal.
@@ -30,8 +30,12 @@ std::string printable(std::string_view text) {
   return out;
 }
 
+namespace {
+
 std::string range(int32_t min, int32_t max) { return std::to_string(min) + ".." + std::to_string(max); }
 
+// The rule of a value as the listing shows it: "<0..7>", "<text, 3..16 chars>",
+// "<Enabled|Disabled>". Lists and addresses carry no bounds.
 std::string value_rule(uint32_t type, int32_t min, int32_t max, std::string_view valid_values) {
   switch (type) {
     case VALUE_INTEGER:
@@ -41,19 +45,23 @@ std::string value_rule(uint32_t type, int32_t min, int32_t max, std::string_view
     case VALUE_SUBNETMASK:
       return "<subnet mask>";
     case VALUE_LIST: {
-      if (valid_values.empty()) return "<list>";
+      if (valid_values.empty()) return "<\"\">";  // an empty list takes only the empty text
       std::string list(valid_values);
       for (char& c : list) c = c == ',' ? '|' : c;
       return "<" + list + ">";
     }
+    case VALUE_STRING:
+      return "<text, " + range(min, max) + " chars>";
     default:
-      return "<text " + range(min, max) + ">";
+      return "<any text>";
   }
 }
 
-std::string param_rule(const hm_action_param& p) { return value_rule(p.type, p.min, p.max, p.valid_values); }
+std::string param_rule(const hm_action_param& p) {
+  return value_rule(p.type, p.min, p.max, std::string_view(p.valid_values, strnlen(p.valid_values, VEXO_VALUE_LEN)));
+}
 
-// "OEMVDBeacon [BeaconDuration=<0..255>] BeaconState=<Enabled|Disabled>"
+// "OEMVDEnableLoggingOnAllModules TraceLevel=<0|1|4> [UARTMode=<Yes|No>]"
 std::string action_line(uint32_t action) {
   std::string line = "OEMVD" + node_name(action);
   hm_param_info info{};
@@ -92,28 +100,43 @@ void print_indented(int depth, const std::string& text) { std::printf("%*s%s\n",
 void show_group(uint32_t group, int depth, int levels) {
   const auto writable_list = children(group, CHILD_WRITABLE_PROPERTIES);
   const std::set<uint32_t> writable(writable_list.begin(), writable_list.end());
-  for (uint32_t p : children(group, CHILD_PROPERTIES))
+  for (uint32_t p : children(group, CHILD_PROPERTIES)) {
+    if (interrupted()) return;
     print_indented(depth, property_line(group, p, writable.count(p)));
+  }
   for (uint32_t a : children(group, CHILD_ACTIONS)) print_indented(depth, action_line(a));
   for (uint32_t g : children(group, CHILD_GROUPS)) {
+    if (interrupted()) return;
     print_indented(depth, node_name(g) + "/");
     if (levels > 1) show_group(g, depth + 1, levels - 1);
   }
 }
 
-const char* type_word(uint32_t type) {
-  switch (type) {
+// "writable, one of Enabled|Disabled (case ignored)", "read-only, text of 1..32 characters"
+std::string property_rule(const Node& node, const hm_node_description& d, bool writable) {
+  std::string rule = writable ? "writable, " : "read-only, ";
+  switch (d.type) {
     case VALUE_INTEGER:
-      return "integer";
+      rule += "a number from " + std::to_string(d.min) + " to " + std::to_string(d.max);
+      break;
     case VALUE_IPADDR:
-      return "IP address";
+      rule += "an IPv4 or IPv6 address";
+      break;
     case VALUE_SUBNETMASK:
-      return "subnet mask";
-    case VALUE_LIST:
-      return "list";
+      rule += "a subnet mask";
+      break;
+    case VALUE_LIST: {
+      const std::string rule_text = value_rule(d.type, d.min, d.max, valid_values(node.tag));
+      rule += "one of " + rule_text.substr(1, rule_text.size() - 2) + " (case ignored)";
+      break;
+    }
+    case VALUE_STRING:
+      rule += "text of " + range(d.min, d.max) + " characters";
+      break;
     default:
-      return "text";
+      rule += "any text";
   }
+  return rule;
 }
 
 void show_property(const Node& node) {
@@ -123,12 +146,15 @@ void show_property(const Node& node) {
   if (VEXO_get_node_description(node.tag, &d) != 0) return;
   const auto writable = children(node.parent, CHILD_WRITABLE_PROPERTIES);
   const bool rw = std::find(writable.begin(), writable.end(), node.tag) != writable.end();
-  std::printf("  %s, %s %s\n", rw ? "writable" : "read-only", type_word(d.type), range(d.min, d.max).c_str());
+  std::printf("  %s\n", property_rule(node, d, rw).c_str());
+  if (rw && !has_handler(node.tag))
+    std::printf("  (this build of the library has no handler for it: set writes nothing)\n");
   if (d.description[0]) std::printf("  %s\n", d.description);
 }
 
 void show_action(const Node& node) {
   std::printf("%s\n  %s\n", node.path.c_str(), action_line(node.tag).c_str());
+  if (!has_handler(node.tag)) std::printf("  (not implemented: this build of the library has no handler for it)\n");
   hm_node_description d{};
   if (VEXO_get_node_description(node.tag, &d) == 0 && d.description[0]) std::printf("  %s\n", d.description);
   hm_param_info info{};
@@ -175,13 +201,18 @@ Result run_show(const Args& args) {
   }
   auto node = resolve(path, 0);
   if (!node) return kFailed;
-  if (node->kind == NODE_PROPERTY) {
-    show_property(*node);
-  } else if (node->kind == NODE_ACTION) {
-    show_action(*node);
+  if (node->kind != NODE_GROUP) return show_node(*node);
+  std::printf("%s\n", node->path.c_str());
+  show_group(node->tag, 1, levels);
+  std::fflush(stdout);
+  return kOk;
+}
+
+Result show_node(const Node& node) {
+  if (node.kind == NODE_PROPERTY) {
+    show_property(node);
   } else {
-    std::printf("%s\n", node->path.c_str());
-    show_group(node->tag, 1, levels);
+    show_action(node);
   }
   std::fflush(stdout);
   return kOk;

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "engine/vexo.h"
+#include "sim/adapter/fixtures.h"
 #include "tools/cli.h"
 
 namespace vexo::cli {
@@ -20,14 +21,24 @@ std::string first_instance(const std::string& parent_path, uint32_t parent_tag, 
   return (parent_path == "/" ? "" : parent_path) + "/" + base_name + std::to_string(numbers[0]);
 }
 
+// What a step is there to show. A step that ends otherwise makes the tour fail
+// (exit code 1), so that a broken library does not pass for a tour.
+enum class Expect {
+  kSucceeds,
+  kRefused,       // shows how the library refuses
+  kMayFail,       // a part of the library that a build may lack
+  kAfterSuccess,  // runs only when the step before it succeeded
+};
+
 struct Step {
   std::string says;
   std::string command;
+  Expect expect = Expect::kSucceeds;
 };
 
 }  // namespace
 
-Result run_tour(std::string_view adapter) {
+Result run_tour(std::string_view adapter, std::string_view program) {
   std::vector<Step> steps;
   const std::string controller = first_instance("/", 0, "Stoneweaver");
   std::string port;
@@ -36,7 +47,7 @@ Result run_tour(std::string_view adapter) {
     if (VEXO_get_node_tag(0, controller.substr(1).c_str(), &tag, NODE_GROUP) == 0) {
       port = first_instance(controller, tag, "PortDiscoveryAndConfiguration");
     }
-    steps.push_back({"The tree: ROOT and the controller, two levels deep", "show / -l 2"});
+    steps.push_back({"The tree: ROOT and the controller, two levels deep (\"/\" ends a group's name)", "show / -l 2"});
   } else {
     steps.push_back({"The tree: no adapter was found, so ROOT holds only its own properties", "show /"});
   }
@@ -46,31 +57,63 @@ Result run_tour(std::string_view adapter) {
   if (!controller.empty()) {
     steps.push_back({"", "get " + controller + "/SerialNumber"});
     steps.push_back({"", "get " + controller + "/ActiveFirmwareVersion"});
+    steps.push_back({"A property alone: its value, its rule and its help text", "show " + controller + "/FFVName"});
   }
   steps.push_back({"Setting a property, then reading it back", "set /VEXODebugLevel=5"});
   steps.push_back({"", "get /VEXODebugLevel"});
-  steps.push_back(
-      {"A value outside the property's rule is refused with the library's status", "set /VEXODebugLevel=7"});
+  steps.push_back({"A value outside the property's rule is refused with the library's status", "set /VEXODebugLevel=7",
+                   Expect::kRefused});
   if (!controller.empty()) {
-    steps.push_back({"Running an action: the host-to-adapter DMA test; its results land in properties",
-                     "OEMVDHostToDDRDMATest " + controller +
-                         "/Diagnostics -OEMVDparams Pattern=\"A5A5A5A5A5A5A5A5\",ByteCount=\"1024\",LoopCount=\"4\""});
-    steps.push_back({"", "show " + controller + "/Diagnostics"});
+    steps.push_back(
+        {"Running an action: the host-to-adapter DMA test, whose counters are the properties of\n"
+         "Diagnostics",
+         "OEMVDHostToDDRDMATest " + controller +
+             "/Diagnostics -OEMVDparams Pattern=\"A5A5A5A5A5A5A5A5\",ByteCount=\"1024\",LoopCount=\"4\"",
+         Expect::kMayFail});
+    steps.push_back({"", "show " + controller + "/Diagnostics", Expect::kAfterSuccess});
   }
-  steps.push_back({"The dump of what is configured (writable properties, groups created by actions)", "dump"});
+  steps.push_back(
+      {"The dump of what is configured: the writable properties (VEXODebugLevel holds the 5\n"
+       "set above) and the groups that actions created",
+       "dump"});
 
-  std::printf("vexocli: a short tour of the library on the simulated adapter \"%s\"\n", std::string(adapter).c_str());
-  std::printf("(vexocli --help lists the commands; every step below can be run alone)\n");
-  // A step that fails shows the library's status like any command; the tour
-  // goes on, so that it also shows what works while a part is missing.
+  const std::string prefix =
+      adapter == vexo::sim::kDefaultFixture ? "vexocli " : "vexocli --adapter " + std::string(adapter) + " ";
+  std::printf("vexocli: a short tour of the library on the simulated adapter \"%s\".\n", std::string(adapter).c_str());
+  std::printf(
+      "Each step prints its command ($ vexocli ...), then the library's answer (errors go to\n"
+      "standard error). The steps share one process, so a value set is read back. Run alone as\n"
+      "  %s COMMAND\n"
+      "each command starts a fresh simulated adapter; --script FILE runs several in one process.\n",
+      std::string(program).c_str());
+  Result result = kOk;
+  bool last_ok = true;
   for (const Step& step : steps) {
     if (interrupted()) return kFailed;
-    if (!step.says.empty()) std::printf("\n# %s\n", step.says.c_str());
-    std::printf("$ vexocli %s\n", step.command.c_str());
+    if (step.expect == Expect::kAfterSuccess && !last_ok) continue;
+    if (!step.says.empty()) {
+      std::printf("\n");
+      for (size_t pos = 0; pos < step.says.size();) {
+        const size_t end = std::min(step.says.find('\n', pos), step.says.size());
+        std::printf("# %s\n", step.says.substr(pos, end - pos).c_str());
+        pos = end + 1;
+      }
+    }
+    std::printf("$ %s%s\n", prefix.c_str(), step.command.c_str());
     std::fflush(stdout);
-    run_command(split_words(step.command));
+    const std::optional<Args> words = split_words(step.command);
+    last_ok = words && run_command(*words) == kOk;
+    if (step.expect == Expect::kRefused ? last_ok : !last_ok && step.expect != Expect::kMayFail) result = kFailed;
   }
-  return kOk;
+  std::printf(
+      "\n# That was the tour. %s --help lists the commands; try for example\n"
+      "#   %s show %s -l 2\n"
+      "#   %s --adapter largest show / -l 1\n",
+      std::string(program).c_str(), std::string(program).c_str(), controller.empty() ? "/" : controller.c_str(),
+      std::string(program).c_str());
+  std::fflush(stdout);
+  if (result != kOk) error("a step of the tour did not end as it should (see above)");
+  return result;
 }
 
 }  // namespace vexo::cli

@@ -44,8 +44,10 @@ std::optional<std::vector<GivenParam>> parse_params(const std::string& what, std
   while (pos < text.size()) {
     const size_t eq = text.find_first_of("=,", pos);
     if (eq == std::string_view::npos || text[eq] != '=') {
-      error(what + ": parameter \"" + std::string(trim(text.substr(pos, eq - pos))) +
-            "\" has no value; write Name=\"value\"");
+      const std::string name(trim(text.substr(pos, eq - pos)));
+      error(what + ": " +
+            (name.empty() ? "an empty parameter (two commas in a row?)" : "parameter \"" + name + "\" has no value") +
+            "; write Name=\"value\",Name=\"value\"");
       return std::nullopt;
     }
     GivenParam p{std::string(trim(text.substr(pos, eq - pos))), ""};
@@ -69,10 +71,16 @@ std::optional<std::vector<GivenParam>> parse_params(const std::string& what, std
     } else {
       const size_t end = std::min(text.find(',', pos), text.size());
       p.value = std::string(trim(text.substr(pos, end - pos)));
+      // Left alone, a quote here would keep a later comma from ending the value.
+      if (p.value.find('"') != std::string::npos) {
+        error(what + ": the value of " + p.name + " holds a quote; quote the whole value: " + p.name +
+              "=\"...\\\"...\"");
+        return std::nullopt;
+      }
       pos = end;
     }
     if (p.name.empty()) {
-      error(what + ": a parameter has no name");
+      error(what + ": a parameter has no name before its '='");
       return std::nullopt;
     }
     out.push_back(std::move(p));
@@ -125,7 +133,7 @@ Result run_get(const Args& args) {
   char buffer[VEXO_VALUE_LEN] = {};
   const uint32_t r = VEXO_get_property_val(node->parent, node->tag, buffer, sizeof buffer);
   if (r != 0) return library_error("get " + node->path, r);
-  std::printf("%s\n", buffer);
+  std::printf("%s\n", printable(buffer).c_str());
   std::fflush(stdout);
   return kOk;
 }
@@ -133,7 +141,7 @@ Result run_get(const Args& args) {
 // set PATH=VALUE
 Result run_set(const Args& args) {
   if (args.size() != 2) {
-    error("set takes one PATH=VALUE (see set --help)");
+    error("set takes one PATH=VALUE, with no blanks around the '=' (quote a value that holds blanks)");
     return kUsage;
   }
   // Names hold no '=' or quotes, so the first '=' ends the path however the
@@ -151,7 +159,11 @@ Result run_set(const Args& args) {
   char buffer[VEXO_VALUE_LEN] = {};
   std::memcpy(buffer, value.c_str(), value.size() + 1);
   const uint32_t r = VEXO_set_property_val(node->parent, node->tag, buffer, sizeof buffer);
-  if (r != 0) return library_error("set " + node->path, r);
+  // 3 without a status: no handler took the value.
+  if (r != 0)
+    return library_error(
+        "set " + node->path, r,
+        r == 3 ? "this build of the library has no handler for this property, so nothing was written" : "");
   library_notice("set " + node->path);
   return kOk;
 }
@@ -172,8 +184,7 @@ Result run_action(const Args& args) {
     }
     for (size_t i = 3; i < args.size(); ++i) params_text += (i > 3 ? " " : "") + args[i];
   }
-  const std::string group_path = unquote(args[1]);
-  auto node = resolve(group_path + "/" + action, NODE_ACTION);
+  auto node = resolve_action(unquote(args[1]), action);
   if (!node) return kFailed;
   const std::string what = "OEMVD" + node_name(node->tag) + " " + node_path(node->parent);
   auto given = parse_params(what, params_text);
@@ -186,7 +197,12 @@ Result run_action(const Args& args) {
   static std::array<uint32_t, VEXO_MAX_NEW_TAGS> new_tags;
   new_tags.fill(0);
   const uint32_t r = VEXO_do_action(node->parent, node->tag, slots, new_tags.data());
-  if (r != 0) return library_error(what, r);
+  if (r != 0) {
+    return library_error(what, r,
+                         has_handler(node->tag) ? ""
+                                                : "not implemented: this build of the library has no handler for "
+                                                  "this action, so nothing was done");
+  }
   library_notice(what);
   for (uint32_t tag : new_tags) {
     if (tag == 0) break;

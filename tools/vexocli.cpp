@@ -2,6 +2,7 @@
 // temporary host root and speaks its hierarchy (see tools/cli.h).
 #include <stdlib.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -97,7 +98,8 @@ void usage() {
       " (default %s)\n"
       "  --script FILE   runs the commands of FILE in one process; errors are reported and the\n"
       "                  script goes on; the exit code is that of the worst command\n"
-      "  --keep-root     keeps the host root (its path is printed at exit)\n"
+      "  --keep-root     keeps the host root (its path is printed at exit); the library's debug\n"
+      "                  log (set /VEXODebugLevel=6) is its tmp/vexo2d.log\n"
       "  --help          this text\n"
       "exit codes: 0 success, 1 a command failed, 2 a command was written wrongly\n",
       std::string(vexo::sim::kDefaultFixture).c_str());
@@ -111,7 +113,7 @@ bool known_adapter(std::string_view name) {
   return false;
 }
 
-Result run(const Args& args) {
+Result run(std::string_view program, const Args& args) {
   std::string adapter(vexo::sim::kDefaultFixture);
   std::optional<std::string> script;
   bool keep = false;
@@ -123,10 +125,15 @@ Result run(const Args& args) {
       return kOk;
     } else if (a == "--keep-root") {
       keep = true;
-    } else if ((a == "--adapter" || a == "--script") && i + 1 < args.size()) {
+    } else if (a == "--adapter" || a == "--script") {
+      if (i + 1 == args.size()) {
+        error(a + (a == "--adapter" ? " needs the name of a simulated adapter"
+                                    : " needs a file name, or - for standard input"));
+        return kUsage;
+      }
       (a == "--adapter" ? adapter : script.emplace()) = args[++i];
     } else {
-      error("unknown option or missing value: " + a + " (see --help)");
+      error("unknown option " + a + " (see --help)");
       return kUsage;
     }
   }
@@ -151,7 +158,7 @@ Result run(const Args& args) {
   Client client;
   if (!client.ok()) return kFailed;
   if (script) return run_script(*script);
-  if (command.empty()) return run_tour(adapter);
+  if (command.empty()) return run_tour(adapter, program);
   return run_command(command);
 }
 
@@ -159,7 +166,7 @@ Result run(const Args& args) {
 
 int main(int argc, char** argv) {
   catch_signals();
-  const Result r = run(Args(argv + 1, argv + argc));
+  const Result r = run(argc > 0 ? argv[0] : "vexocli", Args(argv + std::min(argc, 1), argv + argc));
   std::fflush(stdout);
   if (const int s = pending_signal()) {
     std::signal(s, SIG_DFL);

@@ -2,8 +2,12 @@
 // Its private host root goes below a folder of the build tree (TMPDIR), which
 // must be empty again when the program has ended.
 #include <gtest/gtest.h>
+#include <signal.h>
 
+#include <chrono>
 #include <filesystem>
+#include <fstream>
+#include <thread>
 
 #include "support/run_program.h"
 
@@ -24,8 +28,10 @@ class Client : public ::testing::Test {
     fs::remove_all(tmpdir_);
   }
 
+  static std::string program() { return vexo::test::env_or("VEXO_BUILD_DIR") + "/tools/vexocli"; }
+
   Outcome run(std::vector<std::string> args, const std::string& input = "") {
-    args.insert(args.begin(), vexo::test::env_or("VEXO_BUILD_DIR") + "/tools/vexocli");
+    args.insert(args.begin(), program());
     return vexo::test::run_program(args, input, {"TMPDIR=" + tmpdir_});
   }
 
@@ -40,7 +46,7 @@ TEST_F(Client, ShowPrintsTheTreeWithValuesAndActions) {
   EXPECT_NE(o.out.find("\n  VEXODebugLevel = "), std::string::npos);
   EXPECT_NE(o.out.find("\n  Stoneweaver0/\n"), std::string::npos);
   EXPECT_NE(o.out.find("\n    ControllerStatus = "), std::string::npos);
-  EXPECT_NE(o.out.find("\n    OEMVDRetrieveMarrowlinkCoreDump CoreDumpFileName=<text 3..255> "
+  EXPECT_NE(o.out.find("\n    OEMVDRetrieveMarrowlinkCoreDump CoreDumpFileName=<text, 3..255 chars> "
                        "[CoreDumpString=<live|Dead|Test|Test live|Test Dead>]\n"),
             std::string::npos);
   EXPECT_NE(o.out.find("\n    NICPhysicalHBA1/\n"), std::string::npos);
@@ -60,6 +66,27 @@ TEST_F(Client, GetFindsNodesByDisplayNameIgnoringCase) {
   }
 }
 
+// A property or an action alone: its rule as the library checks it (a list
+// property by its values, not by bounds that mean nothing for it) and whether
+// this build can run it. An action is found by its OEMVD name too.
+TEST_F(Client, ShowTellsTheRuleOfOneNode) {
+  for (const auto& [path, part] : std::vector<std::pair<std::string, std::string>>{
+           {"/VEXODebugLevel", "/VEXODebugLevel = 0\n  writable, one of 0|1|2|3|4|5|6 (case ignored)\n"},
+           {"/Stoneweaver0/FFVName", "\n  writable, text of 4..32 characters\n"},
+           {"/Stoneweaver0/SerialNumber", "\n  read-only, text of 1..32 characters\n"},
+           {"/Stoneweaver0/AdvancedMode",
+            "\n  (this build of the library has no handler for it: set writes nothing)\n"},
+           {"/Stoneweaver0/Diagnostics/OEMVDHostToDDRDMATest",
+            "/Stoneweaver0/Diagnostics/HostToDDRDMATest\n  OEMVDHostToDDRDMATest Pattern=<text, 3..16 chars> "
+            "ByteCount=<64..4096> LoopCount=<1..4096>\n  (not implemented: this build of the library has no handler "
+            "for it)\n"},
+       }) {
+    Outcome o = run({"show", path});
+    EXPECT_EQ(o.exit_code, 0) << path << ": " << o.err;
+    EXPECT_NE(o.out.find(part), std::string::npos) << path << ": " << o.out;
+  }
+}
+
 // Failures print the library's status code and message on standard error and
 // end with a non-zero exit code: 1 for a failed command, 2 for one written
 // wrongly.
@@ -70,11 +97,41 @@ TEST_F(Client, ErrorsPrintTheStatusAndExitNonZero) {
     int exit_code;
     std::string err;
   };
+  const std::string folder = fs::absolute(".").string();
+  const std::string not_implemented =
+      ": not implemented: this build of the library has no handler for this action, so nothing was done\n";
+  const std::string dma_params = ",ByteCount=64,LoopCount=1";
   for (const Case& c : std::vector<Case>{
            {{"set", "/VEXODebugLevel=7"}, 1, "set /VEXODebugLevel: status 6: Invalid value.\n"},
            {{"set", "/Stoneweaver0/FFVName=abc"}, 1, "status 8: Number of characters should be from 4 to 32.\n"},
            {{"set", "/VEXOServiceVersion=2.0.0.0"}, 1, "status 10: Read only property\n"},
-           {{"get", "/Stoneweaver0/NoSuchProperty"}, 1, "no property \"NoSuchProperty\" in /Stoneweaver0\n"},
+           {{"get", "/Stoneweaver0/NoSuchProperty"}, 1, "no property \"NoSuchProperty\" in /Stoneweaver0 (show "},
+           {{"get", "/Stoneweaver0"}, 1, "error: /Stoneweaver0 is a group, not a property\n"},
+           {{"get", "/Stoneweaver0/SerialNumber/Size"}, 1, "/Stoneweaver0/SerialNumber is a property, not a group\n"},
+           // A property without handler stores nothing: the library answers 3 and no status.
+           {{"set", "/Stoneweaver0/AdvancedMode=disabled"},
+            1,
+            "set /Stoneweaver0/AdvancedMode: this build of the library has no handler for this property, so "
+            "nothing was written\n"},
+           // No action has a handler yet: the library answers 1 and no status.
+           {{"OEMVDEraseAllConfiguration", "/Stoneweaver0"},
+            1,
+            "OEMVDEraseAllConfiguration /Stoneweaver0" + not_implemented},
+           // Commas, '=' and quotes inside a quoted value stay in it: the value
+           // is passed whole (its length is checked), no parameter is split off.
+           {{"OEMVDHostToDDRDMATest", dma, "-OEMVDparams", "Pattern=\"A,=\\\"B\"" + dma_params}, 1, not_implemented},
+           {{"OEMVDHostToDDRDMATest", dma, "-OEMVDparams", "Pattern=\",\"" + dma_params},
+            1,
+            "status 8: Pattern: Number of characters should be from 3 to 16.\n"},
+           // Blanks after the commas, as the help texts write the lists.
+           {{"OEMVDHostToDDRDMATest", dma, "-OEMVDparams", "Pattern=\"A5A5\",", "ByteCount=\"64\",", "LoopCount=\"1\""},
+            1,
+            not_implemented},
+           {{"OEMVDHostToDDRDMATest", dma, "-OEMVDparams", "Pattern=A5\"A,B\"" + dma_params}, 2, "holds a quote"},
+           {{"OEMVDNoSuch", dma, "--help"}, 1, "/Stoneweaver0/Diagnostics has no action OEMVDNoSuch (show "},
+           // A folder opens like a file and reads as nothing: not a success.
+           {{"restore", folder}, 1, "restore: " + folder + " is not a file\n"},
+           {{"--script", folder}, 1, "cannot read the script " + folder + ": Is a directory\n"},
            // Parameters go to their descriptors by name, whatever order they are given in.
            {{"OEMVDRetrieveMarrowlinkCoreDump", "/Stoneweaver0", "-OEMVDparams", "CoreDumpString=live"},
             1,
@@ -87,6 +144,7 @@ TEST_F(Client, ErrorsPrintTheStatusAndExitNonZero) {
            {{"OEMVDHostToDDRDMATest", dma, "-OEMVDparams", "Pattern"}, 2, "has no value"},
            {{"frobnicate"}, 2, "no command \"frobnicate\""},
            {{"--adapter", "nosuch", "show"}, 2, "no simulated adapter \"nosuch\""},
+           {{"--adapter"}, 2, "--adapter needs the name of a simulated adapter"},
        }) {
     Outcome o = run(c.args);
     EXPECT_EQ(o.exit_code, c.exit_code) << c.args[0] << " " << o.err;
@@ -108,27 +166,79 @@ TEST_F(Client, HelpOnEveryCommand) {
 }
 
 // One process runs the whole script: what one line sets, the next sees; a
-// failed line is reported with its number and the script goes on.
+// failed line is reported with its number and the script goes on. A value
+// with commas, '=' and quotes survives set, dump and restore.
 TEST_F(Client, ScriptKeepsStateAndDumpRestoresIt) {
   const std::string dump = fs::absolute("client-dump.txt").string();
-  Outcome o = run({"--script", "-"},
+  Outcome o = run({"--adapter", "velkor", "--script", "-"},
                   "set /VEXODebugLevel=6   # a comment\n"
-                  "\n"
+                  "set /Stoneweaver0/FFVName=\"a, b = \\\"c\\\"\"\n"
                   "dump " +
                       dump +
                       "\n"
                       "set /VEXODebugLevel=\"2\"\n"
+                      "set /Stoneweaver0/FFVName=plain\n"
                       "get /VEXODebugLevel\n"
                       "get /NoSuch\n"
+                      "set /VEXODebugLevel=\"4\n"
                       "restore " +
                       dump +
                       "\n"
-                      "get /VEXODebugLevel\n");
-  EXPECT_EQ(o.exit_code, 1);
-  EXPECT_EQ(o.out, "2\n6\n");
-  EXPECT_NE(o.err.find("stdin:6: error: no property \"NoSuch\" in /\n"), std::string::npos) << o.err;
+                      "get /VEXODebugLevel\n"
+                      "get /Stoneweaver0/FFVName\n");
+  EXPECT_EQ(o.exit_code, 2) << o.err;
+  EXPECT_EQ(o.out, "2\n6\na, b = \"c\"\n");
+  EXPECT_NE(o.err.find("stdin:7: error: no property \"NoSuch\" in / (show / lists"), std::string::npos) << o.err;
+  // A quote left open is an error, not a value that ends at the line's end.
+  EXPECT_NE(o.err.find("stdin:8: error: a quote is left open: /VEXODebugLevel=\"4\n"), std::string::npos) << o.err;
+  EXPECT_EQ(o.err.find("stdin:9:"), std::string::npos) << o.err;
   EXPECT_NE(vexo::test::slurp(dump).find("PROPERTY|ROOT/VEXODebugLevel|6\n"), std::string::npos);
   fs::remove(dump);
+}
+
+// The library passes over a last line without its newline; the client says so.
+TEST_F(Client, RestoreTellsOfALastLineWithoutNewline) {
+  const std::string dump = fs::absolute("client-open-line.txt").string();
+  std::ofstream(dump) << "PROPERTY|ROOT/VEXODebugLevel|4";
+  Outcome o = run({"--script", "-"}, "restore " + dump + "\nget /VEXODebugLevel\n");
+  EXPECT_EQ(o.exit_code, 0) << o.err;
+  EXPECT_EQ(o.out, "0\n");
+  EXPECT_NE(o.err.find("the last line has no newline and was not restored"), std::string::npos) << o.err;
+  fs::remove(dump);
+}
+
+// The host root goes also when the program ends by a signal: a reader that
+// went away (SIGPIPE) or a stop while a script waits for its next line.
+TEST_F(Client, SignalsStillRemoveTheHostRoot) {
+  Outcome piped = vexo::test::run_program(
+      {"/bin/sh", "-c", "'" + program() + "' --adapter largest show / -l all | head -n 1"}, "", {"TMPDIR=" + tmpdir_});
+  EXPECT_EQ(piped.out, "/\n");
+  EXPECT_TRUE(fs::is_empty(tmpdir_)) << "left behind after SIGPIPE";
+
+  int input[2];
+  ASSERT_EQ(pipe(input), 0);
+  const pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    dup2(input[0], 0);
+    close(input[1]);
+    setenv("TMPDIR", tmpdir_.c_str(), 1);
+    execl(program().c_str(), "vexocli", "--script", "-", static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  close(input[0]);
+  // The script waits for its first line once the library has started in its root.
+  const std::string started = "get /VEXODebugLevel\n";
+  ASSERT_EQ(write(input[1], started.data(), started.size()), static_cast<ssize_t>(started.size()));
+  for (int i = 0; i < 500 && fs::is_empty(tmpdir_); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  EXPECT_FALSE(fs::is_empty(tmpdir_));
+  kill(pid, SIGTERM);
+  int status = 0;
+  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  close(input[1]);
+  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << status;
+  EXPECT_TRUE(fs::is_empty(tmpdir_)) << "left behind after SIGTERM";
 }
 
 TEST_F(Client, DumpWithoutAdapterHoldsOnlyTheDebugLevel) {
@@ -154,6 +264,12 @@ TEST_F(Client, TourShowsSetsRunsAndDumps) {
     EXPECT_NE(o.out.find(part), std::string::npos) << part;
   }
   EXPECT_NE(o.err.find("set /VEXODebugLevel: status 6: Invalid value."), std::string::npos) << o.err;
+  EXPECT_NE(o.err.find("OEMVDHostToDDRDMATest /Stoneweaver0/Diagnostics: not implemented"), std::string::npos) << o.err;
+
+  // On another adapter the steps carry it, so that each can be run alone.
+  o = run({"--adapter", "none"});
+  EXPECT_EQ(o.exit_code, 0) << o.err;
+  EXPECT_NE(o.out.find("$ vexocli --adapter none show /\n"), std::string::npos) << o.out;
 }
 
 }  // namespace
