@@ -212,6 +212,14 @@ class Restorer {
     const std::string& value = field(f, 2);
     char buffer[VEXO_VALUE_LEN] = {};
     memcpy(buffer, value.data(), value.size());
+    // "N/A" stands where the adapter has no value: nothing to restore, unless
+    // the property takes it as a value of its own.
+    if (value == "N/A") {
+      char copy[VEXO_VALUE_LEN];
+      memcpy(copy, buffer, sizeof copy);
+      const hm_prop* q = t->u.prop;
+      if (vexo_validate(copy, q->valid_values, q->type, q->min, q->max) != 0) return Outcome::kSkipped;
+    }
     const u32 generation = vexo::tree_generation;
     const u32 r = VEXO_set_property_val(p->parent->tag, p->tag, buffer, sizeof buffer);
     if (vexo::tree_generation != generation) return Outcome::kRebuilt;

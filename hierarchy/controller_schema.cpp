@@ -258,7 +258,7 @@ const Action kHostToDDRDMATest{
     VEXO_OBJECT(ROOT_Stoneweaver_Diagnostics_HostToDDRDMATest_action), "HostToDDRDMATest", "do_HostToDDRDMATest",
     "This command copies ByteCount bytes of the pattern from host memory to the DDR memory of the adapter and back by "
     "DMA, LoopCount times, and compares the data. The results appear in the properties of this group. Usage: "
-    "OEMVDHostToDDRDMATest -OEMVDparams Pattern=\"0xA5A5A5A5A5A5A5A5\", ByteCount=\"1024\", LoopCount=\"10\"",
+    "OEMVDHostToDDRDMATest -OEMVDparams Pattern=\"A5A5A5A5A5A5A5A5\", ByteCount=\"1024\", LoopCount=\"10\"",
     kDMATestParams};
 const Action kEnterLoopBackMode{
     VEXO_OBJECT(ROOT_Stoneweaver_Diagnostics_EnterLoopBackMode_action), "EnterLoopBackMode", "do_EnterLoopBackMode",
@@ -281,7 +281,7 @@ const Action kNetworkLoopBackTest{
     "external loopbacks 1500 to 8192. The sequence is EnterLoopBackMode, NetworkLoopBackTest, "
     "ExitLoopBackMode." VEXO_LOOPBACK_RULES
     " Usage: "
-    "OEMVDNetworkLoopBackTest -OEMVDparams Pattern=\"0xA5A5A5A5A5A5A5A5\", ByteCount=\"1500\", LoopCount=\"10\", "
+    "OEMVDNetworkLoopBackTest -OEMVDparams Pattern=\"A5A5A5A5A5A5A5A5\", ByteCount=\"1500\", LoopCount=\"10\", "
     "SourcePortNumber=\"0\", DestinationPortNumber=\"0\", LoopbackType=\"MacLoopBack\"",
     kNetworkLoopbackParams};
 

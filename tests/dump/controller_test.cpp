@@ -33,9 +33,8 @@ TEST_F(ControllerDumpTest, RestoreIntoAFreshStartGivesTheSameDump) {
 
   VEXO_exit();
   start();
-  // A line whose value the adapter reports but a client may not write (a
-  // "N/A" where the rule asks for 4 to 32 characters) fails alone.
-  restore(before);
+  // "N/A" (FFVName on this adapter) is no value to restore: passed over.
+  EXPECT_EQ(restore(before), 0u);
   EXPECT_EQ(dump(PROP_WRITABLE), before);
 }
 

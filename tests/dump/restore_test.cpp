@@ -98,6 +98,7 @@ TEST_F(DumpTest, LinesTheDumpCannotHaveWrittenFail) {
       {"a keyword in lower case", "property|ROOT/Box0/Count|7\n" + good, 0},
       {"an empty line", "\n" + good, 0},
       {"a read-only property", "PROPERTY|ROOT/Box0/Serial|x\n" + good, 0},
+      {"no value to be had", "PROPERTY|ROOT/Box0/Count|N/A\n" + good, 0},
       {"a last line without line feed", good + "PROPERTY|ROOT/Box0/Count|7", 0},
   };
   for (const Case& c : cases) {

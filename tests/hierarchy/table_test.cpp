@@ -88,6 +88,18 @@ struct RowChecker {
         EXPECT_NE(std::string_view(a.help).find(std::string(p.name) + "=\""), std::string_view::npos)
             << "usage example lacks " << p.name;
       }
+      // A usage example must show a value the action takes.
+      const std::string_view help(a.help);
+      const std::string key = std::string(p.name) + "=\"";
+      if (const size_t at_key = help.find(key); at_key != std::string_view::npos) {
+        const size_t from = at_key + key.size();
+        const size_t to = help.find('"', from);
+        ASSERT_NE(to, std::string_view::npos) << p.name;
+        char example[VEXO_VALUE_LEN] = {};
+        help.substr(from, std::min<size_t>(to - from, VEXO_VALUE_LEN - 1)).copy(example, VEXO_VALUE_LEN - 1);
+        EXPECT_EQ(vexo_validate(example, p.valid ? p.valid : "", p.type, p.min, p.max), 0u)
+            << "usage example " << p.name << "=\"" << help.substr(from, to - from) << "\" is refused";
+      }
     }
     objects->insert(a.object);
   }
