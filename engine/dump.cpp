@@ -132,7 +132,8 @@ extern "C" {
 
 void save_node(hm_node* node, FILE* out, u32 mask) {
   hm_hierarchy* h = hm_find_hierarchy_by_node(&ROOT);
-  if (!node || !out || !h) return;
+  if (!node) node = &ROOT;  // clients of the interface hold tags, not nodes
+  if (!out || !h) return;
   Dumper dumper(out, mask, *h);
   std::vector<hm_node*> persistent(persistency_priority, nullptr);
   if (!persistent.empty()) enumerate_nodes(persistent.data(), &ROOT);

@@ -163,6 +163,8 @@ VEXO_API uint32_t VEXO_do_action(uint32_t group_tag, uint32_t action_tag, char p
 VEXO_API uint32_t VEXO_refresh_group(uint32_t tag);
 
 /* Dump and restore of what was configured through the hierarchy. */
+/* save_node: node none stands for ROOT (the whole tree); mask selects the
+ * properties written by their flags (PROP_WRITABLE: the writable ones). */
 VEXO_API void save_node(hm_node* node, FILE* out, uint32_t mask);
 VEXO_API uint32_t restore_hm(FILE* in);
 VEXO_API uint32_t backend_make_persistent(hm_node* group, hm_node* persist_parent, hm_node* persist_action,

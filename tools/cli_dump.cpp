@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "engine/hm.h"  // ROOT, the node the dump starts from
+#include "engine/vexo.h"
 #include "tools/cli.h"
 
 namespace vexo::cli {
@@ -29,7 +29,7 @@ Result run_dump(const Args& args) {
   }
   if (args.size() == 1) {
     std::fflush(stdout);
-    save_node(&ROOT, stdout, PROP_WRITABLE);
+    save_node(nullptr, stdout, PROP_WRITABLE);
     std::fflush(stdout);
     return kOk;
   }
@@ -39,7 +39,7 @@ Result run_dump(const Args& args) {
     error("dump: cannot write " + name + ": " + std::strerror(errno));
     return kFailed;
   }
-  save_node(&ROOT, out.f, PROP_WRITABLE);
+  save_node(nullptr, out.f, PROP_WRITABLE);
   if (std::fflush(out.f) != 0 || std::ferror(out.f)) {
     error("dump: writing " + name + " failed: " + std::strerror(errno));
     return kFailed;

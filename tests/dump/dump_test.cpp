@@ -20,6 +20,7 @@ TEST(DumpOfAFreshTree, ListsTheBuiltInPropertiesOfTheMask) {
             "PROPERTY|ROOT/VEXOServiceVersion|0\nPROPERTY|ROOT/VEXOHierarchyVersion|0\n"
             "PROPERTY|ROOT/VEXODebugLevel|0\n");
   EXPECT_EQ(dump(0), "");
+  EXPECT_EQ(dump(PROP_WRITABLE, nullptr), "PROPERTY|ROOT/VEXODebugLevel|0\n");  // none: the whole tree
   VEXO_exit();
 }
 
