@@ -76,7 +76,9 @@ struct new_tags_registration {
 extern "C" {
 
 // The handler writes into a private 256-byte buffer; the caller gets at most
-// length - 1 characters and the NUL.
+// length - 1 characters and the NUL. The private buffer starts as the caller's
+// text (its first length - 1 bytes), so a handler that answers without
+// writing leaves the caller the text it gave.
 uint32_t VEXO_get_property_val(uint32_t group_tag, uint32_t property_tag, char* buffer, int32_t length) {
   hm_node *group, *prop;
   enter("VEXO_get_property_val", group_tag, property_tag, &group, &prop);
@@ -93,6 +95,7 @@ uint32_t VEXO_get_property_val(uint32_t group_tag, uint32_t property_tag, char* 
   }
   if (!prop->u.prop) return 1;
   char value[VEXO_VALUE_LEN] = {};
+  memcpy(value, buffer, static_cast<size_t>(length) - 1);  // always NUL-terminated within 256 bytes
   u32 r = 0;
   if (prop->u.prop->handler)
     r = prop->u.prop->handler(prop, value, PROP_OP_GET);  // may rebuild the tree: prop is not touched again
