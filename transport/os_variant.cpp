@@ -260,8 +260,19 @@ u32 VEXO_config_log_dir_permissions(void) {
     std::filesystem::create_directories(folder, ec);
   }
   ::chmod(folder.c_str(), 0644);
-  // The open log's own descriptor: no path is followed.
-  if (vexo_log_fp) ::fchmod(fileno(vexo_log_fp), 0644);
+  // The log through a descriptor: the open log's own, else the file opened
+  // without following a link planted at its name.
+  if (vexo_log_fp) {
+    ::fchmod(fileno(vexo_log_fp), 0644);
+  } else {
+    const std::string log = host_path("/tmp/vexo2d.log");
+    const int fd = ::open(log.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd >= 0) {
+      struct stat st;
+      if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) ::fchmod(fd, 0644);
+      ::close(fd);
+    }
+  }
   return 0;
 }
 

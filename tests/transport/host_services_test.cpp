@@ -6,6 +6,10 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
+#include <ctime>
+#include <fstream>
+#include <iterator>
 #include <random>
 #include <string>
 #include <thread>
@@ -13,6 +17,7 @@
 
 #include "support/test_root.h"
 #include "transport/host/compression.h"
+#include "transport/host/driver.h"
 #include "transport/host/files.h"
 #include "transport/host/host_facts.h"
 #include "transport/host/stopwatch.h"
@@ -81,6 +86,47 @@ TEST(FileLock, SecondProcessWaitsAndTruncatesOnlyUnderTheLock) {
   EXPECT_EQ(root.read("/tmp/saved.txt"), "new\n") << "the append was flushed before the unlock";
 }
 
+TEST(FileLock, RewriteWithoutTheLockLeavesTheFileAlone) {
+  TestRoot root;
+  root.write("/tmp/a.txt", "a\n");
+  root.write("/tmp/b.txt", "keep\n");
+  FILE* a = VEXO_file_open(root.path("/tmp/a.txt").c_str(), "a");
+  ASSERT_NE(a, nullptr);
+  ASSERT_EQ(vexo_lock_file(a), 0u);
+  int ready[2];
+  ASSERT_EQ(::pipe(ready), 0);
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {  // holds b, then waits for a
+    FILE* b = VEXO_file_open(root.path("/tmp/b.txt").c_str(), "a");
+    if (!b || vexo_lock_file(b) != 0) ::_exit(1);
+    if (::write(ready[1], "x", 1) != 1) ::_exit(1);
+    FILE* wait_a = VEXO_file_open(root.path("/tmp/a.txt").c_str(), "a");
+    ::_exit(wait_a && vexo_lock_file(wait_a) == 0 ? 0 : 1);
+  }
+  char byte;
+  ASSERT_EQ(::read(ready[0], &byte, 1), 1);
+  // Until the kernel lists the child as waiting for a lock.
+  const std::string waiter = "-> POSIX  ADVISORY  WRITE " + std::to_string(child) + " ";
+  const auto waiting = [&] {
+    std::ifstream locks("/proc/locks");
+    return std::string(std::istreambuf_iterator<char>(locks), {}).find(waiter) != std::string::npos;
+  };
+  for (int i = 0; i < 500 && !waiting(); ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  // Waiting for b now would deadlock: the lock call refuses, so must the open.
+  EXPECT_EQ(VEXO_file_open(root.path("/tmp/b.txt").c_str(), "w"), nullptr);
+  EXPECT_EQ(root.read("/tmp/b.txt"), "keep\n");
+  EXPECT_EQ(vexo_unlock_file(a), 0u);
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  VEXO_file_close(a);
+  ::close(ready[0]);
+  ::close(ready[1]);
+}
+
 TEST(Files, OpenDeleteAndFlavour) {
   TestRoot root;
   EXPECT_EQ(VEXO_file_open(nullptr, "r"), nullptr);
@@ -129,6 +175,27 @@ TEST(HostFacts, ReleaseFromBannerOrReleaseFile) {
   EXPECT_EQ(VEXO_get_system_time(&month, &year, &hour, &day, &second, &minute, &spare, &bias), 0u);
   EXPECT_TRUE(month >= 1 && month <= 12 && year >= 2024 && hour < 24 && day >= 1 && minute < 60);
   EXPECT_EQ(spare, 42);
+
+  // Minutes east of UTC, with the daylight-saving rule left to the conversion.
+  const char* old_tz = std::getenv("TZ");
+  const std::string saved = old_tz ? old_tz : "";
+  const struct {
+    const char* tz;
+    i16 bias;
+  } zones[] = {{"UTC0", 0}, {"CET-1", 60}, {"EST+5", -300}, {"IST-5:30", 330}, {"NPT-5:45", 345}};
+  for (const auto& z : zones) {
+    ::setenv("TZ", z.tz, 1);
+    ::tzset();
+    bias = 1;
+    VEXO_get_system_time(&month, &year, &hour, &day, &second, &minute, nullptr, &bias);
+    EXPECT_EQ(bias, z.bias) << z.tz;
+  }
+  if (old_tz) {
+    ::setenv("TZ", saved.c_str(), 1);
+  } else {
+    ::unsetenv("TZ");
+  }
+  ::tzset();
 }
 
 TEST(Stopwatch, SlotsByInstanceNumber) {
@@ -153,6 +220,16 @@ TEST(Stopwatch, SlotsByInstanceNumber) {
   ASSERT_EQ(VEXO_stop_clock(&node, &ms), 0u);
   EXPECT_GE(ms, 1200u);
   EXPECT_LT(ms, 1300u);
+}
+
+TEST(Driver, DeviceNodesOpenCloseOnExec) {
+  TestRoot root;
+  root.write("/tmp/node", "");
+  host::set_driver(nullptr);
+  const int fd = host::driver().open(root.path("/tmp/node").c_str(), O_RDWR);
+  ASSERT_GE(fd, 0);
+  EXPECT_TRUE(::fcntl(fd, F_GETFD) & FD_CLOEXEC);
+  EXPECT_EQ(host::driver().close(fd), 0);
 }
 
 TEST(ToolRunner, AbsolutePathOnlyNoShellNoInheritedDescriptors) {

@@ -2,6 +2,10 @@
 // operations with their tools recorded instead of run.
 #include "transport/os_variant.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -13,13 +17,6 @@ namespace vexo::test {
 namespace {
 
 using Calls = std::vector<std::vector<std::string>>;
-
-u32 last_status() {
-  u32 code = 0;
-  char message[600];
-  vexo_get_last_status(&code, message);
-  return code;
-}
 
 TEST_F(TransportTest, EmptyOperationsAndSwitches) {
 #define CALL_EMPTY(name) EXPECT_EQ(name(1, "vendor", nullptr), 0u) << #name;
@@ -85,6 +82,34 @@ TEST_F(TransportTest, PciAddressOfANicInterface) {
   sim.tools().clear();
   EXPECT_EQ(VEXO_backend_client_nic_bdf(2, bus, function, &domain), 0u);
   EXPECT_TRUE(sim.tools().calls().empty());
+}
+
+TEST(LogFolder, CreatedAndLogModeSetThroughADescriptor) {
+  TestRoot root;
+  const auto mode_of = [&](const char* fixed) {
+    struct stat st {};
+    return ::lstat(root.path(fixed).c_str(), &st) == 0 ? st.st_mode & 07777 : 0u;
+  };
+  root.write("/tmp/vexo2d.log", "");
+  ::chmod(root.path("/tmp/vexo2d.log").c_str(), 0600);
+  ASSERT_EQ(vexo_log_fp, nullptr);
+  EXPECT_EQ(VEXO_config_log_dir_permissions(), 0u);
+  EXPECT_EQ(mode_of("/var/opt/quorix/vexo/logs"), 0644u);
+  EXPECT_EQ(mode_of("/tmp/vexo2d.log"), 0644u) << "also when the log is not open";
+
+  ::chmod(root.path("/tmp/vexo2d.log").c_str(), 0600);
+  vexo_log_open();
+  EXPECT_EQ(VEXO_config_log_dir_permissions(), 0u);
+  vexo_log_close();
+  EXPECT_EQ(mode_of("/tmp/vexo2d.log"), 0644u);
+
+  root.write("/tmp/elsewhere", "");
+  ::chmod(root.path("/tmp/elsewhere").c_str(), 0600);
+  std::remove(root.path("/tmp/vexo2d.log").c_str());
+  ASSERT_EQ(::symlink(root.path("/tmp/elsewhere").c_str(), root.path("/tmp/vexo2d.log").c_str()), 0);
+  EXPECT_EQ(VEXO_config_log_dir_permissions(), 0u);
+  EXPECT_EQ(mode_of("/tmp/elsewhere"), 0600u) << "a link at the log's name is not followed";
+  ::chmod(root.path("/var/opt/quorix/vexo/logs").c_str(), 0755);
 }
 
 TEST(Fields, FlashNameAndRunsOfDelimiters) {

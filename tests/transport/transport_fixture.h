@@ -13,6 +13,14 @@
 
 namespace vexo::test {
 
+// Code of the last status the library stored.
+inline u32 last_status() {
+  u32 code = 0;
+  char message[600];
+  vexo_get_last_status(&code, message);
+  return code;
+}
+
 inline void reset_transport_tables() {
   os_put_port_instances(vexo_glob.iscsi_oshandle, kMaxFunctions);
   os_put_nic_port_instances(vexo_glob.nic_oshandle, kMaxFunctions);

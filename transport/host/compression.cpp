@@ -15,10 +15,9 @@ u32 one_shot(const void* src, u32 src_len, void* dst, u32 dst_cap, Init init, St
   s.avail_in = src_len;
   s.next_out = static_cast<Bytef*>(dst);
   s.avail_out = dst_cap;
-  if (init(&s) != Z_OK) return kCompressFailed;
-  const int r = step(&s, Z_FINISH);
-  const u32 out = r == Z_STREAM_END ? static_cast<u32>(s.total_out) : kCompressFailed;
-  end(&s);
+  const bool started = init(&s) == Z_OK;
+  const u32 out = started && step(&s, Z_FINISH) == Z_STREAM_END ? static_cast<u32>(s.total_out) : kCompressFailed;
+  end(&s);  // always; after a failed start zlib only answers an error
   return out;
 }
 

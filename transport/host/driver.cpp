@@ -7,9 +7,11 @@
 namespace vexo::host {
 namespace {
 
+// Device nodes are opened close-on-exec: no tool or child of the host process
+// inherits them.
 class LibcDriver final : public Driver {
  public:
-  int open(const char* path, int flags) override { return ::open(path, flags); }
+  int open(const char* path, int flags) override { return ::open(path, flags | O_CLOEXEC); }
   int fcntl(int fd, int command, int argument) override { return ::fcntl(fd, command, argument); }
   int ioctl(int fd, unsigned long request, void* argument) override { return ::ioctl(fd, request, argument); }
   int close(int fd) override { return ::close(fd); }

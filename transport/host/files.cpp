@@ -30,8 +30,11 @@ int set_lock(int fd, short type, int command) {
 FILE* open_for_rewrite(const char* path, bool read_too) {
   const int fd = ::open(path, (read_too ? O_RDWR : O_WRONLY) | O_CREAT | O_CLOEXEC, 0644);
   if (fd < 0) return nullptr;
+  // Without the lock the old content stays as it is: the open fails.
   if (set_lock(fd, F_WRLCK, F_SETLKW) != 0) {
     pdebug(2, 3, "%s Failed to get file lock\n", "VEXO_file_open");
+    ::close(fd);
+    return nullptr;
   }
   if (::ftruncate(fd, 0) != 0) {
     ::close(fd);

@@ -6,7 +6,8 @@
 // obtained, vexo_unlock_file (flushes first), VEXO_file_close. A stream opened
 // for writing from the start ("w", "w+") is truncated only once its lock is
 // held: VEXO_file_open takes the lock itself for such a stream and keeps it
-// until vexo_unlock_file or VEXO_file_close. Readers take no lock.
+// until vexo_unlock_file or VEXO_file_close; when that lock cannot be taken
+// the open fails and the file keeps its content. Readers take no lock.
 #pragma once
 
 #include <cstdio>
