@@ -72,6 +72,7 @@ Result run_tour(std::string_view adapter, std::string_view program) {
          Expect::kMayFail});
     steps.push_back({"", "show " + controller + "/Diagnostics", Expect::kAfterSuccess});
   }
+  steps.push_back({"What the host's iSCSI management sees through the IMA plugin", "ima"});
   steps.push_back(
       {"The dump of what is configured: the writable properties (VEXODebugLevel holds the 5\n"
        "set above) and the groups that actions created",

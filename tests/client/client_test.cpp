@@ -154,7 +154,7 @@ TEST_F(Client, ErrorsPrintTheStatusAndExitNonZero) {
 }
 
 TEST_F(Client, HelpOnEveryCommand) {
-  for (const std::string command : {"show", "get", "set", "OEMVDBeacon", "dump", "restore", "help"}) {
+  for (const std::string command : {"show", "get", "set", "OEMVDBeacon", "dump", "restore", "ima", "help"}) {
     Outcome o = run({command, "--help"});
     EXPECT_EQ(o.exit_code, 0) << command << ": " << o.err;
     EXPECT_EQ(o.out.rfind("usage: ", 0), 0u) << command << ": " << o.out;
@@ -239,6 +239,17 @@ TEST_F(Client, SignalsStillRemoveTheHostRoot) {
   close(input[1]);
   EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << status;
   EXPECT_TRUE(fs::is_empty(tmpdir_)) << "left behind after SIGTERM";
+}
+
+TEST_F(Client, ImaListsWhatTheHostSees) {
+  Outcome o = run({"ima"});
+  ASSERT_EQ(o.exit_code, 0) << o.err;
+  EXPECT_EQ(o.out.rfind("PHBA Stoneweaver0/iSCSIPhysicalHBA0\n", 0), 0u) << o.out;
+  EXPECT_NE(o.out.find("\nPHBA Stoneweaver0/iSCSIPhysicalHBA1\n"), std::string::npos) << o.out;
+  o = run({"--adapter", "velkor", "ima"});
+  EXPECT_EQ(o.exit_code, 0) << o.err;
+  EXPECT_EQ(o.out, "no iSCSI function: the host sees no HBA\n");
+  EXPECT_EQ(run({"ima", "extra"}).exit_code, 2);
 }
 
 TEST_F(Client, DumpWithoutAdapterHoldsOnlyTheDebugLevel) {
