@@ -10,7 +10,8 @@ extern "C" {
 IMA_STATUS IMA_VMW_CheckSupportedParameterLevel(IMA_OID oid) {
   using namespace vexo::ima;
   if (oid.objectType < 1 || oid.objectType > IMA_OBJECT_TYPE_LAST) return IMA_ERROR_INVALID_OBJECT_TYPE;
-  constexpr uint32_t kWithParameters = kLhba | kNetworkPortal | kLnp | kPnp | kTarget | kDiscoveryAddress | kStaticTarget;
+  constexpr uint32_t kWithParameters =
+      kLhba | kNetworkPortal | kLnp | kPnp | kTarget | kDiscoveryAddress | kStaticTarget;
   return (kWithParameters & type_bit(oid.objectType)) ? IMA_STATUS_SUCCESS : IMA_ERROR_INCORRECT_OBJECT_TYPE;
 }
 

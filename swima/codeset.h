@@ -55,7 +55,7 @@ IMA_STATUS to_utf8_field(char* dest, const IMA_WCHAR* src, size_t src_units, uin
 
 }  // namespace vexo::ima
 
-#define VEXO_IMA_REQUIRE(source, cond) \
-  do {                                 \
+#define VEXO_IMA_REQUIRE(source, cond)                        \
+  do {                                                        \
     if (!(cond)) ::vexo::ima::contract_failed(source, #cond); \
   } while (0)

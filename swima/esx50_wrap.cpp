@@ -84,7 +84,7 @@ IMA_STATUS Sample_Iscsi_WideAndUtf8Cmp(const IMA_WCHAR* wstr, const char* cstr, 
   vexo::ima::Utf8Block text = vexo::ima::to_utf8(wstr, SIZE_MAX);
   if (!text) return vexo::ima::os_error("Sample_Iscsi_WideAndUtf8Cmp", 191);
   return std::strncmp(cstr, text.get(), 4 * static_cast<size_t>(len)) == 0 ? IMA_STATUS_SUCCESS
-                                                                            : IMA_ERROR_INVALID_PARAMETER;
+                                                                           : IMA_ERROR_INVALID_PARAMETER;
 }
 
 IMA_STATUS Iscsi_Mbsnrtowcs(wchar_t* dst, const char* src, uint32_t nmc, uint32_t len) {

@@ -1,10 +1,11 @@
 // The management-interface glue of the entry points.
 #include "swima/glue.h"
 
+#include <strings.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <strings.h>
 
 namespace vexo::ima {
 

@@ -34,18 +34,28 @@ const KindRule* kind_rule(uint32_t type) {
   static const KindRule kConnectionKind{"Connection", true};
   static const KindRule kSessionKind{"Session", true};
   switch (type) {
-    case IMA_OBJECT_TYPE_LHBA: return &kLogicalHba;
+    case IMA_OBJECT_TYPE_LHBA:
+      return &kLogicalHba;
     case IMA_OBJECT_TYPE_PHBA:
-    case IMA_OBJECT_TYPE_LNP: return &kFunction;
-    case IMA_OBJECT_TYPE_NETWORK_PORTAL: return &kTcpIp;
-    case IMA_OBJECT_TYPE_PNP: return &kNic;
+    case IMA_OBJECT_TYPE_LNP:
+      return &kFunction;
+    case IMA_OBJECT_TYPE_NETWORK_PORTAL:
+      return &kTcpIp;
+    case IMA_OBJECT_TYPE_PNP:
+      return &kNic;
     case IMA_OBJECT_TYPE_TARGET:
-    case IMA_OBJECT_TYPE_STATIC_DISCOVERY_TARGET: return &kPortal;
-    case IMA_OBJECT_TYPE_LU: return &kLun;
-    case IMA_OBJECT_TYPE_DISCOVERY_ADDRESS: return &kSendTargetPortal;
-    case IMA_OBJECT_TYPE_CONNECTION: return &kConnectionKind;
-    case IMA_OBJECT_TYPE_SESSION: return &kSessionKind;
-    default: return nullptr;
+    case IMA_OBJECT_TYPE_STATIC_DISCOVERY_TARGET:
+      return &kPortal;
+    case IMA_OBJECT_TYPE_LU:
+      return &kLun;
+    case IMA_OBJECT_TYPE_DISCOVERY_ADDRESS:
+      return &kSendTargetPortal;
+    case IMA_OBJECT_TYPE_CONNECTION:
+      return &kConnectionKind;
+    case IMA_OBJECT_TYPE_SESSION:
+      return &kSessionKind;
+    default:
+      return nullptr;
   }
 }
 
@@ -85,8 +95,7 @@ bool node_path(uint32_t tag, std::string& path) {
 bool path_check_value(uint32_t tag, uint32_t& value) {
   std::string path;
   if (!node_path(tag, path)) return false;
-  value = static_cast<uint32_t>(
-      crc32(0L, reinterpret_cast<const Bytef*>(path.data()), static_cast<uInt>(path.size())));
+  value = static_cast<uint32_t>(crc32(0L, reinterpret_cast<const Bytef*>(path.data()), static_cast<uInt>(path.size())));
   return true;
 }
 
@@ -136,8 +145,8 @@ IMA_STATUS ValidateOidTag(uint32_t type, uint32_t owner, uint32_t tag, uint32_t 
 }
 
 IMA_STATUS check_oid(const IMA_OID& oid, uint32_t mask) {
-  return CheckParameters(oid.objectType, oid.ownerId, oid_tag(oid), static_cast<uint32_t>(oid.objectSequenceNumber >> 32),
-                         mask);
+  return CheckParameters(oid.objectType, oid.ownerId, oid_tag(oid),
+                         static_cast<uint32_t>(oid.objectSequenceNumber >> 32), mask);
 }
 
 }  // namespace vexo::ima

@@ -10,10 +10,10 @@
 namespace vexo::ima {
 
 struct PluginState {
-  uint32_t owner_id = 0;       // given to the last IMA_VMW_PluginInit
-  int32_t open_count = 0;      // inits not yet matched by a cleanup
-  uint32_t library_open = 0;   // VEXO_init ran and VEXO_exit has not
-  int32_t discover_status = 0; // 2 once a rediscovery step failed
+  uint32_t owner_id = 0;        // given to the last IMA_VMW_PluginInit
+  int32_t open_count = 0;       // inits not yet matched by a cleanup
+  uint32_t library_open = 0;    // VEXO_init ran and VEXO_exit has not
+  int32_t discover_status = 0;  // 2 once a rediscovery step failed
 };
 PluginState& state();
 

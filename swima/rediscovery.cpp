@@ -43,7 +43,8 @@ bool rediscover_initiator(uint32_t lhba) {
     if (run_action(portal, "DiscoverTargets", params) != 0) mark_failed();
   }
   ActionParams refresh;
-  if (run_action(discovery, "RefreshAvailableTargets", refresh) != 0) ppdebug("Failed to do RefreshAvailableTargets \n");
+  if (run_action(discovery, "RefreshAvailableTargets", refresh) != 0)
+    ppdebug("Failed to do RefreshAvailableTargets \n");
   Tags targets;
   if (Vexo_Get_Child_Tags(lhba, "Target", targets) != 0) return false;
   for (uint32_t target : targets) {

@@ -49,9 +49,7 @@ IMA_STATUS IMA_VMW_SetArpRedirect(IMA_OID phba, IMA_BOOL) { return unsupported(p
 
 IMA_STATUS IMA_SetMaxConnections(IMA_OID oid, IMA_UINT) { return unsupported(oid, vexo::ima::kLhbaTarget); }
 IMA_STATUS IMA_SetMaxOutstandingR2T(IMA_OID oid, IMA_UINT) { return unsupported(oid, vexo::ima::kLhbaTarget); }
-IMA_STATUS IMA_SetMaxRecvDataSegmentLength(IMA_OID oid, IMA_UINT) {
-  return unsupported(oid, vexo::ima::kLhbaTarget);
-}
+IMA_STATUS IMA_SetMaxRecvDataSegmentLength(IMA_OID oid, IMA_UINT) { return unsupported(oid, vexo::ima::kLhbaTarget); }
 IMA_STATUS IMA_SetMaxBurstLength(IMA_OID oid, IMA_UINT) { return unsupported(oid, vexo::ima::kLhbaTarget); }
 IMA_STATUS IMA_SetFirstBurstLength(IMA_OID oid, IMA_UINT) { return unsupported(oid, vexo::ima::kLhbaTarget); }
 IMA_STATUS IMA_SetErrorRecoveryLevel(IMA_OID oid, IMA_UINT) { return unsupported(oid, vexo::ima::kLhbaTarget); }

@@ -90,7 +90,8 @@ void show_initiator(const std::string& path, uint32_t lhba) {
     const IMA_TARGET_ADDRESS& a = props.discoveryAddress;
     std::printf("      discovery address %s\n", address_of(a.hostnameIpAddress.id.ipAddress, a.portNumber).c_str());
   }
-  if (targets.empty() && statics.empty() && addresses.empty()) std::printf("      no targets, no discovery addresses\n");
+  if (targets.empty() && statics.empty() && addresses.empty())
+    std::printf("      no targets, no discovery addresses\n");
 }
 
 }  // namespace

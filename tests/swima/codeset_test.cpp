@@ -1,13 +1,13 @@
 // The code-set routines: the strict decoder, the allocating conversions and
 // the bounded copies into the host's wide fields.
+#include "swima/codeset.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
-
-#include "swima/codeset.h"
 
 namespace {
 

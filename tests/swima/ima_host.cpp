@@ -85,7 +85,7 @@ std::vector<IMA_OID> take(ImaHost& host, IMA_OID_LIST* block, IMA_STATUS s, IMA_
   EXPECT_NE(block, nullptr);
   if (!block || block == kUntouched) return ids;
   ids.resize(block->oidCount);
-  std::memcpy(ids.data(), reinterpret_cast<unsigned char*>(block) + 4, ids.size() * sizeof(IMA_OID));
+  if (!ids.empty()) std::memcpy(ids.data(), reinterpret_cast<unsigned char*>(block) + 4, ids.size() * sizeof(IMA_OID));
   host.free_memory(block);
   return ids;
 }

@@ -9,16 +9,16 @@ using ObjectIds = ImaTest;
 
 IMA_STATUS digest(ImaHost& host, const IMA_OID& oid) {
   Guarded<IMA_DIGEST_PROPERTIES> props;
-  const IMA_STATUS s = host.fn<IMA_STATUS(IMA_OID, IMA_DIGEST_PROPERTIES*)>("IMA_GetDigestProperties")(oid, props.get());
+  const IMA_STATUS s =
+      host.fn<IMA_STATUS(IMA_OID, IMA_DIGEST_PROPERTIES*)>("IMA_GetDigestProperties")(oid, props.get());
   EXPECT_TRUE(props.guards_intact());
   return s;
 }
 
 IMA_STATUS arp(ImaHost& host, const IMA_OID& oid) {
   Guarded<IMA_VMW_ARP_REDIRECT_PROPERTIES> props;
-  const IMA_STATUS s =
-      host.fn<IMA_STATUS(IMA_OID, IMA_VMW_ARP_REDIRECT_PROPERTIES*)>("IMA_VMW_GetArpRedirectProperties")(oid,
-                                                                                                       props.get());
+  const IMA_STATUS s = host.fn<IMA_STATUS(IMA_OID, IMA_VMW_ARP_REDIRECT_PROPERTIES*)>(
+      "IMA_VMW_GetArpRedirectProperties")(oid, props.get());
   EXPECT_TRUE(props.guards_intact());
   return s;
 }
@@ -42,10 +42,10 @@ TEST_F(ObjectIds, TypeKindPathAndOwnerAreChecked) {
       {"PHBA where only LHBA and targets go", phba(), IMA_ERROR_INCORRECT_OBJECT_TYPE},
       {"LHBA naming a function", id(IMA_OBJECT_TYPE_LHBA, kFunction0), IMA_ERROR_OBJECT_NOT_FOUND},
       {"LHBA naming a property", id(IMA_OBJECT_TYPE_LHBA, kLhba0 + "/Enabled"), IMA_ERROR_OBJECT_NOT_FOUND},
-      {"LHBA naming a group whose name holds the kind",
-       id(IMA_OBJECT_TYPE_LHBA, kLhba0 + "/InitiatorLoginOptions"), IMA_ERROR_OBJECT_NOT_FOUND},
-      {"discovery address naming its login options",
-       id(IMA_OBJECT_TYPE_DISCOVERY_ADDRESS, kLhba0 + "/Discovery"), IMA_ERROR_OBJECT_NOT_FOUND},
+      {"LHBA naming a group whose name holds the kind", id(IMA_OBJECT_TYPE_LHBA, kLhba0 + "/InitiatorLoginOptions"),
+       IMA_ERROR_OBJECT_NOT_FOUND},
+      {"discovery address naming its login options", id(IMA_OBJECT_TYPE_DISCOVERY_ADDRESS, kLhba0 + "/Discovery"),
+       IMA_ERROR_OBJECT_NOT_FOUND},
       {"wrong path check value", wrong_check, IMA_ERROR_OBJECT_NOT_FOUND},
       {"no path check value", no_check, IMA_ERROR_OBJECT_NOT_FOUND},
       {"other owner", other_owner, IMA_ERROR_OBJECT_NOT_FOUND},
@@ -71,8 +71,9 @@ TEST_F(ObjectIds, SupportedParameterLevelLooksAtTheTypeOnly) {
   for (uint32_t type = 0; type <= 17; ++type) {
     const bool in_range = type >= 1 && type <= 16;
     const bool takes = type == 3 || type == 5 || type == 7 || type == 8 || type == 9 || type == 11 || type == 12;
-    const IMA_STATUS expected =
-        !in_range ? IMA_ERROR_INVALID_OBJECT_TYPE : takes ? IMA_STATUS_SUCCESS : IMA_ERROR_INCORRECT_OBJECT_TYPE;
+    const IMA_STATUS expected = !in_range ? IMA_ERROR_INVALID_OBJECT_TYPE
+                                : takes   ? IMA_STATUS_SUCCESS
+                                          : IMA_ERROR_INCORRECT_OBJECT_TYPE;
     EXPECT_EQ(level(IMA_OID{type, 999, 0}), expected) << type;
   }
 }

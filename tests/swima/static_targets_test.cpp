@@ -7,8 +7,7 @@ namespace {
 
 class StaticTargets : public ImaTest {
  protected:
-  IMA_STATUS add(const IMA_OID& where, const std::string& name, const IMA_IP_ADDRESS& ip, uint16_t port,
-                 IMA_OID* out) {
+  IMA_STATUS add(const IMA_OID& where, const std::string& name, const IMA_IP_ADDRESS& ip, uint16_t port, IMA_OID* out) {
     return fn<IMA_STATUS(IMA_OID, IMA_STATIC_DISCOVERY_TARGET, IMA_OID*)>("IMA_AddStaticDiscoveryTarget")(
         where, static_target(name, ip, port), out);
   }
@@ -46,9 +45,9 @@ TEST_F(StaticTargets, AddedPortalsAreNamedByTargetAddressAndPort) {
 
   EXPECT_EQ(paths(host.list("IMA_GetTargetOidList", lhba()), IMA_OBJECT_TYPE_TARGET),
             (std::vector<std::string>{kLhba0 + "/Target0/TargetPortal0", kLhba0 + "/Target1/TargetPortal0"}));
-  EXPECT_EQ(paths(host.list("IMA_VMW_GetTargetOidList", id(IMA_OBJECT_TYPE_LNP, kFunction0)), IMA_OBJECT_TYPE_TARGET)
-                .size(),
-            2u);
+  EXPECT_EQ(
+      paths(host.list("IMA_VMW_GetTargetOidList", id(IMA_OBJECT_TYPE_LNP, kFunction0)), IMA_OBJECT_TYPE_TARGET).size(),
+      2u);
   EXPECT_EQ(paths(host.list("IMA_GetStaticDiscoveryTargetOidList", pnp()), IMA_OBJECT_TYPE_STATIC_DISCOVERY_TARGET),
             (std::vector<std::string>{kLhba0 + "/Target0/TargetPortal0", kLhba0 + "/Target0/TargetPortal1",
                                       kLhba0 + "/Target1/TargetPortal0"}));

@@ -37,7 +37,10 @@ TEST_F(Unsupported, ArgumentsThenIdThenNotSupported) {
       {"IsnsDiscovery method 3", [&] { return isns(lhba(), 1, 3, nullptr); }, IMA_ERROR_INVALID_PARAMETER},
       {"IsnsDiscovery enable 2", [&] { return isns(lhba(), 2, 0, nullptr); }, IMA_ERROR_INVALID_PARAMETER},
       {"IsnsDiscovery", [&] { return isns(lhba(), 1, 2, nullptr); }, IMA_ERROR_NOT_SUPPORTED},
-      {"PersistHbaParameters, any id", [&] { return fn<IMA_STATUS(IMA_OID)>("IMA_PersistHbaParameters")({0, 0, 0}); },
+      {"PersistHbaParameters, any id",
+       [&] {
+         return fn<IMA_STATUS(IMA_OID)>("IMA_PersistHbaParameters")({0, 0, 0});
+       },
        IMA_ERROR_NOT_SUPPORTED},
   };
   for (const auto& c : cases) EXPECT_EQ(c.call(), c.expected) << c.what;
@@ -56,8 +59,8 @@ TEST_F(Unsupported, MarkerGettersClearTheirRecordOnly) {
 }
 
 TEST_F(Unsupported, ReportLunsChecksEveryPointerAndTheLength) {
-  auto report = fn<IMA_STATUS(IMA_OID, IMA_BOOL, IMA_BYTE, IMA_BYTE*, IMA_UINT*, IMA_BYTE*, IMA_UINT*)>(
-      "IMA_LuReportLuns");
+  auto report =
+      fn<IMA_STATUS(IMA_OID, IMA_BOOL, IMA_BYTE, IMA_BYTE*, IMA_UINT*, IMA_BYTE*, IMA_UINT*)>("IMA_LuReportLuns");
   IMA_BYTE out[64], sense[32];
   IMA_UINT out_length = sizeof out, empty = 0, sense_length = sizeof sense;
   EXPECT_EQ(report(lhba(), 0, 0, nullptr, &out_length, sense, &sense_length), IMA_ERROR_INVALID_PARAMETER);
