@@ -33,7 +33,9 @@ extern "C" {
 
 IMA_STATUS IMA_AddDiscoveryAddress(IMA_OID oid, IMA_TARGET_ADDRESS address, IMA_OID* new_oid) {
   using namespace vexo::ima;
-  if (!new_oid) return IMA_ERROR_INVALID_PARAMETER;
+  // The initiator reaches portals by address only; a host name read as an
+  // address would add a portal nobody asked for.
+  if (!new_oid || address.hostnameIpAddress.hostnameInUse != 0) return IMA_ERROR_INVALID_PARAMETER;
   if (IMA_STATUS s = check_oid(oid, kLhba | kPnp); s != IMA_STATUS_SUCCESS) return s;
   uint32_t lhba = 0, discovery = 0;
   if (uint32_t r = initiator_of(oid, &lhba); r != 0) return ErrorCheck(r);

@@ -93,6 +93,8 @@ IMA_STATUS IMA_AddStaticDiscoveryTarget(IMA_OID oid, IMA_STATIC_DISCOVERY_TARGET
   if (!new_oid) return IMA_ERROR_INVALID_PARAMETER;
   std::memset(static_cast<void*>(new_oid), 0, sizeof *new_oid);
   if (IMA_STATUS s = check_oid(oid, kLhba | kPnp); s != IMA_STATUS_SUCCESS) return s;
+  // Targets are reached by address only (see IMA_AddDiscoveryAddress).
+  if (target.targetAddress.hostnameIpAddress.hostnameInUse != 0) return IMA_ERROR_INVALID_PARAMETER;
   uint32_t lhba = 0;
   if (uint32_t r = initiator_of(oid, &lhba); r != 0) return ErrorCheck(r);
   Value name;

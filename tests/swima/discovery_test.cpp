@@ -32,6 +32,11 @@ TEST_F(Discovery, AddressesAreAddedDiscoveredListedAndRemoved) {
   EXPECT_EQ(host.value(kLhba0 + "/Target0", "TargetISCSIName"), "iqn.2026-12.sim:198.51.100.7");
 
   IMA_OID again{};
+  IMA_TARGET_ADDRESS named = target_address(ipv4(198, 51, 100, 8), 3260);
+  named.hostnameIpAddress.hostnameInUse = 1;
+  EXPECT_EQ(fn<IMA_STATUS(IMA_OID, IMA_TARGET_ADDRESS, IMA_OID*)>("IMA_AddDiscoveryAddress")(lhba(), named, &again),
+            IMA_ERROR_INVALID_PARAMETER)
+      << "a host name is no address";
   EXPECT_EQ(add(pnp(), ipv4(198, 51, 100, 7), 3260, &again), IMA_ERROR_INVALID_PARAMETER) << "the portal exists";
   // The same address with another port is another discovery address.
   ASSERT_EQ(add(pnp(), ipv4(198, 51, 100, 7), 3261, &second), IMA_STATUS_SUCCESS);

@@ -155,6 +155,10 @@ TEST_F(StaticTargets, RefusedArgumentsAndRefusedActions) {
   ASSERT_EQ(add(lhba(), kDisk1, ipv4(192, 0, 2, 10), 3260, &portal), IMA_STATUS_SUCCESS);
   // The same portal again: the action refuses, the host sees an invalid parameter.
   EXPECT_EQ(add(lhba(), kDisk1, ipv4(192, 0, 2, 10), 3260, &portal), IMA_ERROR_INVALID_PARAMETER);
+  // A host name in place of an address is not read as one.
+  IMA_STATIC_DISCOVERY_TARGET named = static_target(kDisk2, ipv4(192, 0, 2, 10), 3260);
+  named.targetAddress.hostnameIpAddress.hostnameInUse = 1;
+  EXPECT_EQ(add_call(lhba(), named, &portal), IMA_ERROR_INVALID_PARAMETER);
   // A name with a unit no UTF-8 form has.
   IMA_STATIC_DISCOVERY_TARGET bad = static_target(kDisk1, ipv4(192, 0, 2, 10), 3260);
   bad.targetName[3] = 0x110000;
