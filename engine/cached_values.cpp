@@ -56,7 +56,7 @@ u32 internal_get_property(hm_node* group, const char* name, char* buffer) {
 u32 internal_set_property(hm_node* group, const char* name, char* buffer) {
   hm_node* p = find_property(group, name);
   if (!p || !buffer) return 1;
-  if (!p->u.prop->handler) return 3;
+  if (!p->u.prop->handler) return vexo::status_code(vexo::Status::NoHandler);
   return p->u.prop->handler(p, buffer, PROP_OP_SET);
 }
 
