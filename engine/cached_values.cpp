@@ -96,10 +96,10 @@ u32 purge_nodes_within(hm_node* parent, const char* base_name) {
       hm_node* connection = get_first_instance(current, "Connection");
       if (connection && (connection->link_count == 0 || current->link_count == 0)) {
         release_handle(connection);
-        delete_node(connection);  // refused (4) while links hold it; the session's deletion takes it then
+        delete_node(connection);  // refused while links hold it; the session's deletion takes it then
       }
     }
-    if (current->link_count != 0) return 4;
+    if (current->link_count != 0) return vexo::status_code(vexo::Status::NodeHeldByLinks);
     release_handle(current);
     delete_node(current);
     current = succ;

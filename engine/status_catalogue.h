@@ -14,6 +14,7 @@
   X(Ok,                          0, "") \
   X(Failed,                      1, "") \
   X(NoHandler,                   3, "") \
+  X(NodeHeldByLinks,             4, "") \
   X(InvalidValue,                6, "Invalid value.") \
   X(ValueOutOfRange,             7, "Value out of range. Valid range is from %d to %d.") \
   X(ValueLength,                 8, "Number of characters should be from %d to %d.") \

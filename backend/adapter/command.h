@@ -61,6 +61,7 @@ CommandResult send_call(Call&& call) {
 using FixedPathCommand = u32 (*)(u32 index, void* record, u8 domain, u8 port_number, u32 protocol);
 using FixedControllerCommand = u32 (*)(u32 index, void* record, u8 domain, u8 port_number, i32 controller);
 using VarPathCommand = u32 (*)(u32 index, void* record, u16 length, u8 domain, u8 port_number, u32 protocol);
+using VarControllerCommand = u32 (*)(u32 index, void* record, u16 length, u8 domain, u8 port_number, i32 controller);
 
 inline CommandResult send(const CommandAddress& a, FixedPathCommand command, void* record) {
   return send_call([&] { return command(a.index(), record, a.domain, a.port, a.path); });
@@ -70,6 +71,9 @@ inline CommandResult send(const CommandAddress& a, FixedControllerCommand comman
 }
 inline CommandResult send(const CommandAddress& a, VarPathCommand command, void* record, u16 length) {
   return send_call([&] { return command(a.index(), record, length, a.domain, a.port, a.path); });
+}
+inline CommandResult send(const CommandAddress& a, VarControllerCommand command, void* record, u16 length) {
+  return send_call([&] { return command(a.index(), record, length, a.domain, a.port, a.controller); });
 }
 
 // The one owning buffer of the counting allocator (engine/counted_buffer.h).
