@@ -296,7 +296,7 @@ u32 restore_hm(FILE* in) {
   u32 failures = 0;
   std::vector<char> buffer(kFirstBuffer);
   for (u32 number = 1;; ++number) {
-    vexo_set_last_status(0, "");
+    vexo::set_status(vexo::Status::Ok);
     const long start = ftell(in);
     const u32 got = vexo_get_line(in, buffer.data(), static_cast<u32>(buffer.size()));
     Outcome outcome = Outcome::kFailed;

@@ -246,3 +246,6 @@ void fail_allocation_after(i32 after);
 // How long a lock-file acquire waits for a held lock before its second try.
 extern u32 lock_wait_ms;
 }  // namespace vexo
+
+// Named library statuses and their texts.
+#include "engine/status_catalogue.h"

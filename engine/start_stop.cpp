@@ -173,7 +173,7 @@ void exit_hm(void) {
 
 uint32_t VEXO_init(void) {
   pdebug(1, 6, "--- entering %s ---\n", "VEXO_init");
-  vexo_set_last_status(0, "");
+  vexo::set_status(vexo::Status::Ok);
   vexo_log_open();
   VEXO_update_loglevel();
   ++vexo_client_count;
@@ -189,7 +189,7 @@ uint32_t VEXO_init(void) {
 
 uint32_t VEXO_exit(void) {
   pdebug(1, 6, "--- entering %s ---\n", "VEXO_exit");
-  vexo_set_last_status(0, "");
+  vexo::set_status(vexo::Status::Ok);
   if (vexo_client_count <= 0) return 0;
   pdebug(1, 5, "Client disconnecting #%d\n", vexo_client_count);
   if (--vexo_client_count > 0) return 0;

@@ -77,8 +77,7 @@ u32 VEXO_get_nic_ipaddress(u32, char* buf) {
 }
 
 u32 VEXO_set_nic_macaddress(void) {
-  vexo_set_last_status(70, "Setting this property is not supported in this OS.");
-  return 1;
+  return vexo::fail(vexo::Status::NotSupportedInThisOs);
 }
 
 u32 VEXO_get_nic_mtusize(hm_node* group, u32 index) {
@@ -116,8 +115,7 @@ u32 VEXO_get_nic_macaddress(hm_node* group) {
                             static_cast<u8>(h.port_number(group)), kPathNic);
   }
   if (r != 0) {
-    vexo_set_last_status(246, "Failed to get current MACAddress. Please check vexo2d.log file for more information.");
-    return 1;
+    return vexo::fail(vexo::Status::CurrentMacAddressFailed);
   }
   set_prop_val(group, "MACAddress", "%02x-%02x-%02x-%02x-%02x-%02x", query[2], query[3], query[4], query[5], query[6],
                query[7]);
@@ -178,8 +176,7 @@ u32 VEXO_get_pci_bdf(u32 index, char* bus, char* device, char* function, char* s
 u32 VEXO_get_pci_express_data(u32 index, u32 domain, u32 phba_port, u32 sw_type, hm_node* function_node,
                               const char* property_name, char* out) {
   auto fail = [] {
-    vexo_set_last_status(121, "Cannot dump the config region for the given offset.");
-    return 1u;
+    return vexo::fail(vexo::Status::ConfigRegionOffset);
   };
   if (!out || !property_name) return 1;
   constexpr u32 kLinkRegister = 0xD0;

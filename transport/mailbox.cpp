@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "engine/counted_buffer.h"
 #include "transport/backend_hooks.h"
 #include "transport/commands.h"
 #include "transport/device_nodes.h"
@@ -31,23 +32,7 @@ u32 header_timeout(u8 opcode, u8 subsystem, u32 protocol) {
 
 namespace {
 
-// A zeroed buffer from the counting allocator, released on every path.
-class DBuffer {
- public:
-  explicit DBuffer(u32 size) : p_(vexo_dmalloc(size)) {
-    if (p_) std::memset(p_, 0, size);
-  }
-  ~DBuffer() {
-    if (p_) vexo_dfree(p_);
-  }
-  DBuffer(const DBuffer&) = delete;
-  DBuffer& operator=(const DBuffer&) = delete;
-  u8* get() const { return p_; }
-  explicit operator bool() const { return p_ != nullptr; }
-
- private:
-  u8* p_;
-};
+using vexo::CountedBuffer;
 
 mailbox_request_header* request_of(u8* mailbox) { return reinterpret_cast<mailbox_request_header*>(mailbox); }
 const mailbox_response_header* response_of(const u8* mailbox) {
@@ -112,7 +97,7 @@ u32 VEXO_IssueIOCTL(i32 oshandle, u8 opcode, u8 subsystem, u32 request_length, u
   if (protocol == kPathNic) {
     if (!valid_nic_index(index)) return 1;
     const u32 total = request_length + kMailboxHeaderBytes + sizeof(nic_ioctl_prefix);
-    DBuffer buffer(total);
+    CountedBuffer<> buffer(total);
     if (!buffer) {
       pdebug(2, 3, "%s:Failed to allocate pnicioctlbuffer\n", __func__);
       return 1;
@@ -141,7 +126,7 @@ u32 VEXO_IssueIOCTL(i32 oshandle, u8 opcode, u8 subsystem, u32 request_length, u
   if (result != 0) {
     const bool eio = errno == EIO;
     log_failure(__func__, result);
-    return protocol == kPathIscsi && eio ? 295 : 1;
+    return protocol == kPathIscsi && eio ? vexo::status_code(vexo::Status::DriverIoError) : 1;
   }
   return 0;
 }
@@ -154,7 +139,7 @@ u32 VEXO_prepare_mailbox_cmd(u32 index, u8 opcode, u8 subsystem, u32 length, u16
   // The length is counted in 32 bits: a payload the 16-bit buffer length
   // cannot carry is refused, not cut.
   if (length > kMaxMailboxPayload) return 1;
-  DBuffer buffer(length + kMailboxHeaderBytes);
+  CountedBuffer<> buffer(length + kMailboxHeaderBytes);
   if (!buffer) return 1;
   if (payload) std::memcpy(buffer.get() + kMailboxHeaderBytes, payload, length);
   if (VEXO_IssueIOCTL(oshandle, opcode, subsystem, length, buffer.get(), domain, port_number, protocol, index) != 0) {
@@ -178,7 +163,7 @@ u32 VEXO_get_mailbox_cmd_size(u32 index, u8 opcode, u8 subsystem, u16 length, u1
   i32 oshandle = -1;
   if (!node_of(protocol, index, &oshandle)) return 1;
   if (length > kMaxMailboxPayload) return 1;
-  DBuffer buffer(length + kMailboxHeaderBytes);
+  CountedBuffer<> buffer(length + kMailboxHeaderBytes);
   if (!buffer) {
     pdebug(2, 3, "%s:Failed to Allocate memory\n", __func__);
     return 1;
@@ -207,7 +192,7 @@ u32 ioctl_upgrade_flash(u32 index, u32* record, u8 domain, u8 port_number, u32 p
   if (!record) return 1;
   i32 oshandle = -1;
   if (!node_of(protocol == kPathNic ? kPathNic : kPathIscsi, index, &oshandle)) return 1;
-  DBuffer buffer(kMailboxHeaderBytes + kFlashPayload);
+  CountedBuffer<> buffer(kMailboxHeaderBytes + kFlashPayload);
   if (!buffer) {
     pdebug(2, 3, "%s:ERROR: Unable to allocate memory for the FlashROM command.\n", __func__);
     return 1;
@@ -243,8 +228,8 @@ u32 ioctl_upgrade_flash(u32 index, u32* record, u8 domain, u8 port_number, u32 p
   const u32 status = r->status;
   const u32 additional = r->additional_status;
   if (status == 1 && additional == 77 && request->component_type == 23) return 0;
-  if (status == 23 && additional == 87) return 337;
-  if (status == 23 && additional == 86) return 336;
+  if (status == 23 && additional == 87) return vexo::status_code(vexo::Status::FlashSignatureMissing);
+  if (status == 23 && additional == 86) return vexo::status_code(vexo::Status::FlashSignatureInvalid);
   pdebug(2, 3, "%s:Error in Writing ROM. status = %d and Addstatus = %d\n", __func__, status, additional);
   return status;
 }
@@ -253,7 +238,7 @@ u32 ioctl_get_flash_component_details(u32 index, u32 record[6], u8 domain, u8 po
   const CommandDesc& d = command(Cmd::ioctl_get_flash_component_details);
   i32 oshandle = -1;
   if (!record || !node_of(protocol, index, &oshandle)) return 1;
-  DBuffer buffer(kMailboxHeaderBytes + d.bytes);
+  CountedBuffer<> buffer(kMailboxHeaderBytes + d.bytes);
   if (!buffer) return 1;
   std::memcpy(buffer.get() + kMailboxHeaderBytes, record, d.bytes);
   if (VEXO_IssueIOCTL(oshandle, d.opcode, d.subsystem, d.bytes, buffer.get(), domain, port_number, protocol, index) !=

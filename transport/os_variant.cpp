@@ -130,13 +130,15 @@ bool copy_file(const char* from, const std::string& to) {
   return ok;
 }
 
-constexpr const char* kUpgradeFailed = "Failed to upgrade the firmware.";
-constexpr const char* kRebootNotice =
-    "Stoneweaver firmware has been updated. Please reboot your system for the changes to take effect.";
+// Sets a refusal of the flash and returns its code.
+u32 refuse(vexo::Status s) {
+  vexo::set_status(s);
+  return vexo::status_code(s);
+}
 
 u32 completion_notice(hm_node* controller, u32 sw_type) {
   if (sw_type != 4) {
-    vexo_set_last_status(55, kRebootNotice);
+    vexo::set_status(vexo::Status::FirmwareUpdatedReboot);
     return 0;
   }
   char active[256] = {};
@@ -145,11 +147,9 @@ u32 completion_notice(hm_node* controller, u32 sw_type) {
   const u32 b = internal_get_property(controller, "FirmwareVersionOnFlash", on_flash);
   if (a != 0 || b != 0) {
     pdebug(kBackend, 3, "Flash Succeeded but failed to get the Firmware Versions and status = %d\n", a | b);
-    vexo_set_last_status(264,
-                         "Firmware download completed but failed to get ActiveFirmwareVersion and "
-                         "FirmwareVersionOnFlash properties. Please check vexo2d.log file for more information.");
+    vexo::set_status(vexo::Status::FirmwareVersionsUnread);
   }
-  if (strcasecmp(active, on_flash) != 0) vexo_set_last_status(55, kRebootNotice);
+  if (strcasecmp(active, on_flash) != 0) vexo::set_status(vexo::Status::FirmwareUpdatedReboot);
   return 0;
 }
 
@@ -349,8 +349,7 @@ u32 VEXO_firmware_download(hm_node* controller_group, u32 index, u32 sw_type, co
   if (!ethtool_method) {
     const std::string flash_fw = host_path("/sys/class/net/") + ifname + "/flash_fw";
     if (::access(flash_fw.c_str(), F_OK) != 0) {
-      vexo_set_last_status(166, kUpgradeFailed);
-      return 1;
+      return vexo::fail(vexo::Status::FirmwareUpgradeFailed);
     }
     if (!name_ok()) {
       pdebug(kBackend, 3, "%s: Failed to get the name of the flash file\n", kFn);
@@ -370,8 +369,7 @@ u32 VEXO_firmware_download(hm_node* controller_group, u32 index, u32 sw_type, co
       written = copy_file(path, firmware_copy) && write_text(flash_fw, own);
     }
     if (!written) {
-      vexo_set_last_status(166, kUpgradeFailed);
-      return 1;
+      return vexo::fail(vexo::Status::FirmwareUpgradeFailed);
     }
     take_down();
     return completion_notice(controller_group, sw_type);
@@ -384,8 +382,7 @@ u32 VEXO_firmware_download(hm_node* controller_group, u32 index, u32 sw_type, co
   ScopeExit remove(remove_copy);
   pdebug(kBackend, 5, "%s:cmd = copy %s to %s\n", kFn, path, firmware_copy.c_str());
   if (!copy_file(path, firmware_copy)) {
-    vexo_set_last_status(166, kUpgradeFailed);
-    return 1;
+    return vexo::fail(vexo::Status::FirmwareUpgradeFailed);
   }
   ToolResult flash;
   {
@@ -399,8 +396,7 @@ u32 VEXO_firmware_download(hm_node* controller_group, u32 index, u32 sw_type, co
   const int code = flash.exit_code();
   pdebug(kBackend, 5, "%s:status = %d ret_status = %d\n", kFn, flash.wait_status, code);
   if (flash.wait_status != 0 && code != 255) {
-    vexo_set_last_status(166, kUpgradeFailed);
-    return 1;
+    return vexo::fail(vexo::Status::FirmwareUpgradeFailed);
   }
   take_down();
   if (code == 255) {
@@ -409,23 +405,15 @@ u32 VEXO_firmware_download(hm_node* controller_group, u32 index, u32 sw_type, co
       const std::string first(lines.front());
       pdebug(kBackend, 6, "%s:buf = %s\n", kFn, first.c_str());
       if (first.find("Resource temporarily unavailable") != std::string::npos) {
-        vexo_set_last_status(318,
-                             "This special firmware release requires the download be performed twice. You must "
-                             "reboot the system and download the same firmware file again to complete the download "
-                             "process.");
-        return 318;
+        return refuse(vexo::Status::FirmwareDownloadTwice);
       }
       if (first.find("Required key not available") != std::string::npos) {
-        vexo_set_last_status(337,
-                             "Failed to flash firmware image because of digital signature missed in the given UFI.");
-        return 337;
+        return refuse(vexo::Status::FlashSignatureMissing);
       }
       if (first.find("Key was rejected by service") != std::string::npos) {
-        vexo_set_last_status(336, "Failed to flash firmware image because of invalid digital signature.");
-        return 336;
+        return refuse(vexo::Status::FlashSignatureInvalid);
       }
-      vexo_set_last_status(166, kUpgradeFailed);
-      return 1;
+      return vexo::fail(vexo::Status::FirmwareUpgradeFailed);
     }
   }
   return completion_notice(controller_group, sw_type);

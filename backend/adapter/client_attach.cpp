@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "backend/adapter/addressing.h"
+#include "backend/adapter/command.h"
 #include "backend/adapter/command_guard.h"
 #include "backend/adapter/neighbour_services.h"
 #include "backend/adapter/prop_util.h"
@@ -51,11 +52,10 @@ bool functions_changed(u32 kind) {
         return false;
       }
       cntr_attribs record{};
-      vexo::adapter::RebuildGuard guard;
-      const u32 r =
-          ioctl_fetch_controller_attribs(static_cast<u32>(get_port_number(function)), reinterpret_cast<u8*>(&record), 0,
-                                         static_cast<u8>(get_phba_port_number(function)), kind);
-      if (guard.rebuilt() || r != 0) {
+      vexo::adapter::CommandAddress address = vexo::adapter::command_address(function);
+      address.domain = 0;
+      address.path = kind;
+      if (!vexo::adapter::send(address, ioctl_fetch_controller_attribs, &record).ok()) {
         stop = true;
         return false;
       }
@@ -141,8 +141,7 @@ u32 backend_client_init(i32 client_count) {
       if (m == 0) {
         os_put_nic_port_instances(vexo_glob.nic_oshandle, kMaxFunctions);
         if (n != 0) return 0;
-        vexo_set_last_status(18, "System has no controller.");
-        return 1;
+        return vexo::fail(vexo::Status::NoController);
       }
       if (VEXO_backend_client_bdf(VEXO_PROTO_NIC)) {
         change = true;

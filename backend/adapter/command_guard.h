@@ -1,23 +1,11 @@
-// A firmware command on the NIC path may rebuild the whole tree inside its own
-// call (the NIC functions changed). A handler notes the tree's generation
-// before the command; when it changed, the handler returns 1 at once, touches
-// no node it found before and leaves the last status the rebuilt start-up set.
+// Whether a tree is built (a failed rebuild leaves none). A command that
+// rebuilds the tree under a handler is told by its result (command.h).
 #pragma once
 
 #include "engine/hm.h"
 
 namespace vexo::adapter {
 
-class RebuildGuard {
- public:
-  RebuildGuard() : generation_(tree_generation) {}
-  bool rebuilt() const { return tree_generation != generation_; }
-
- private:
-  u32 generation_;
-};
-
-// Whether a tree is built (a failed rebuild leaves none).
 inline bool tree_built() { return hierarchy_count > 0 && ROOT.u.group != nullptr; }
 
 }  // namespace vexo::adapter

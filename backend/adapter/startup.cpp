@@ -103,9 +103,7 @@ u32 backend_init(void) {
   if (vexo_glob.iscsi_valid_hba == 0 && vexo_glob.nic_valid_hba == 0) {
     os_put_nic_port_instances(vexo_glob.nic_oshandle, kMaxFunctions);
     pdebug(kBackend, 2, "%s:Marrowlink Adapter Not Found.\n", "backend_init");
-    vexo_set_last_status(313,
-                         "Marrowlink Adapter Not found. Please make sure Quorix NIC/iSCSI drivers are installed "
-                         "properly or Marrowlink adapter inserted on PCIe Slot.");
+    vexo::set_status(vexo::Status::AdapterNotFound);
     return 0;
   }
   VEXO_enumerate_iscsi_functions();
