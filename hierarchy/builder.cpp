@@ -292,11 +292,17 @@ void bind_actions() {
 u32 node_count(const Kind& kind) { return 1 + count_children(kind.children); }
 
 std::vector<const char*> unbound_handler_names() {
+  std::vector<const Kind*> kinds;
+  for_each_kind([&](const Kind& k) { kinds.push_back(&k); });
+  return unbound_handler_names(kinds);
+}
+
+std::vector<const char*> unbound_handler_names(KindList kinds) {
   std::vector<const char*> names;
-  for_each_kind([&](const Kind& k) {
-    note_refresh(k.refresh, names);
-    collect_unbound(k.children, names);
-  });
+  for (const Kind* k : kinds) {
+    note_refresh(k->refresh, names);
+    collect_unbound(k->children, names);
+  }
   std::sort(names.begin(), names.end(), [](const char* a, const char* b) { return std::strcmp(a, b) < 0; });
   names.erase(std::unique(names.begin(), names.end(), [](const char* a, const char* b) { return !std::strcmp(a, b); }),
               names.end());
