@@ -8,6 +8,8 @@
 #include "backend/adapter/controller_properties.h"
 #include "backend/adapter/ipl_names.h"
 #include "backend/adapter/node_handle.h"
+#include "hierarchy/iscsi/builders.h"
+#include "transport/glob.h"
 
 namespace vexo::test {
 namespace {
@@ -284,6 +286,199 @@ TEST_F(Properties, PortBitmapOutOfRangeAnswersNone) {
   EXPECT_EQ(get_port_bitmap(16, 0), 4u);
   EXPECT_EQ(get_port_bitmap(0, 4), 4u);
   EXPECT_EQ(get_port_bitmap(0xffffffffu, 0xffffffffu), 4u);
+}
+
+TEST_F(Properties, WalksUnderALaterControllerAndBelowALogicalHBA) {
+  start("two-on-bus");
+  hm_node* function = node("Stoneweaver1/iSCSIPhysicalHBA0");
+  ASSERT_NE(function, nullptr);
+  const i32 iscsi = vexo::adapter::function_index_of(function);
+  const i32 nic = vexo::adapter::function_index_of(node("Stoneweaver1/NICPhysicalHBA0"));
+  ASSERT_GT(iscsi, 0);
+  ASSERT_GT(nic, 0);
+  // The initiator group of a port and a target below it, built as discovery builds them.
+  hm_node* initiator = initialize_LogicalHBA(function, nullptr, nullptr, nullptr);
+  ASSERT_NE(initiator, nullptr);
+  hm_node* target = initialize_Target(initiator, nullptr, nullptr, nullptr);
+  ASSERT_NE(target, nullptr);
+  // The schema allows one initiator per port; number this one 2 for the walk
+  // so the domain it gives is its own (put back before the tree goes).
+  hm_dyninfo* info = initiator->u.group->dyninfo;
+  ASSERT_NE(info, nullptr);
+  const i32 own = info->instance;
+  info->instance = 2;
+  const struct {
+    hm_node* node;
+    i32 domain, controller, index, port;
+  } cases[] = {
+      {node("Stoneweaver1"), 0, 1, -1, 0},
+      {node("Stoneweaver1/Diagnostics"), 0, 1, -1, 0},
+      {node("Stoneweaver1/NICPhysicalHBA0/VPD"), 0, 1, nic, 0},
+      {node("Stoneweaver1/iSCSIPhysicalHBA0/PCI"), 0, 1, iscsi, 0},
+      {initiator, 2, 1, iscsi, 0},
+      {target, 2, 1, iscsi, 0},
+      {internal_get_node(target, "TargetISCSIName", NODE_PROPERTY), 2, 1, iscsi, 0},
+  };
+  for (size_t k = 0; k < std::size(cases); ++k) {
+    const auto& c = cases[k];
+    ASSERT_NE(c.node, nullptr) << k;
+    EXPECT_EQ(get_domain_id(c.node), c.domain) << k;
+    EXPECT_EQ(get_sw_instance(c.node), c.controller) << k;
+    EXPECT_EQ(get_port_number(c.node), c.index) << k;
+    EXPECT_EQ(get_phba_port_number(c.node), c.port) << k;
+  }
+  info->instance = own;
+}
+
+TEST_F(Properties, WalksGiveThePortOfTheLastFunctionOfTheLastController) {
+  start("largest");
+  const struct {
+    const char* path;
+    i32 controller, port;
+  } cases[] = {
+      {"Stoneweaver15/iSCSIPhysicalHBA7/PCI", 15, 3},
+      {"Stoneweaver15/NICPhysicalHBA2/VPD", 15, 2},
+      {"Stoneweaver9/iSCSIPhysicalHBA5", 9, 1},
+  };
+  for (const auto& c : cases) {
+    hm_node* n = node(c.path);
+    ASSERT_NE(n, nullptr) << c.path;
+    EXPECT_EQ(get_sw_instance(n), c.controller) << c.path;
+    EXPECT_EQ(get_phba_port_number(n), c.port) << c.path;
+    EXPECT_GT(get_port_number(n), 0) << c.path;
+  }
+}
+
+// The port bitmap the start-up fills, over every controller and all four ports.
+TEST_F(Properties, PortBitmapOfEveryControllerAndPort) {
+  const struct {
+    const char* fixture;
+    u32 controllers;
+    u8 bits[4];     // raw bits of each port, the same on every controller
+    u32 answer[4];  // get_port_bitmap
+  } cases[] = {
+      // One port with an iSCSI and a NIC function (the iSCSI bit alone), the other port with neither.
+      {"two-on-bus", 2, {1, 0, 0, 0}, {1, 4, 4, 4}},
+      // NIC functions only: the NIC bit alone.
+      {"sw2-nic", 1, {2, 2, 0, 0}, {2, 2, 4, 4}},
+      // 16 controllers of 4 ports, each port with both kinds.
+      {"largest", 16, {1, 1, 1, 1}, {1, 1, 1, 1}},
+  };
+  for (const auto& c : cases) {
+    start(c.fixture);
+    for (u32 k = 0; k < 16; ++k)
+      for (u32 p = 0; p < 4; ++p) {
+        const bool present = k < c.controllers;
+        EXPECT_EQ(vexo_glob.port_bitmap[k][p], present ? c.bits[p] : 0) << c.fixture << " " << k << "/" << p;
+        EXPECT_EQ(get_port_bitmap(k, p), present ? c.answer[p] : 4u) << c.fixture << " " << k << "/" << p;
+      }
+    VEXO_exit();
+  }
+}
+
+TEST_F(Properties, MatchNodeByPropertyValue) {
+  start("largest");
+  hm_node* controller = node("Stoneweaver15");
+  const struct {
+    const char* kind;
+    const char* property;
+    const char* value;
+    const char* found;  // nullptr: none
+  } cases[] = {
+      {"NICPhysicalHBA", "PortNumber", "3", "Stoneweaver15/NICPhysicalHBA3"},
+      {"iSCSIPhysicalHBA", "PortNumber", "2", "Stoneweaver15/iSCSIPhysicalHBA2"},  // the first of two
+      {"NICPhysicalHBA", "PortNumber", "4", nullptr},
+      {"NICPhysicalHBA", "NoSuchProperty", "1", nullptr},
+      {"NoSuchKind", "PortNumber", "1", nullptr},
+  };
+  for (const auto& c : cases) {
+    hm_node* found = get_matchnode_by_propvalue(controller, c.kind, c.property, c.value);
+    EXPECT_EQ(found, c.found ? node(c.found) : nullptr) << c.kind << " " << c.value;
+  }
+  EXPECT_EQ(get_matchnode_by_propvalue(node("Stoneweaver0"), "NICPhysicalHBA", "PortNumber", "1"),
+            node("Stoneweaver0/NICPhysicalHBA1"));
+  EXPECT_EQ(get_matchnode_by_propvalue(nullptr, "NICPhysicalHBA", "PortNumber", "1"), nullptr);
+  EXPECT_EQ(get_matchnode_by_propvalue(controller, "NICPhysicalHBA", "PortNumber", nullptr), nullptr);
+}
+
+TEST_F(Properties, NicCountOfAPort) {
+  start("sw3");
+  // Two NIC functions on two ports: one on each port.
+  EXPECT_EQ(get_nic_count(node("Stoneweaver0/NICPhysicalHBA0")), 1u);
+  EXPECT_EQ(get_nic_count(node("Stoneweaver0/NICPhysicalHBA1")), 1u);
+  EXPECT_EQ(get_nic_count(node("Stoneweaver0/iSCSIPhysicalHBA1")), 1u);
+  EXPECT_EQ(get_nic_count(nullptr), 1u);
+  // Both on port 1, the iSCSI function of port 0 alone.
+  set_prop_val(node("Stoneweaver0/NICPhysicalHBA0"), "PortNumber", "%d", 1);
+  EXPECT_EQ(get_nic_count(node("Stoneweaver0/NICPhysicalHBA1")), 2u);
+  EXPECT_EQ(get_nic_count(node("Stoneweaver0/iSCSIPhysicalHBA1")), 2u);
+  EXPECT_EQ(get_nic_count(node("Stoneweaver0/iSCSIPhysicalHBA0")), 0u);
+}
+
+TEST(AdapterUtilities, GetFieldCopiesUpToTheDelimiter) {
+  const struct {
+    const char* text;
+    i32 length;
+    u32 result;
+    const char* field;
+  } cases[] = {
+      {"abc:def", 16, 0, "abc"},  {"abcdef", 16, 0, "abcdef"}, {":def", 16, 1, ""},
+      {"", 16, 0, ""},            {"abcdef:g", 4, 0, "abc"},   {"abcd:e", 4, 0, "abc"},
+      {"abc:def", 4, 0, "abc"},
+      {nullptr, 16, 1, ""},
+  };
+  for (const auto& c : cases) {
+    char out[16];
+    std::memset(out, 'x', sizeof out);
+    EXPECT_EQ(get_field(c.text, ':', out, c.length), c.result) << (c.text ? c.text : "(null)");
+    EXPECT_STREQ(out, c.field) << (c.text ? c.text : "(null)");
+    for (size_t i = static_cast<size_t>(c.length); i < sizeof out; ++i) EXPECT_EQ(out[i], 'x') << "written past " << c.length;
+  }
+  char out[4] = {'x', 'x', 'x', 'x'};
+  EXPECT_EQ(get_field("abc", ':', out, 0), 1u);
+  EXPECT_EQ(out[0], 'x');
+  EXPECT_EQ(get_field("abc", ':', nullptr, 4), 1u);
+}
+
+TEST(AdapterUtilities, Swap16SwapsTheHalvesOfEveryWordOfTheLength) {
+  const struct {
+    u32 length;  // bytes
+    u32 words[3];
+  } cases[] = {
+      {0, {0x11223344, 0xaabbccdd, 0x01020304}},
+      {4, {0x33441122, 0xaabbccdd, 0x01020304}},
+      {5, {0x33441122, 0xccddaabb, 0x01020304}},
+      {8, {0x33441122, 0xccddaabb, 0x01020304}},
+      {12, {0x33441122, 0xccddaabb, 0x03040102}},
+  };
+  for (const auto& c : cases) {
+    u32 words[3] = {0x11223344, 0xaabbccdd, 0x01020304};
+    swap16_buffer(words, c.length);
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(words[i], c.words[i]) << std::hex << c.length << " word " << i;
+  }
+  swap16_buffer(nullptr, 8);
+}
+
+TEST(AdapterUtilities, ConvertMacAddressReplacesTheSeparator) {
+  const struct {
+    const char* source;
+    char from, to;
+    const char* converted;
+  } cases[] = {
+      {"00-11-22-aa-BB-cc", '-', ':', "00:11:22:aa:BB:cc"},
+      {"00:11:22:aa:BB:cc", ':', '-', "00-11-22-aa-BB-cc"},
+      {"00:11:22:aa:BB:cc", '-', ':', "00:11:22:aa:BB:cc"},
+      {"", '-', ':', ""},
+  };
+  for (const auto& c : cases) {
+    char out[32];
+    std::memset(out, 'x', sizeof out);
+    EXPECT_EQ(VEXO_convert_mac_addr(c.source, c.from, out, c.to), 0u) << c.source;
+    EXPECT_STREQ(out, c.converted) << c.source;
+  }
+  char out[8];
+  EXPECT_EQ(VEXO_convert_mac_addr(nullptr, '-', out, ':'), 1u);
+  EXPECT_EQ(VEXO_convert_mac_addr("00-11", '-', nullptr, ':'), 1u);
 }
 
 TEST_F(Properties, AsicTypeFromDeviceId) {

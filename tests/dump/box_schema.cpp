@@ -51,6 +51,12 @@ u32 test_dump_add_part(hm_node* item, hm_node* action, char params[6][256]) {
 
 u32 test_dump_apply(hm_node* settings, hm_node* action, char params[6][256]) {
   ++counters.apply;
+  if (counters.rebuild_in_apply) {
+    exit_hm();
+    init_hm();
+    vexo_set_last_status(1, "rebuilt");
+    return 1;
+  }
   return backend_make_persistent(settings, settings, action, params);
 }
 

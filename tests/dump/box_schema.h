@@ -16,7 +16,8 @@
 //         AddPart (Label req string 1..32): creates Part<n>
 //         Part<n>                   (4 slots) Label ro, Speed rw integer 1..100 "10"
 //     Settings Mode rw list fast,slow "slow"; Apply (Level opt integer 0..9):
-//             makes Settings persistent through backend_make_persistent
+//             makes Settings persistent through backend_make_persistent (or
+//             rebuilds the tree and fails while rebuild_in_apply is set)
 //     Deep1_.../.../Deep8_...       eight nested groups with 40-character names
 #pragma once
 
@@ -28,6 +29,7 @@ struct Counters {
   int poison = 0;
   int apply = 0;
   bool rebuild = false;  // Reload tears the tree down and builds it again
+  bool rebuild_in_apply = false;  // so does Apply, before it fails
 };
 extern Counters counters;
 

@@ -65,6 +65,7 @@ void DumpTest::SetUp() {
 
 void DumpTest::TearDown() {
   counters.rebuild = false;
+  counters.rebuild_in_apply = false;
   while (vexo_client_count > 0) VEXO_exit();
   EXPECT_EQ(vexo_counter, start_count_) << "allocations not returned";
 }

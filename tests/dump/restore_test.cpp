@@ -154,6 +154,48 @@ TEST_F(DumpTest, RestoreStopsWhenALineRebuildsTheTree) {
   EXPECT_EQ(at("ROOT/After", 0), nullptr);
 }
 
+// The line after the rebuild would apply to the new tree: the restore must not
+// reach it, whether a property write or an action rebuilt the tree.
+TEST_F(DumpTest, NoLineAfterARebuildIsApplied) {
+  const struct {
+    const char* what;
+    const char* line;
+    bool Counters::*flag;
+  } cases[] = {
+      {"a property write", "PROPERTY|ROOT/Box0/Reload|x\n", &Counters::rebuild},
+      {"an action", "GROUP|ROOT/Box0/Settings|ROOT/Box0/Settings|ROOT/Box0/Settings/Apply|4\n",
+       &Counters::rebuild_in_apply},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    fresh_tree();
+    counters.*c.flag = true;
+    EXPECT_EQ(restore(std::string(c.line) + "PROPERTY|ROOT/VEXODebugLevel|3\n"), 1u);
+    counters.*c.flag = false;
+    std::string message;
+    EXPECT_EQ(last_code(&message), 1u);
+    EXPECT_EQ(message, "rebuilt");
+    EXPECT_EQ(at("ROOT/Box0", NODE_GROUP), nullptr);
+    EXPECT_EQ(value("ROOT/VEXODebugLevel"), "0");
+  }
+}
+
+// A static group stays where it is when the line that made it persistent fails:
+// the lines below it still find it.
+TEST_F(DumpTest, AFailedLineOfAPersistentStaticGroupKeepsTheLinesBelowIt) {
+  EXPECT_EQ(restore("GROUP|ROOT/Box0/Settings|ROOT/Box0/Settings|ROOT/Box0/Settings/Apply|99\n"
+                    "PROPERTY|ROOT/Box0/Settings/Mode|fast\n"),
+            1u);
+  EXPECT_EQ(counters.apply, 0);  // Level out of range: refused before the action
+  EXPECT_EQ(value("ROOT/Box0/Settings/Mode"), "fast");
+}
+
+TEST_F(DumpTest, AValueOf255CharactersIsRestored) {
+  const std::string longest(255, 'x');
+  EXPECT_EQ(restore("PROPERTY|ROOT/Box0/Label|" + longest + "\n"), 0u);
+  EXPECT_EQ(value("ROOT/Box0/Label"), longest);
+}
+
 TEST_F(DumpTest, APipeIsRefusedUnread) {
   int fds[2];
   ASSERT_EQ(pipe(fds), 0);
