@@ -14,7 +14,7 @@
 #include "sim/adapter/firmware.h"
 #include "sim/adapter/fixtures.h"
 #include "transport/backend_hooks.h"
-#include "transport/host/host_root.h"
+#include "ground/host_root.h"
 
 namespace {
 

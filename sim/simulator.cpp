@@ -11,8 +11,8 @@
 #include <fstream>
 
 #include "transport/driver_records.h"
-#include "transport/host/host_root.h"
-#include "transport/host/tool_runner.h"
+#include "ground/host_root.h"
+#include "host/tool_runner.h"
 
 namespace fs = std::filesystem;
 

@@ -15,7 +15,7 @@
 
 #include "engine/hm.h"
 #include "sim/tool_recorder.h"
-#include "transport/host/driver.h"
+#include "host/driver.h"
 #include "transport/pci_ids.h"
 
 namespace vexo::sim {

@@ -13,7 +13,7 @@
 #include "engine/vexo.h"
 #include "sim/adapter/fixtures.h"
 #include "tools/cli.h"
-#include "transport/host/host_root.h"
+#include "ground/host_root.h"
 
 namespace fs = std::filesystem;
 using namespace vexo::cli;

@@ -13,9 +13,9 @@
 
 #include "transport/backend_hooks.h"
 #include "transport/glob.h"
-#include "transport/host/driver.h"
-#include "transport/host/host_root.h"
-#include "transport/host/tool_runner.h"
+#include "host/driver.h"
+#include "ground/host_root.h"
+#include "host/tool_runner.h"
 #include "transport/pci_ids.h"
 
 namespace vexo::transport {

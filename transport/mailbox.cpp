@@ -9,7 +9,7 @@
 #include "transport/device_nodes.h"
 #include "transport/driver_records.h"
 #include "transport/glob.h"
-#include "transport/host/driver.h"
+#include "host/driver.h"
 #include "transport/status_map.h"
 
 namespace vexo::transport {

@@ -15,8 +15,8 @@
 
 #include "transport/backend_hooks.h"
 #include "transport/glob.h"
-#include "transport/host/host_root.h"
-#include "transport/host/tool_runner.h"
+#include "ground/host_root.h"
+#include "host/tool_runner.h"
 #include "transport/pci_ids.h"
 
 using vexo::host::host_path;

@@ -10,7 +10,7 @@
 #include "backend/adapter/command_guard.h"
 #include "backend/adapter/ipl_names.h"
 #include "backend/adapter/prop_util.h"
-#include "backend/adapter/records.h"
+#include "transport/controller_records.h"
 #include "transport/commands.h"
 #include "transport/device_nodes.h"
 

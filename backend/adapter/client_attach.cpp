@@ -17,7 +17,7 @@
 #include "transport/commands.h"
 #include "transport/device_nodes.h"
 #include "transport/glob.h"
-#include "transport/host_data.h"
+#include "backend/adapter/host_data.h"
 #include "transport/os_variant.h"
 
 using vexo::adapter::child_group;

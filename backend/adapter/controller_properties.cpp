@@ -15,11 +15,11 @@
 #include "backend/adapter/addressing.h"
 #include "backend/adapter/command_guard.h"
 #include "backend/adapter/prop_util.h"
-#include "backend/adapter/records.h"
+#include "transport/controller_records.h"
 #include "transport/commands.h"
 #include "transport/device_nodes.h"
 #include "transport/glob.h"
-#include "transport/host_data.h"
+#include "backend/adapter/host_data.h"
 #include "transport/os_variant.h"
 
 using vexo::adapter::answer_cached;

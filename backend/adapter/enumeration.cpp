@@ -16,12 +16,12 @@
 #include "backend/adapter/neighbour_services.h"
 #include "backend/adapter/node_handle.h"
 #include "backend/adapter/prop_util.h"
-#include "backend/adapter/records.h"
+#include "transport/controller_records.h"
 #include "hierarchy/builders.h"
 #include "hierarchy/iscsi/builders.h"
 #include "transport/commands.h"
 #include "transport/glob.h"
-#include "transport/host_data.h"
+#include "backend/adapter/host_data.h"
 #include "transport/os_variant.h"
 
 using vexo::adapter::child_group;

@@ -16,8 +16,8 @@
 #include "transport/backend_hooks.h"
 #include "transport/device_nodes.h"
 #include "transport/glob.h"
-#include "transport/host/files.h"
-#include "transport/host/host_root.h"
+#include "host/files.h"
+#include "ground/host_root.h"
 
 using vexo::adapter::child_group;
 using vexo::adapter::for_each_instance;

@@ -13,9 +13,9 @@
 
 #include "backend/adapter/saved_files.h"
 #include "engine/hm.h"
-#include "transport/host/files.h"
-#include "transport/host/host_root.h"
-#include "transport/host/stopwatch.h"
+#include "host/files.h"
+#include "ground/host_root.h"
+#include "host/stopwatch.h"
 
 namespace {
 

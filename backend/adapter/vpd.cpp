@@ -9,7 +9,7 @@
 #include "backend/adapter/addressing.h"
 #include "backend/adapter/command_guard.h"
 #include "backend/adapter/prop_util.h"
-#include "backend/adapter/records.h"
+#include "transport/controller_records.h"
 #include "transport/commands.h"
 
 using vexo::adapter::child_group;

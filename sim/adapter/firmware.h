@@ -14,7 +14,7 @@
 
 #include <string_view>
 
-#include "backend/adapter/records.h"
+#include "transport/controller_records.h"
 #include "sim/simulator.h"
 
 namespace vexo::sim {

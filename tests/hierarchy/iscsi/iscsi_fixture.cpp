@@ -1,4 +1,4 @@
-#include "hierarchy_iscsi/iscsi_fixture.h"
+#include "hierarchy/iscsi/iscsi_fixture.h"
 
 #include <cstdio>
 #include <cstring>

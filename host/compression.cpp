@@ -1,4 +1,4 @@
-#include "transport/host/compression.h"
+#include "host/compression.h"
 
 #include <zlib.h>
 

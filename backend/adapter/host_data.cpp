@@ -1,4 +1,4 @@
-#include "transport/host_data.h"
+#include "backend/adapter/host_data.h"
 
 #include <strings.h>
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "hierarchy_iscsi/iscsi_fixture.h"
+#include "hierarchy/iscsi/iscsi_fixture.h"
 
 namespace vexo::test {
 namespace {

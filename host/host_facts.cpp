@@ -1,4 +1,4 @@
-#include "transport/host/host_facts.h"
+#include "host/host_facts.h"
 
 #include <unistd.h>
 
@@ -6,8 +6,8 @@
 #include <cstring>
 #include <ctime>
 
-#include "transport/host/files.h"
-#include "transport/host/host_root.h"
+#include "host/files.h"
+#include "ground/host_root.h"
 
 extern "C" {
 

@@ -1,14 +1,14 @@
 // Host NIC and PCI data: the PCI Express link through the firmware's
 // configuration read, the PCI location and serial number of a function, and
 // the virtual-function count.
-#include "transport/host_data.h"
+#include "backend/adapter/host_data.h"
 
 #include <cerrno>
 #include <cstring>
 
 #include "transport/cntr_attribs.h"
 #include "transport/driver_records.h"
-#include "transport_fixture.h"
+#include "transport/transport_fixture.h"
 
 namespace vexo::test {
 namespace {

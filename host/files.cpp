@@ -1,4 +1,4 @@
-#include "transport/host/files.h"
+#include "host/files.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -7,7 +7,7 @@
 #include <cstring>
 #include <string>
 
-#include "transport/host/host_root.h"
+#include "ground/host_root.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "transport/host/tool_runner.h"
+#include "host/tool_runner.h"
 
 #include <fcntl.h>
 #include <poll.h>

@@ -1,4 +1,4 @@
-#include "transport/host/host_root.h"
+#include "ground/host_root.h"
 
 namespace vexo::host {
 namespace {

@@ -1,4 +1,4 @@
-#include "transport/host/stopwatch.h"
+#include "host/stopwatch.h"
 
 extern "C" {
 struct timeval vexo_glob_timer[kStopwatchSlots];

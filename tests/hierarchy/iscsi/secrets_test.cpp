@@ -6,7 +6,7 @@
 #include <set>
 #include <string>
 
-#include "hierarchy_iscsi/iscsi_fixture.h"
+#include "hierarchy/iscsi/iscsi_fixture.h"
 
 namespace vexo::test {
 namespace {

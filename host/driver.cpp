@@ -1,4 +1,4 @@
-#include "transport/host/driver.h"
+#include "host/driver.h"
 
 #include <fcntl.h>
 #include <sys/ioctl.h>

@@ -16,12 +16,12 @@
 #include <vector>
 
 #include "support/test_root.h"
-#include "transport/host/compression.h"
-#include "transport/host/driver.h"
-#include "transport/host/files.h"
-#include "transport/host/host_facts.h"
-#include "transport/host/stopwatch.h"
-#include "transport/host/tool_runner.h"
+#include "host/compression.h"
+#include "host/driver.h"
+#include "host/files.h"
+#include "host/host_facts.h"
+#include "host/stopwatch.h"
+#include "host/tool_runner.h"
 
 namespace vexo::test {
 namespace {
