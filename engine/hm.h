@@ -174,12 +174,6 @@ u32 init_hm_data(void);
 void exit_hm(void);
 void exit_hm_data(void);
 
-// Backend start-up, shut-down and the log level (backend/adapter).
-u32 backend_init(void);
-void backend_exit(void);
-u32 VEXO_update_loglevel(void);
-u32 handle_VEXODebugLevel(hm_node* property, char* buffer, u32 op);
-
 // ---- actions: new tags of the running action ----
 extern u32* vexo_internal_new_tags;
 extern u32 new_tag_index;
@@ -200,11 +194,6 @@ u32 vexo_split(char* s, char delimiter);
 // 1 line read, 2 line longer than size (stream put back), 0 end, 3 stream not seekable.
 u32 vexo_get_line(FILE* in, char* buffer, u32 size);
 void enumerate_nodes(hm_node** table, hm_node* node);
-
-// ---- secrets: values never written outside the tree (dump, log) ----
-// The schema marks them (CHAP secrets); links are followed.
-bool vexo_is_secret_property(const hm_node* property);
-bool vexo_is_secret_param(const hm_node* action, i32 index);
 
 // ---- lists and conversions ----
 // Exported (exports.txt), hence the default visibility.

@@ -1,4 +1,4 @@
-#include "transport/cntr_attribs.h"
+#include "backend/adapter/cntr_attribs.h"
 
 #include <cstring>
 

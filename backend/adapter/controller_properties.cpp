@@ -13,6 +13,7 @@
 #include <string_view>
 
 #include "backend/adapter/addressing.h"
+#include "backend/adapter/cntr_attribs.h"
 #include "backend/adapter/command_guard.h"
 #include "backend/adapter/prop_util.h"
 #include "transport/controller_records.h"

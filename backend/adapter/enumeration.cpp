@@ -12,6 +12,7 @@
 
 #include "backend/adapter/additional_properties.h"
 #include "backend/adapter/addressing.h"
+#include "backend/adapter/cntr_attribs.h"
 #include "backend/adapter/controller_properties.h"
 #include "backend/adapter/neighbour_services.h"
 #include "backend/adapter/node_handle.h"
