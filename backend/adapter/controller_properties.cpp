@@ -411,9 +411,10 @@ u32 handle_PortControllerName(hm_node* property, char* buffer, u32 op) {
     answer_cached(property, buffer);
     return 0;
   }
-  char name[256];
-  std::snprintf(name, sizeof name, "Quorix Marrowlink at %s:%s", bus, device);
-  return store_and_answer(property->parent, "PortControllerName", name, buffer);
+  // The name is cut to a value's width (255 characters), as the store keeps it.
+  std::string name = std::string("Quorix Marrowlink at ") + bus + ":" + device;
+  if (name.size() > VEXO_VALUE_LEN - 1) name.resize(VEXO_VALUE_LEN - 1);
+  return store_and_answer(property->parent, "PortControllerName", name.c_str(), buffer);
 }
 
 u32 handle_iSCSIPhysicalHBA_LogicalHBA_Enabled(hm_node* property, char* buffer, u32 op) {
