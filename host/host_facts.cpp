@@ -6,8 +6,8 @@
 #include <cstring>
 #include <ctime>
 
-#include "host/files.h"
 #include "ground/host_root.h"
+#include "host/files.h"
 
 extern "C" {
 

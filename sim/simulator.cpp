@@ -10,9 +10,9 @@
 #include <filesystem>
 #include <fstream>
 
-#include "transport/driver_records.h"
 #include "ground/host_root.h"
 #include "host/tool_runner.h"
+#include "transport/driver_records.h"
 
 namespace fs = std::filesystem;
 

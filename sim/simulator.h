@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "engine/hm.h"
-#include "sim/tool_recorder.h"
 #include "host/driver.h"
+#include "sim/tool_recorder.h"
 #include "transport/pci_ids.h"
 
 namespace vexo::sim {

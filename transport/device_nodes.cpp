@@ -11,11 +11,11 @@
 #include <string_view>
 #include <vector>
 
+#include "ground/host_root.h"
+#include "host/driver.h"
+#include "host/tool_runner.h"
 #include "transport/backend_hooks.h"
 #include "transport/glob.h"
-#include "host/driver.h"
-#include "ground/host_root.h"
-#include "host/tool_runner.h"
 #include "transport/pci_ids.h"
 
 namespace vexo::transport {

@@ -4,12 +4,12 @@
 #include <cerrno>
 #include <cstring>
 
+#include "host/driver.h"
 #include "transport/backend_hooks.h"
 #include "transport/commands.h"
 #include "transport/device_nodes.h"
 #include "transport/driver_records.h"
 #include "transport/glob.h"
-#include "host/driver.h"
 #include "transport/status_map.h"
 
 namespace vexo::transport {

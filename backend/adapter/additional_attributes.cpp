@@ -10,8 +10,8 @@
 #include "backend/adapter/command_guard.h"
 #include "backend/adapter/ipl_names.h"
 #include "backend/adapter/prop_util.h"
-#include "transport/controller_records.h"
 #include "transport/commands.h"
+#include "transport/controller_records.h"
 #include "transport/device_nodes.h"
 
 using vexo::adapter::field_text;

@@ -9,6 +9,7 @@
 
 #include "backend/adapter/addressing.h"
 #include "backend/adapter/command_guard.h"
+#include "backend/adapter/host_data.h"
 #include "backend/adapter/neighbour_services.h"
 #include "backend/adapter/prop_util.h"
 #include "backend/adapter/startup.h"
@@ -17,7 +18,6 @@
 #include "transport/commands.h"
 #include "transport/device_nodes.h"
 #include "transport/glob.h"
-#include "backend/adapter/host_data.h"
 #include "transport/os_variant.h"
 
 using vexo::adapter::child_group;

@@ -15,12 +15,12 @@
 #include "backend/adapter/addressing.h"
 #include "backend/adapter/cntr_attribs.h"
 #include "backend/adapter/command_guard.h"
+#include "backend/adapter/host_data.h"
 #include "backend/adapter/prop_util.h"
-#include "transport/controller_records.h"
 #include "transport/commands.h"
+#include "transport/controller_records.h"
 #include "transport/device_nodes.h"
 #include "transport/glob.h"
-#include "backend/adapter/host_data.h"
 #include "transport/os_variant.h"
 
 using vexo::adapter::answer_cached;

@@ -14,15 +14,15 @@
 #include "backend/adapter/addressing.h"
 #include "backend/adapter/cntr_attribs.h"
 #include "backend/adapter/controller_properties.h"
+#include "backend/adapter/host_data.h"
 #include "backend/adapter/neighbour_services.h"
 #include "backend/adapter/node_handle.h"
 #include "backend/adapter/prop_util.h"
-#include "transport/controller_records.h"
 #include "hierarchy/builders.h"
 #include "hierarchy/iscsi/builders.h"
 #include "transport/commands.h"
+#include "transport/controller_records.h"
 #include "transport/glob.h"
-#include "backend/adapter/host_data.h"
 #include "transport/os_variant.h"
 
 using vexo::adapter::child_group;

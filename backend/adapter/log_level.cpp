@@ -14,8 +14,8 @@
 #include "backend/adapter/prop_util.h"
 #include "backend/adapter/saved_files.h"
 #include "engine/hm.h"
-#include "host/files.h"
 #include "ground/host_root.h"
+#include "host/files.h"
 
 namespace {
 

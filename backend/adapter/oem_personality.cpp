@@ -8,8 +8,8 @@
 #include "backend/adapter/addressing.h"
 #include "backend/adapter/command_guard.h"
 #include "backend/adapter/prop_util.h"
-#include "transport/controller_records.h"
 #include "transport/commands.h"
+#include "transport/controller_records.h"
 #include "transport/device_nodes.h"
 #include "transport/mailbox.h"
 

@@ -13,11 +13,11 @@
 #include "backend/adapter/node_handle.h"
 #include "backend/adapter/prop_util.h"
 #include "backend/adapter/saved_files.h"
+#include "ground/host_root.h"
+#include "host/files.h"
 #include "transport/backend_hooks.h"
 #include "transport/device_nodes.h"
 #include "transport/glob.h"
-#include "host/files.h"
-#include "ground/host_root.h"
 
 using vexo::adapter::child_group;
 using vexo::adapter::for_each_instance;

@@ -13,8 +13,8 @@
 
 #include "backend/adapter/saved_files.h"
 #include "engine/hm.h"
-#include "host/files.h"
 #include "ground/host_root.h"
+#include "host/files.h"
 #include "host/stopwatch.h"
 
 namespace {

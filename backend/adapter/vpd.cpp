@@ -9,8 +9,8 @@
 #include "backend/adapter/addressing.h"
 #include "backend/adapter/command_guard.h"
 #include "backend/adapter/prop_util.h"
-#include "transport/controller_records.h"
 #include "transport/commands.h"
+#include "transport/controller_records.h"
 
 using vexo::adapter::child_group;
 

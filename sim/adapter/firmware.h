@@ -14,8 +14,8 @@
 
 #include <string_view>
 
-#include "transport/controller_records.h"
 #include "sim/simulator.h"
+#include "transport/controller_records.h"
 
 namespace vexo::sim {
 

@@ -15,13 +15,13 @@
 #include <thread>
 #include <vector>
 
-#include "support/test_root.h"
 #include "host/compression.h"
 #include "host/driver.h"
 #include "host/files.h"
 #include "host/host_facts.h"
 #include "host/stopwatch.h"
 #include "host/tool_runner.h"
+#include "support/test_root.h"
 
 namespace vexo::test {
 namespace {

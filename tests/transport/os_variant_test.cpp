@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "backend/iscsi/empty_operations.h"
+#include "backend/maintenance/firmware_download.h"
 #include "transport/backend_hooks.h"
 #include "transport_fixture.h"
 
