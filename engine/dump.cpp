@@ -142,7 +142,7 @@ void save_node(hm_node* node, FILE* out, u32 mask) {
   for (hm_node* n : persistent)
     if (n && !(whole = dumper.dump_node(n))) break;
   if (whole && dumper.alive(node)) whole = dumper.dump_static_groups(node);
-  if (!whole) pdebug(1, 3, "save_node: the tree was rebuilt during the dump; dump stopped\n");
+  if (!whole) pdebug(kEngine, 3, "save_node: the tree was rebuilt during the dump; dump stopped\n");
 }
 
 u32 backend_make_persistent(hm_node* group, hm_node* persist_parent, hm_node* persist_action, char params[6][256]) {

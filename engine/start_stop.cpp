@@ -190,29 +190,29 @@ void exit_hm(void) {
 namespace vexo {
 
 u32 engine_init() {
-  pdebug(1, 6, "--- entering %s ---\n", "VEXO_init");
+  pdebug(kEngine, 6, "--- entering %s ---\n", "VEXO_init");
   vexo_set_last_status(0, "");
   vexo_log_open();
   if (g_entry.update_log_level) g_entry.update_log_level();
   ++vexo_client_count;
-  pdebug(1, 5, "New client #%d!\n", vexo_client_count);
+  pdebug(kEngine, 5, "New client #%d!\n", vexo_client_count);
   if (vexo_client_count > 1) return 0;
   memset(vexo_current_hierarchy, 0, sizeof vexo_current_hierarchy);
   const u32 r = init_hm();
   if (r != 0) --vexo_client_count;
-  pdebug(1, 6, "--- leaving %s ---\n", "VEXO_init");
+  pdebug(kEngine, 6, "--- leaving %s ---\n", "VEXO_init");
   if (r != 0) vexo_log_close();  // no client holds the library: back to its state at load
   return r;
 }
 
 u32 engine_exit() {
-  pdebug(1, 6, "--- entering %s ---\n", "VEXO_exit");
+  pdebug(kEngine, 6, "--- entering %s ---\n", "VEXO_exit");
   vexo_set_last_status(0, "");
   if (vexo_client_count <= 0) return 0;
-  pdebug(1, 5, "Client disconnecting #%d\n", vexo_client_count);
+  pdebug(kEngine, 5, "Client disconnecting #%d\n", vexo_client_count);
   if (--vexo_client_count > 0) return 0;
   exit_hm();
-  pdebug(1, 6, "--- leaving %s ---\n", "VEXO_exit");
+  pdebug(kEngine, 6, "--- leaving %s ---\n", "VEXO_exit");
   vexo_log_close();
   return 0;
 }

@@ -28,7 +28,7 @@ extern "C" {
 u32 GetMaxCompressedLen(u32 n) {
   const uint64_t bound = uint64_t{n} + 5 * ((uint64_t{n} + 16383) / 16384) + 6;
   const u32 len = bound > 0xFFFFFFFFu ? 0xFFFFFFFFu : static_cast<u32>(bound);
-  pdebug(2, 6, "%s:MaxCompressedLen = %d\n", "GetMaxCompressedLen", len);
+  pdebug(kBackend, 6, "%s:MaxCompressedLen = %d\n", "GetMaxCompressedLen", len);
   return len;
 }
 
@@ -36,14 +36,14 @@ u32 CompressData(const void* src, u32 src_len, void* dst, u32 dst_cap) {
   const u32 n = one_shot(
       src, src_len, dst, dst_cap, [](z_stream* s) { return deflateInit(s, Z_DEFAULT_COMPRESSION); }, deflate,
       deflateEnd);
-  if (n != kCompressFailed) pdebug(2, 5, "%s:Compression succeded.\n", "CompressData");
+  if (n != kCompressFailed) pdebug(kBackend, 5, "%s:Compression succeded.\n", "CompressData");
   return n;
 }
 
 u32 UncompressData(const void* src, u32 src_len, void* dst, u32 dst_cap) {
   const u32 n = one_shot(
       src, src_len, dst, dst_cap, [](z_stream* s) { return inflateInit(s); }, inflate, inflateEnd);
-  if (n != kCompressFailed) pdebug(2, 5, "%s:UnCompressed data succeded.\n", "UncompressData");
+  if (n != kCompressFailed) pdebug(kBackend, 5, "%s:UnCompressed data succeded.\n", "UncompressData");
   return n;
 }
 

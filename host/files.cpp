@@ -32,7 +32,7 @@ FILE* open_for_rewrite(const char* path, bool read_too) {
   if (fd < 0) return nullptr;
   // Without the lock the old content stays as it is: the open fails.
   if (set_lock(fd, F_WRLCK, F_SETLKW) != 0) {
-    pdebug(2, 3, "%s Failed to get file lock\n", "VEXO_file_open");
+    pdebug(kBackend, 3, "%s Failed to get file lock\n", "VEXO_file_open");
     ::close(fd);
     return nullptr;
   }
@@ -51,7 +51,7 @@ extern "C" {
 
 FILE* VEXO_file_open(const char* path, const char* mode) {
   if (!path || !mode) return nullptr;
-  pdebug(2, 6, "%s: opening %s in %s mode\n", "VEXO_file_open", path, mode);
+  pdebug(kBackend, 6, "%s: opening %s in %s mode\n", "VEXO_file_open", path, mode);
   if (mode[0] == 'w') return open_for_rewrite(path, std::strchr(mode, '+') != nullptr);
   std::string m(mode);
   m += 'e';  // close-on-exec
@@ -64,13 +64,13 @@ void VEXO_file_close(FILE* stream) {
 
 void VEXO_delete_file(const char* path) {
   if (!path || ::access(path, R_OK) != 0) return;
-  pdebug(2, 6, "%s: %s deleted\n", "VEXO_delete_file", path);
+  pdebug(kBackend, 6, "%s: %s deleted\n", "VEXO_delete_file", path);
   ::unlink(path);
 }
 
 u32 vexo_lock_file(FILE* stream) {
   if (!stream || set_lock(fileno(stream), F_WRLCK, F_SETLKW) != 0) {
-    pdebug(2, 3, "%s Failed to get file lock\n", "vexo_lock_file");
+    pdebug(kBackend, 3, "%s Failed to get file lock\n", "vexo_lock_file");
     return 1;
   }
   return 0;
@@ -79,7 +79,7 @@ u32 vexo_lock_file(FILE* stream) {
 u32 vexo_unlock_file(FILE* stream) {
   if (stream) std::fflush(stream);
   if (!stream || set_lock(fileno(stream), F_UNLCK, F_SETLK) != 0) {
-    pdebug(2, 3, "%s Failed to unlock file\n", "vexo_unlock_file");
+    pdebug(kBackend, 3, "%s Failed to unlock file\n", "vexo_unlock_file");
     return 1;
   }
   return 0;

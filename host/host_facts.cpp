@@ -21,7 +21,7 @@ u32 VEXO_get_system_time(u16* month, u16* year, u16* hour, u16* day, u16* second
   utc.tm_isdst = -1;
   const long offset = static_cast<long>(std::mktime(&local) - std::mktime(&utc));
   const int bias = static_cast<int>(offset / 60);
-  pdebug(2, 6, "%s:utc_bias = %d\n", "VEXO_get_system_time", bias);
+  pdebug(kBackend, 6, "%s:utc_bias = %d\n", "VEXO_get_system_time", bias);
   if (utc_bias) *utc_bias = static_cast<i16>(bias);
   t = std::time(nullptr);
   localtime_r(&t, &local);

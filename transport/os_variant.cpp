@@ -33,8 +33,6 @@ using vexo::transport::run_logged;
 
 namespace {
 
-constexpr u32 kBackend = 2;
-
 // Second blank-separated field of every line holding "bus-info".
 std::vector<std::string> bus_addresses(std::string_view out) {
   std::vector<std::string> found;

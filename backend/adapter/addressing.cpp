@@ -17,7 +17,6 @@ u8 vm_flag = 0;
 
 namespace {
 
-constexpr u32 kBackend = 2;
 constexpr u32 kControllers = 16;
 constexpr u32 kPorts = 4;
 

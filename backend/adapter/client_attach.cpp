@@ -27,8 +27,6 @@ using vexo::adapter::same_text;
 
 namespace {
 
-constexpr u32 kBackend = 2;
-
 // Whether a function of the kind no longer matches the tree: its fresh bus
 // number or its adapter serial differ from the cached ones. Functions placed by
 // bus and device (serial "0" or "N/A") always pass; anything that cannot be

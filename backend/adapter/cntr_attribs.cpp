@@ -15,7 +15,7 @@ u32 VEXO_get_cntr_attribs(u32 function_index, u32 port, u32 domain, u32 protocol
   const u32 r = ioctl_fetch_controller_attribs(function_index, reinterpret_cast<u8*>(record), static_cast<u8>(domain),
                                                static_cast<u8>(port), protocol);
   if (r == 0) return 0;
-  pdebug(2, 3, "%s: ioctl_fetch_controller_attribs failed with status = %d\n", "VEXO_get_cntr_attribs", r);
+  pdebug(kBackend, 3, "%s: ioctl_fetch_controller_attribs failed with status = %d\n", "VEXO_get_cntr_attribs", r);
   // After a rebuild the last status is the rebuilt start-up's; leave it.
   if (!guard.rebuilt())
     vexo_set_last_status(109,

@@ -32,8 +32,6 @@ using vexo::adapter::store_and_answer;
 
 namespace {
 
-constexpr u32 kBackend = 2;
-
 u32 set_text(hm_node* group, const char* name, std::string_view text) {
   return set_prop_val(group, name, "%.*s", static_cast<int>(text.size()), text.data());
 }

@@ -31,7 +31,6 @@ using vexo::adapter::same_text;
 
 namespace {
 
-constexpr u32 kBackend = 2;
 constexpr u32 kMaxSerialRows = 16;
 
 // What differs between the match of an iSCSI function and of a NIC function.

@@ -37,8 +37,6 @@ using vexo::transport::kPathNic;
 
 namespace {
 
-constexpr u32 kBackend = 2;
-
 bool valid_table_index(u32 index) { return index >= 1 && index <= static_cast<u32>(kMaxFunctions); }
 
 // The NIC driver's information of a NIC function into `info` (zeroed first).

@@ -17,7 +17,6 @@ using vexo::adapter::child_group;
 
 namespace {
 
-constexpr u32 kBackend = 2;
 constexpr const char kVfRefused[] = "Performed operation is not supported on a SR-IOV virtual function.";
 constexpr const char kOemFailed[] =
     "Failed to obtain OEM attributes. Application internal error occurred. Please check vexo2d.log file for more "

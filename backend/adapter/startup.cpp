@@ -24,8 +24,6 @@ using vexo::adapter::for_each_instance;
 
 namespace {
 
-constexpr u32 kBackend = 2;
-
 void rebuild_hook() { vexo::adapter::rebuild_tree(); }
 
 void install_transport_hooks() {

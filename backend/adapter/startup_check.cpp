@@ -19,8 +19,6 @@
 
 namespace {
 
-constexpr u32 kBackend = 2;
-
 struct SavedFile {
   const char* path;
   u32 commas;  // fields - 1

@@ -16,7 +16,6 @@ using vexo::adapter::child_group;
 
 namespace {
 
-constexpr u32 kBackend = 2;
 constexpr u32 kChunkBytes = 127;
 constexpr u32 kChunks = 9;
 

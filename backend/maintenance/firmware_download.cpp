@@ -27,8 +27,6 @@ using vexo::transport::run_logged;
 
 namespace {
 
-constexpr u32 kBackend = 2;
-
 // Runs `f` when the scope ends, on every path.
 template <typename F>
 class ScopeExit {
