@@ -112,7 +112,7 @@ u32 backend_client_init(i32 client_count) {
   for (;;) {
     const u32 generation = vexo::tree_generation;
     // A failed rebuild left no tree: build one.
-    bool change = !vexo::adapter::tree_built();
+    bool change = !vexo::tree_built();
     os_put_port_instances(vexo_glob.iscsi_oshandle, kMaxFunctions);
     const i32 n = os_get_port_instances(vexo_glob.iscsi_oshandle, kMaxFunctions);
     i32 m = 0;
@@ -153,7 +153,7 @@ u32 backend_client_init(i32 client_count) {
     }
     // A NIC-path check above may have rebuilt the tree itself: that counts as this attach's rebuild.
     if (vexo::tree_generation != generation) {
-      if (rebuilt || !vexo::adapter::tree_built()) return 1;
+      if (rebuilt || !vexo::tree_built()) return 1;
       rebuilt = true;
       continue;
     }

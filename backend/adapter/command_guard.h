@@ -17,7 +17,4 @@ class RebuildGuard {
   u32 generation_;
 };
 
-// Whether a tree is built (a failed rebuild leaves none).
-inline bool tree_built() { return hierarchy_count > 0 && ROOT.u.group != nullptr; }
-
 }  // namespace vexo::adapter

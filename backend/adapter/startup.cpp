@@ -30,7 +30,7 @@ void install_transport_hooks() {
   vexo::transport::BackendHooks hooks;
   hooks.rebuild = rebuild_hook;
   hooks.refresh_iscsi_targets = VEXO_refresh_backend_client_iscsi_targets;
-  hooks.function_index = get_port_number;
+  hooks.function_index = function_index_of;
   hooks.domain = get_domain_id;
   hooks.port_number = get_phba_port_number;
   vexo::transport::set_backend_hooks(hooks);
@@ -160,7 +160,7 @@ u32 VEXO_free_all_node_handles(void) {
 }
 
 void backend_exit(void) {
-  if (vexo::adapter::tree_built()) VEXO_free_all_node_handles();
+  if (vexo::tree_built()) VEXO_free_all_node_handles();
   os_put_port_instances(vexo_glob.iscsi_oshandle, kMaxFunctions);
   os_put_nic_port_instances(vexo_glob.nic_oshandle, kMaxFunctions);
 }

@@ -72,7 +72,7 @@ TEST_F(Rebuild, FailedRebuildFailsEveryCallUntilABuildSucceeds) {
     get("Stoneweaver0/ControllerStatus", &r);
     vexo::fail_allocation_after(-1);
     EXPECT_EQ(r, 1u);
-    tree_lost = !vexo::adapter::tree_built();
+    tree_lost = !vexo::tree_built();
     if (!tree_lost) VEXO_exit();
   }
   ASSERT_TRUE(tree_lost);
