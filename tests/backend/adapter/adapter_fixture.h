@@ -14,6 +14,7 @@
 #include "engine/vexo.h"
 #include "sim/adapter/firmware.h"
 #include "sim/simulator.h"
+#include "support/node_path.h"
 #include "support/test_root.h"
 
 namespace vexo::test {
@@ -41,19 +42,7 @@ class AdapterTest : public ::testing::Test {
 
   // Tag of the node at path (groups down to the last component, which may be
   // of any kind); false when a component is missing.
-  bool find(std::string_view path, u32* tag) const {
-    u32 t = 0;
-    size_t start = 0;
-    while (start < path.size()) {
-      size_t end = path.find('/', start);
-      if (end == std::string_view::npos) end = path.size();
-      const std::string name(path.substr(start, end - start));
-      if (VEXO_get_node_tag(t, name.c_str(), &t, 0) != 0) return false;
-      start = end + 1;
-    }
-    *tag = t;
-    return true;
-  }
+  bool find(std::string_view path, u32* tag) const { return tag_at(path, tag); }
   bool exists(std::string_view path) const {
     u32 t = 0;
     return find(path, &t);
