@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "hierarchy/builders.h"
 #include "transport/backend_hooks.h"
 #include "transport/cntr_attribs.h"
 #include "transport/commands.h"
@@ -12,9 +13,6 @@
 #include "transport/driver_records.h"
 #include "transport/glob.h"
 #include "transport/pci_conf_record.h"
-
-extern "C" hm_node* initialize_NICLogicalHBA(hm_node* parent, hm_node* persist_parent, hm_node* persist_action,
-                                             char params[6][256]);
 
 namespace vexo::transport {
 
