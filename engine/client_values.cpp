@@ -56,7 +56,7 @@ void store_validation_status(u32 r, const char* name, i32 min, i32 max) {
 void enter(const char* call, u32 first_tag, u32 second_tag, hm_node** first, hm_node** second) {
   *first = get_node(static_cast<i32>(first_tag));
   *second = get_node(static_cast<i32>(second_tag));
-  pdebug(1, 6, "--- entering %s ---\n", call);
+  pdebug(kEngine, 6, "--- entering %s ---\n", call);
   vexo::set_status(vexo::Status::Ok);
 }
 
@@ -146,7 +146,7 @@ uint32_t VEXO_set_property_val(uint32_t group_tag, uint32_t property_tag, char* 
   const u32 r = vexo_validate(copy, p->valid_values, p->type, p->min, p->max);
   if (r == 0) {
     if (p->handler) return p->handler(prop, copy, PROP_OP_SET);
-    pdebug(1, 6, "--- leaving %s ---\n", "VEXO_set_property_val");
+    pdebug(kEngine, 6, "--- leaving %s ---\n", "VEXO_set_property_val");
     return vexo::status_code(vexo::Status::NoHandler);
   }
   store_validation_status(r, nullptr, p->min, p->max);
@@ -195,11 +195,11 @@ uint32_t VEXO_do_action(uint32_t group_tag, uint32_t action_tag, char params[6][
     }
   }
   if (!object->handler) {
-    pdebug(1, 3, "Not Implimented\n");
+    pdebug(kEngine, 3, "Not Implimented\n");
     return 1;
   }
   const u32 r = object->handler(group, action, slots);
-  pdebug(1, 6, "--- leaving %s ---\n", "VEXO_do_action");
+  pdebug(kEngine, 6, "--- leaving %s ---\n", "VEXO_do_action");
   return r;
 }
 

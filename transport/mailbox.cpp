@@ -5,12 +5,12 @@
 #include <cstring>
 
 #include "engine/counted_buffer.h"
+#include "host/driver.h"
 #include "transport/backend_hooks.h"
 #include "transport/commands.h"
 #include "transport/device_nodes.h"
 #include "transport/driver_records.h"
 #include "transport/glob.h"
-#include "transport/host/driver.h"
 #include "transport/status_map.h"
 
 namespace vexo::transport {
@@ -54,7 +54,7 @@ bool node_of(u32 protocol, u32 index, i32* oshandle) {
 
 void log_failure(const char* function, int result) {
   const int e = errno;
-  pdebug(2, 3, "%s:Unable to process command ioctl_result = %d errno = %d err_str = %s\n", function, result, e,
+  pdebug(kBackend, 3, "%s:Unable to process command ioctl_result = %d errno = %d err_str = %s\n", function, result, e,
          std::strerror(e));
 }
 
@@ -68,7 +68,7 @@ extern "C" {
 
 u32 VEXO_IssueIOCTL(i32 oshandle, u8 opcode, u8 subsystem, u32 request_length, u8* mailbox, u8 domain, u8 port_number,
                     u32 protocol, u32 index) {
-  pdebug(2, 6, "%s:before getting OsHandle=%d\n", __func__, oshandle);
+  pdebug(kBackend, 6, "%s:before getting OsHandle=%d\n", __func__, oshandle);
   if (!mailbox || request_length > kMaxMailboxPayload) return 1;
   mailbox_request_header* h = request_of(mailbox);
   h->PageCode = opcode;
@@ -83,9 +83,9 @@ u32 VEXO_IssueIOCTL(i32 oshandle, u8 opcode, u8 subsystem, u32 request_length, u
   h->vfnumber = 0;
   h->pfnumber = 0;
   h->pfnumber_hi_vh = 0;
-  pdebug(2, 6, "%s:vexo_glob.pf_number = 0x%x\n", __func__, vexo_glob.pf_number);
+  pdebug(kBackend, 6, "%s:vexo_glob.pf_number = 0x%x\n", __func__, vexo_glob.pf_number);
   if (vexo_glob.pf_number >= 1) h->pfnumber = static_cast<u8>(vexo_glob.pf_number);
-  pdebug(2, 6,
+  pdebug(kBackend, 6,
          "%s:IOCTL HEADER DUMP\nOsHandle =%d\nRequest_Header->PageCode :0x%x\nRequest_Header->request_length "
          ":0x%x\nRequest_Header->Timeout :%d\nRequest_Header->subsystem :0x%x\nRequest_Header->domain "
          ":0x%x\nRequest_Header->version :%d\nRequest_Header->port_number :%d\nRequestHeader->pfnumber "
@@ -99,7 +99,7 @@ u32 VEXO_IssueIOCTL(i32 oshandle, u8 opcode, u8 subsystem, u32 request_length, u
     const u32 total = request_length + kMailboxHeaderBytes + sizeof(nic_ioctl_prefix);
     CountedBuffer<> buffer(total);
     if (!buffer) {
-      pdebug(2, 3, "%s:Failed to allocate pnicioctlbuffer\n", __func__);
+      pdebug(kBackend, 3, "%s:Failed to allocate pnicioctlbuffer\n", __func__);
       return 1;
     }
     nic_ioctl_prefix* prefix = reinterpret_cast<nic_ioctl_prefix*>(buffer.get());
@@ -135,7 +135,7 @@ u32 VEXO_prepare_mailbox_cmd(u32 index, u8 opcode, u8 subsystem, u32 length, u16
                              u8 direction, u8 domain, u8 port_number, u32 protocol) {
   i32 oshandle = -1;
   if (!node_of(protocol, index, &oshandle)) return 1;
-  pdebug(2, 5, "%s:oshandle is %d\n", __func__, oshandle);
+  pdebug(kBackend, 5, "%s:oshandle is %d\n", __func__, oshandle);
   // The length is counted in 32 bits: a payload the 16-bit buffer length
   // cannot carry is refused, not cut.
   if (length > kMaxMailboxPayload) return 1;
@@ -150,10 +150,10 @@ u32 VEXO_prepare_mailbox_cmd(u32 index, u8 opcode, u8 subsystem, u32 length, u16
   if (r->status == 0) return 0;
   const u16 additional = r->additional_status;
   if (additional != kNoAdditionalStatus) {
-    pdebug(2, 3, "%s:The IOCTL with opcode:0x%x subsystem:0x%x failed with status 0x%x\n", __func__, opcode, subsystem,
-           r->status);
-    pdebug(2, 3, "%s:actual response length is %d\n", __func__, r->actual_response_length);
-    pdebug(2, 3, "%s:additional status is:0x%x\n", __func__, additional);
+    pdebug(kBackend, 3, "%s:The IOCTL with opcode:0x%x subsystem:0x%x failed with status 0x%x\n", __func__, opcode,
+           subsystem, r->status);
+    pdebug(kBackend, 3, "%s:actual response length is %d\n", __func__, r->actual_response_length);
+    pdebug(kBackend, 3, "%s:additional status is:0x%x\n", __func__, additional);
   }
   return VexoStatusFromIOCTLResponse(r->status, additional, opcode);
 }
@@ -165,7 +165,7 @@ u32 VEXO_get_mailbox_cmd_size(u32 index, u8 opcode, u8 subsystem, u16 length, u1
   if (length > kMaxMailboxPayload) return 1;
   CountedBuffer<> buffer(length + kMailboxHeaderBytes);
   if (!buffer) {
-    pdebug(2, 3, "%s:Failed to Allocate memory\n", __func__);
+    pdebug(kBackend, 3, "%s:Failed to Allocate memory\n", __func__);
     return 1;
   }
   if (payload) std::memcpy(buffer.get() + kMailboxHeaderBytes, payload, length);
@@ -180,9 +180,9 @@ u32 VEXO_get_mailbox_cmd_size(u32 index, u8 opcode, u8 subsystem, u16 length, u1
   }
   const u16 additional = r->additional_status;
   if (additional != kNoAdditionalStatus) {
-    pdebug(2, 3, "%s: The IOCTL with opcode: 0x%x subsystem: 0x%x failed with status 0x%x\n", __func__, opcode,
+    pdebug(kBackend, 3, "%s: The IOCTL with opcode: 0x%x subsystem: 0x%x failed with status 0x%x\n", __func__, opcode,
            subsystem, r->status);
-    pdebug(2, 3, "%s: Additional status 0x%x\n", __func__, additional);
+    pdebug(kBackend, 3, "%s: Additional status 0x%x\n", __func__, additional);
   }
   return VexoStatusFromIOCTLResponse(r->status, additional, opcode);
 }
@@ -194,7 +194,7 @@ u32 ioctl_upgrade_flash(u32 index, u32* record, u8 domain, u8 port_number, u32 p
   if (!node_of(protocol == kPathNic ? kPathNic : kPathIscsi, index, &oshandle)) return 1;
   CountedBuffer<> buffer(kMailboxHeaderBytes + kFlashPayload);
   if (!buffer) {
-    pdebug(2, 3, "%s:ERROR: Unable to allocate memory for the FlashROM command.\n", __func__);
+    pdebug(kBackend, 3, "%s:ERROR: Unable to allocate memory for the FlashROM command.\n", __func__);
     return 1;
   }
   // Only the request's header is copied: the record may hold no data at all.
@@ -214,7 +214,7 @@ u32 ioctl_upgrade_flash(u32 index, u32* record, u8 domain, u8 port_number, u32 p
     chunk->length = n;
     chunk->component_type = request->component_type;
     if (offset_flag) {
-      pdebug(2, 6, "%s:offset = %x\n", __func__, request->offset + sent);
+      pdebug(kBackend, 6, "%s:offset = %x\n", __func__, request->offset + sent);
       chunk->offset = request->offset + sent;
     }
     sent += n;
@@ -230,7 +230,7 @@ u32 ioctl_upgrade_flash(u32 index, u32* record, u8 domain, u8 port_number, u32 p
   if (status == 1 && additional == 77 && request->component_type == 23) return 0;
   if (status == 23 && additional == 87) return vexo::status_code(vexo::Status::FlashSignatureMissing);
   if (status == 23 && additional == 86) return vexo::status_code(vexo::Status::FlashSignatureInvalid);
-  pdebug(2, 3, "%s:Error in Writing ROM. status = %d and Addstatus = %d\n", __func__, status, additional);
+  pdebug(kBackend, 3, "%s:Error in Writing ROM. status = %d and Addstatus = %d\n", __func__, status, additional);
   return status;
 }
 
@@ -249,7 +249,7 @@ u32 ioctl_get_flash_component_details(u32 index, u32 record[6], u8 domain, u8 po
   if (r->status == 0) {
     std::memcpy(record, buffer.get() + kMailboxHeaderBytes, d.bytes);
   } else {
-    pdebug(2, 3, "%s:Error in Writing ROM. status = %d and Addstatus = %d\n", __func__, r->status,
+    pdebug(kBackend, 3, "%s:Error in Writing ROM. status = %d and Addstatus = %d\n", __func__, r->status,
            r->additional_status);
   }
   return r->status;
@@ -266,10 +266,10 @@ u32 personality_read(Cmd c, u32 index, u8* mailbox, u32 length, u8 domain, u8 po
   }
   const mailbox_response_header* r = response_of(mailbox);
   if (r->status == 0) return 0;
-  pdebug(2, 3, "%s:IOCTL with opcode:0x%x subsystem:0x%x failed with status 0x%x\n", d.name, d.opcode, d.subsystem,
-         r->status);
-  pdebug(2, 3, "%s:Actual response length = %d\n", d.name, r->actual_response_length);
-  pdebug(2, 3, "%s:Additional status = 0x%x\n", d.name, r->additional_status);
+  pdebug(kBackend, 3, "%s:IOCTL with opcode:0x%x subsystem:0x%x failed with status 0x%x\n", d.name, d.opcode,
+         d.subsystem, r->status);
+  pdebug(kBackend, 3, "%s:Actual response length = %d\n", d.name, r->actual_response_length);
+  pdebug(kBackend, 3, "%s:Additional status = 0x%x\n", d.name, r->additional_status);
   return VexoStatusFromIOCTLResponse(r->status, r->additional_status, d.opcode);
 }
 

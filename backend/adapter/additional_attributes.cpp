@@ -10,15 +10,13 @@
 #include "backend/adapter/command.h"
 #include "backend/adapter/ipl_names.h"
 #include "backend/adapter/prop_util.h"
-#include "backend/adapter/records.h"
 #include "transport/commands.h"
+#include "transport/controller_records.h"
 #include "transport/device_nodes.h"
 
 using vexo::adapter::field_text;
 
 namespace {
-
-constexpr u32 kBackend = 2;
 
 u32 set_text(hm_node* group, const char* name, std::string_view text) {
   return set_prop_val(group, name, "%.*s", static_cast<int>(text.size()), text.data());

@@ -9,7 +9,6 @@
 #include "transport/pci_ids.h"
 
 namespace {
-constexpr u32 kBackend = 2;
 
 u32 lookup_failed() {
   vexo::set_status(vexo::Status::ControllerTypeFailed);

@@ -1,4 +1,4 @@
-#include "transport/cntr_attribs.h"
+#include "backend/adapter/cntr_attribs.h"
 
 #include <cstring>
 
@@ -19,7 +19,7 @@ u32 VEXO_get_cntr_attribs(u32 function_index, u32 port, u32 domain, u32 protocol
   address.path = protocol;
   const vexo::adapter::CommandResult r = vexo::adapter::send(address, ioctl_fetch_controller_attribs, record);
   if (r.status == 0) return 0;
-  pdebug(2, 3, "%s: ioctl_fetch_controller_attribs failed with status = %d\n", "VEXO_get_cntr_attribs", r.status);
+  pdebug(kBackend, 3, "%s: ioctl_fetch_controller_attribs failed with status = %d\n", "VEXO_get_cntr_attribs", r.status);
   // After a rebuild the last status is the rebuilt start-up's; leave it.
   if (!r.rebuilt) vexo::set_status(vexo::Status::ControllerAttributesFailed);
   return 1;

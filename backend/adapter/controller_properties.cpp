@@ -13,13 +13,14 @@
 #include <string_view>
 
 #include "backend/adapter/addressing.h"
+#include "backend/adapter/cntr_attribs.h"
 #include "backend/adapter/command.h"
+#include "backend/adapter/host_data.h"
 #include "backend/adapter/prop_util.h"
-#include "backend/adapter/records.h"
 #include "transport/commands.h"
+#include "transport/controller_records.h"
 #include "transport/device_nodes.h"
 #include "transport/glob.h"
-#include "transport/host_data.h"
 #include "transport/os_variant.h"
 
 using vexo::adapter::answer_cached;
@@ -34,8 +35,6 @@ using vexo::adapter::same_text;
 using vexo::adapter::store_and_answer;
 
 namespace {
-
-constexpr u32 kBackend = 2;
 
 u32 set_text(hm_node* group, const char* name, std::string_view text) {
   return set_prop_val(group, name, "%.*s", static_cast<int>(text.size()), text.data());
@@ -404,9 +403,10 @@ u32 handle_PortControllerName(hm_node* property, char* buffer, u32 op) {
     answer_cached(property, buffer);
     return 0;
   }
-  char name[256];
-  std::snprintf(name, sizeof name, "Quorix Marrowlink at %s:%s", bus, device);
-  return store_and_answer(property->parent, "PortControllerName", name, buffer);
+  // The name is cut to a value's width (255 characters), as the store keeps it.
+  std::string name = std::string("Quorix Marrowlink at ") + bus + ":" + device;
+  if (name.size() > VEXO_VALUE_LEN - 1) name.resize(VEXO_VALUE_LEN - 1);
+  return store_and_answer(property->parent, "PortControllerName", name.c_str(), buffer);
 }
 
 u32 handle_iSCSIPhysicalHBA_LogicalHBA_Enabled(hm_node* property, char* buffer, u32 op) {

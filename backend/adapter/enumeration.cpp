@@ -12,17 +12,18 @@
 
 #include "backend/adapter/additional_properties.h"
 #include "backend/adapter/addressing.h"
+#include "backend/adapter/cntr_attribs.h"
 #include "backend/adapter/command.h"
 #include "backend/adapter/controller_properties.h"
+#include "backend/adapter/host_data.h"
 #include "backend/adapter/neighbour_services.h"
 #include "backend/adapter/node_handle.h"
 #include "backend/adapter/prop_util.h"
-#include "backend/adapter/records.h"
 #include "hierarchy/builders.h"
 #include "hierarchy/iscsi/builders.h"
 #include "transport/commands.h"
+#include "transport/controller_records.h"
 #include "transport/glob.h"
-#include "transport/host_data.h"
 #include "transport/os_variant.h"
 
 using vexo::adapter::child_group;
@@ -31,7 +32,6 @@ using vexo::adapter::same_text;
 
 namespace {
 
-constexpr u32 kBackend = 2;
 constexpr u32 kMaxSerialRows = 16;
 
 // What differs between the match of an iSCSI function and of a NIC function.

@@ -8,8 +8,8 @@
 #include "backend/adapter/addressing.h"
 #include "backend/adapter/command.h"
 #include "backend/adapter/prop_util.h"
-#include "backend/adapter/records.h"
 #include "transport/commands.h"
+#include "transport/controller_records.h"
 #include "transport/device_nodes.h"
 #include "transport/mailbox.h"
 
@@ -17,7 +17,6 @@ using vexo::adapter::child_group;
 
 namespace {
 
-constexpr u32 kBackend = 2;
 
 // Fetches the OEM parameters through the controller's first function.
 // 0, or 1 with status 74 (the rebuilt-tree case sets no status).

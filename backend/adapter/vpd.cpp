@@ -9,14 +9,13 @@
 #include "backend/adapter/addressing.h"
 #include "backend/adapter/command.h"
 #include "backend/adapter/prop_util.h"
-#include "backend/adapter/records.h"
 #include "transport/commands.h"
+#include "transport/controller_records.h"
 
 using vexo::adapter::child_group;
 
 namespace {
 
-constexpr u32 kBackend = 2;
 constexpr u32 kChunkBytes = 127;
 constexpr u32 kChunks = 9;
 
