@@ -5,7 +5,7 @@
 #include <string>
 
 #include "swima/plugin.h"
-#include "transport/host/host_root.h"
+#include "ground/host_root.h"
 
 namespace vexo::ima {
 

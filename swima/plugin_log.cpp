@@ -8,7 +8,7 @@
 #include <cstdio>
 
 #include "swima/plugin.h"
-#include "transport/host/safe_file.h"
+#include "host/safe_file.h"
 
 namespace vexo::ima {
 

@@ -12,7 +12,7 @@
 #include "sim/adapter/fixtures.h"
 #include "sim/simulator.h"
 #include "standin_iscsi.h"
-#include "transport/host/host_root.h"
+#include "ground/host_root.h"
 
 #define VEXO_TEST_HOOK extern "C" __attribute__((visibility("default")))
 

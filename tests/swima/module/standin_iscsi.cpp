@@ -52,7 +52,7 @@ const char* port_or_default(const char* port) { return port[0] ? port : "3260"; 
 u32 add_portal(hm_node* target, const char* address, const char* port) {
   for (hm_node* p : instances(target, "TargetPortal")) {
     if (strcasecmp(value_of(p, "TargetIPAddress").c_str(), address) == 0 && value_of(p, "TargetPortNumber") == port)
-      return refuse(22, "Target portal already exists.");
+      return refuse(214, "Given TargetPortal already exist. Please given another Target IPaddress and PortNumber");
   }
   hm_node* portal = initialize_TargetPortal(target, nullptr, nullptr, nullptr);
   if (!portal) return refuse(23, "No free target portal.");
@@ -76,7 +76,10 @@ hm_node* add_target(hm_node* lhba, const char* name, const char* address, const 
 
 u32 do_AddTarget(hm_node* lhba, hm_node*, char params[6][256]) {
   for (hm_node* t : instances(lhba, "Target"))
-    if (value_of(t, "TargetISCSIName") == params[0]) return refuse(kTargetExists, "Target already exists.");
+    if (value_of(t, "TargetISCSIName") == params[0])
+      return refuse(kTargetExists,
+                    "Cannot add duplicate target entry as a target already exists with same target name. Please "
+                    "provide different target name to add another target.");
   return add_target(lhba, params[0], params[1], port_or_default(params[2]), "Static") ? 0
                                                                                       : refuse(23, "No free target.");
 }
