@@ -7,6 +7,7 @@
 #define VEXO_SWIMA_IMA_ENTRY_POINTS_H
 
 #include "engine/vexo.h"
+#include "swima/ima_records.h"
 #include "swima/ima_types.h"
 
 #ifdef __cplusplus

@@ -170,6 +170,7 @@ typedef struct IMA_PLUGIN_PROPERTIES IMA_PLUGIN_PROPERTIES;
 
 #pragma pack(pop)
 
+/* Layout checks of the IMA records, in C and C++. */
 #ifdef __cplusplus
 #define VEXO_IMA_ASSERT(c, m) static_assert(c, m)
 #else
@@ -226,7 +227,6 @@ VEXO_IMA_ASSERT(offsetof(IMA_DISCOVERY_PROPERTIES, sendTargetsDiscoveryEnabled) 
 VEXO_IMA_ASSERT(sizeof(IMA_DIGEST_PROPERTIES) == 8, "IMA_DIGEST_PROPERTIES size");
 VEXO_IMA_ASSERT(sizeof(IMA_VMW_ARP_REDIRECT_PROPERTIES) == 16, "ARP redirect record size");
 VEXO_IMA_ASSERT(sizeof(IMA_MARKER_PROPERTIES) == 16, "marker record size");
-#undef VEXO_IMA_ASSERT
 
 #ifdef __cplusplus
 }
