@@ -1,0 +1,37 @@
+// The image walk of generation-3 and Tarquel files.
+#include <cstring>
+
+#include "backend/adapter/addressing.h"
+#include "backend/maintenance/maintenance_status.h"
+#include "backend/maintenance/ufi_update.h"
+
+namespace vexo::maintenance {
+
+u32 fw_download(const FlashTarget& target, Bytes image, u32 sw_type) {
+  if (image.size() < sizeof(ufi_header) || std::memcmp(image.data(), kUfiSignature, kUfiSignatureBytes) != 0)
+    return fail(kInvalidUfi);
+  const u32 count = read_u32(image, offsetof(ufi_header, image_count));
+  if (!inside(image, sizeof(ufi_header), u64{sizeof(ufi_image_header)} * count)) {
+    pdebug(2, 3, "%s:%u image headers do not fit the image (%zu bytes)\n", __func__, count, image.size());
+    return fail(kInvalidUfi);
+  }
+  u32 result = 0;
+  for (u32 i = 0; i < count; ++i) {
+    if (read_u32(image, sizeof(ufi_header) + u64{sizeof(ufi_image_header)} * i) != 1) continue;
+    result = sw_type == SW_TYPE_SW3 ? flash_sw3_image(target, image, count) : flash_tarquel_image(target, image, count);
+    if (target.rebuilt()) return 1;
+  }
+  return result;
+}
+
+bool image_directory(Bytes image, u64 base, ufi_flash_directory* directory) {
+  const auto at = find_directory(image, base, sizeof(ufi_flash_directory));
+  if (!at) {
+    pdebug(2, 3, "%s:Invalid Cookie. UFI corrupted.\n", __func__);
+    return false;
+  }
+  *directory = directory_at(image, *at);
+  return true;
+}
+
+}  // namespace vexo::maintenance
