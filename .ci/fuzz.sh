@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# Builds the restore fuzzer with clang (libFuzzer, address and undefined-
-# behaviour sanitizers), apart from the main g++ build, and runs it for
-# FUZZ_SECONDS (60) seconds. Exits non-zero when the build fails or the fuzzer
+# Builds the fuzzers (restore, UFI images) with clang (libFuzzer, address and
+# undefined-behaviour sanitizers), apart from the main g++ build, and runs each
+# for FUZZ_SECONDS (60) seconds. Exits non-zero when the build fails or a fuzzer
 # finds a crash, a leak, a sanitizer report or a hang, or outlives its time;
 # the input that did it is left in the build folder.
 set -euo pipefail
@@ -18,3 +18,9 @@ mkdir -p "$build/corpus"
 timeout --kill-after=10 $((seconds + 40)) "$build/restore_fuzz" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -max_len=4096 \
   -dict=fuzz/restore.dict -artifact_prefix="$build/" -print_final_stats=1 "$build/corpus" fuzz/corpus
 echo "fuzz: restore_fuzz ran ${seconds}s and found nothing"
+# UFI images through UpgradeFlashROM, seeded with the builder's small valid images.
+mkdir -p "$build/ufi_corpus" "$build/ufi_seed_images"
+"$build/ufi_seeds" "$build/ufi_seed_images"
+timeout --kill-after=10 $((seconds + 40)) "$build/ufi_fuzz" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -max_len=4096 \
+  -artifact_prefix="$build/" -print_final_stats=1 "$build/ufi_corpus" "$build/ufi_seed_images"
+echo "fuzz: ufi_fuzz ran ${seconds}s and found nothing"
