@@ -209,4 +209,10 @@ void register_maintenance_commands(Simulator& sim) {
   for (const CommandRow& row : kCommands) sim.on(row.subsystem, row.opcode, row.answer);
 }
 
+Handler maintenance_command(u8 subsystem, u8 opcode) {
+  for (const CommandRow& row : kCommands)
+    if (row.subsystem == subsystem && row.opcode == opcode) return row.answer;
+  return nullptr;
+}
+
 }  // namespace vexo::sim

@@ -161,6 +161,23 @@ std::vector<u8> object_file(u32 size, const std::string& version) {
   return out;
 }
 
+std::vector<u8> update_file(vexo::pci::Asic asic, const std::string& version) {
+  using vexo::pci::Asic;
+  constexpr u32 kMainFirmware[] = {0xA0};
+  switch (asic) {
+    case Asic::Sw2:
+      return gen2_ufi(version).bytes;
+    case Asic::Sw3:
+      return gen3_ufi(kMainFirmware, 0x11, version).bytes;
+    case Asic::Tarquel:
+      return tarquel_ufi(default_tarquel_entries(), 0x20, version).bytes;
+    case Asic::Velkor:
+      return object_file(40000, version);
+    default:
+      return {};
+  }
+}
+
 bool write_file(const std::string& path, std::span<const u8> bytes) {
   std::ofstream f(path, std::ios::binary | std::ios::trunc);
   f.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));

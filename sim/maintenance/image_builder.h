@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "engine/hm.h"
+#include "transport/pci_ids.h"
 #include "transport/records/maintenance_records.h"
 
 namespace vexo::sim {
@@ -47,6 +48,12 @@ UfiImage tarquel_ufi(std::span<const TarquelEntry> entries, u8 asic_support, con
 // A Velkor firmware object file of `size` bytes (at least 184) whose header
 // names `version` as its revision.
 std::vector<u8> object_file(u32 size, const std::string& version);
+
+// The smallest update file of the builder for a controller generation (sw2:
+// generation 2; sw3: generation 3 with the main firmware only; Tarquel:
+// default_tarquel_entries(); Velkor: an object file), its main firmware
+// carrying version. Empty for a generation without firmware update.
+std::vector<u8> update_file(vexo::pci::Asic asic, const std::string& version);
 
 // Writes bytes to path; false when it cannot.
 bool write_file(const std::string& path, std::span<const u8> bytes);

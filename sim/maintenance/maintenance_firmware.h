@@ -69,5 +69,7 @@ MaintenanceFirmware& maintenance(Controller& controller);
 
 // Installs the command handlers above into the simulator.
 void register_maintenance_commands(Simulator& sim);
+// The handler of one of those commands, for a test that wraps it.
+Handler maintenance_command(u8 subsystem, u8 opcode);
 
 }  // namespace vexo::sim

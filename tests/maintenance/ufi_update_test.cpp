@@ -294,6 +294,26 @@ TEST_F(UpdateTest, TarquelResults) {
   }
 }
 
+TEST_F(UpdateTest, RebuildDuringTheUpdateStopsItAtOnce) {
+  start("tarquel");
+  const sim::Handler write = sim::maintenance_command(1, 7);
+  bool armed = true;
+  sim->on(1, 7, [&](sim::Command& c) {
+    write(c);
+    // The functions change after the first component: the next request rebuilds.
+    if (armed && !flash().writes.empty()) {
+      armed = false;
+      sim->add_function(0, sim::FunctionKind::Nic);
+    }
+  });
+  const u32 generation = vexo::tree_generation;
+  EXPECT_EQ(upgrade(put("image.ufi", sim::tarquel_ufi(sim::default_tarquel_entries(), 0x10, "9.9").bytes)), 1u);
+  EXPECT_EQ(vexo::tree_generation, generation + 1);
+  EXPECT_NE(status().first, 166u);  // what the rebuilt start-up left
+  EXPECT_EQ(flash().writes.size(), 1u);
+  EXPECT_TRUE(exists("Stoneweaver0/NICPhysicalHBA2"));
+}
+
 TEST_F(UpdateTest, VirtualFunctionRefusesTheUpdate) {
   load("tarquel");
   fw().virtual_function = true;
