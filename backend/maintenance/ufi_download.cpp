@@ -15,13 +15,15 @@ u32 fw_download(const FlashTarget& target, Bytes image, u32 sw_type) {
     pdebug(2, 3, "%s:%u image headers do not fit the image (%zu bytes)\n", __func__, count, image.size());
     return fail(kInvalidUfi);
   }
-  u32 result = 0;
-  for (u32 i = 0; i < count; ++i) {
-    if (read_u32(image, sizeof(ufi_header) + u64{sizeof(ufi_image_header)} * i) != 1) continue;
-    result = sw_type == SW_TYPE_SW3 ? flash_sw3_image(target, image, count) : flash_tarquel_image(target, image, count);
-    if (target.rebuilt()) return 1;
-  }
-  return result;
+  // Every image of id 1 names the same components from the same base: they
+  // are written once, however many headers repeat the id.
+  bool flashed = false;
+  for (u32 i = 0; i < count && !flashed; ++i)
+    flashed = read_u32(image, sizeof(ufi_header) + u64{sizeof(ufi_image_header)} * i) == 1;
+  if (!flashed) return 0;
+  const u32 result =
+      sw_type == SW_TYPE_SW3 ? flash_sw3_image(target, image, count) : flash_tarquel_image(target, image, count);
+  return target.rebuilt() ? 1 : result;
 }
 
 bool image_directory(Bytes image, u64 base, ufi_flash_directory* directory) {

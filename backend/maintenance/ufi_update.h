@@ -13,8 +13,8 @@ namespace vexo::maintenance {
 // differs from the one on flash.
 u32 flash_gen2_image(const FlashTarget& target, Bytes image);
 
-// Generations 3 and Tarquel: walks the image headers and runs the
-// generation's procedure for every image of id 1 (the result of the last).
+// Generations 3 and Tarquel: walks the image headers and, when one has id 1,
+// runs the generation's procedure once (0 without such an image).
 u32 fw_download(const FlashTarget& target, Bytes image, u32 sw_type);
 
 // Generation 3: the ten fixed rows whose image type the directory carries.

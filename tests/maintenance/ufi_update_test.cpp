@@ -145,6 +145,20 @@ TEST_F(UpdateTest, NoImageToFlashSucceedsWithoutWriting) {
   }
 }
 
+TEST_F(UpdateTest, RepeatedImagesOfId1AreFlashedOnce) {
+  start("tarquel");
+  auto u = sim::tarquel_ufi(sim::default_tarquel_entries(), 0x10, "2.0");
+  // A second image header of id 1 (the builder's image has one header; the
+  // second takes the first bytes of the directory's room, so move the base).
+  std::vector<u8> two(u.bytes.begin(), u.bytes.begin() + 128);
+  set_u32(two, offsetof(ufi_header, image_count), 2);
+  two.insert(two.end(), u.bytes.begin() + 128, u.bytes.begin() + 176);
+  two.insert(two.end(), u.bytes.begin() + 128, u.bytes.begin() + 176);
+  two.insert(two.end(), u.bytes.begin() + 176, u.bytes.end());
+  EXPECT_EQ(upgrade(put("image.ufi", two)), 0u) << status().second;
+  EXPECT_EQ(written(), (std::vector<u32>{7, 7, 22}));
+}
+
 TEST_F(UpdateTest, Gen3RevisionRules) {
   struct Case {
     u8 support;
