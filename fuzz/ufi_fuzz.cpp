@@ -17,7 +17,7 @@
 #include "sim/maintenance/image_builder.h"
 #include "sim/maintenance/maintenance_firmware.h"
 #include "sim/simulator.h"
-#include "transport/host/host_root.h"
+#include "ground/host_root.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include "sim/adapter/firmware.h"
 #include "sim/adapter/fixtures.h"
 #include "sim/maintenance/image_builder.h"
-#include "transport/host/host_root.h"
+#include "ground/host_root.h"
 #include "tools/cli.h"
 
 namespace vexo::cli {

@@ -8,7 +8,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "transport/host/host_root.h"
+#include "ground/host_root.h"
 
 namespace vexo::maintenance {
 namespace {
@@ -30,13 +30,15 @@ std::string fallback_path(const char* path) {
   char fixed[kFallbackPathRoom];
   const int n = std::snprintf(fixed, sizeof fixed, "%s%s", kFallbackFolder, path);
   if (n < 0 || static_cast<size_t>(n) >= sizeof fixed) {
-    pdebug(2, 3, "%s:the path does not fit the fallback folder\n", __func__);
+    pdebug(kBackend, 3, "%s:the path does not fit the fallback folder\n", __func__);
     return {};
   }
   return vexo::host::host_path(fixed);
 }
 
-FileResult load_firmware_file(const char* path, Fallback fallback, OwnedBuffer& out) {
+FileResult FirmwareFile::load(const char* path, Fallback fallback) {
+  buffer_.reset();
+  size_ = 0;
   if (!path || !*path) return FileResult::CannotOpen;
   struct stat st {};
   int fd = open_regular(path, &st);
@@ -47,30 +49,30 @@ FileResult load_firmware_file(const char* path, Fallback fallback, OwnedBuffer& 
   if (fd < 0) return FileResult::CannotOpen;
   if (static_cast<u64>(st.st_size) > kMaxFirmwareFile) {
     ::close(fd);
-    pdebug(2, 3, "%s:%s is larger than any firmware image\n", __func__, path);
+    pdebug(kBackend, 3, "%s:%s is larger than any firmware image\n", __func__, path);
     return FileResult::NoMemory;
   }
   const u32 size = static_cast<u32>(st.st_size);
-  OwnedBuffer buffer(size > 0 ? size : 1);
-  if (!buffer) {
+  buffer_.emplace(size > 0 ? size : 1);
+  if (!*buffer_) {
+    buffer_.reset();
     ::close(fd);
     return FileResult::NoMemory;
   }
   u32 done = 0;
   while (done < size) {
-    const ssize_t n = ::read(fd, buffer.data() + done, size - done);
+    const ssize_t n = ::read(fd, buffer_->get() + done, size - done);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) break;
     done += static_cast<u32>(n);
   }
   ::close(fd);
   if (done != size) {
-    pdebug(2, 3, "%s:short read of %s (%u of %u bytes)\n", __func__, path, done, size);
+    buffer_.reset();
+    pdebug(kBackend, 3, "%s:short read of %s (%u of %u bytes)\n", __func__, path, done, size);
     return FileResult::CannotOpen;
   }
-  out = OwnedBuffer();
-  out = std::move(buffer);
-  out.truncate(size);
+  size_ = size;
   return FileResult::Loaded;
 }
 

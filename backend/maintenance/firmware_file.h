@@ -6,7 +6,10 @@
 #include <cstdint>
 #include <string>
 
-#include "backend/maintenance/owned_buffer.h"
+#include <optional>
+#include <span>
+
+#include "engine/counted_buffer.h"
 
 namespace vexo::maintenance {
 
@@ -26,9 +29,18 @@ enum class FileResult { Loaded, CannotOpen, NoMemory };
 // when it would not fit its 260 bytes (refused, never cut).
 std::string fallback_path(const char* path);
 
-// Reads the whole regular file at path (through the fallback where allowed)
-// into out. CannotOpen: no such file, not a regular file, or a short read;
-// NoMemory: the file is larger than any image or memory is short.
-FileResult load_firmware_file(const char* path, Fallback fallback, OwnedBuffer& out);
+// The whole content of a firmware file, in a buffer of the counting allocator.
+class FirmwareFile {
+ public:
+  // Reads the whole regular file at path (through the fallback where
+  // allowed). CannotOpen: no such file, not a regular file, or a short read;
+  // NoMemory: the file is larger than any image or memory is short.
+  FileResult load(const char* path, Fallback fallback);
+  std::span<const u8> bytes() const { return {buffer_ ? buffer_->get() : nullptr, size_}; }
+
+ private:
+  std::optional<vexo::CountedBuffer<u8>> buffer_;
+  u32 size_ = 0;
+};
 
 }  // namespace vexo::maintenance

@@ -17,7 +17,7 @@ u32 is_required_flash(const FlashTarget& target, Bytes image, u32 optype, u32 si
   const u32 status = target.query(optype, at, &flashed_crc);
   if (status != 0) return status == 2 || status == 3 ? 318 : 1;
   if (ufi_crc != flashed_crc) {
-    pdebug(2, 5, "%s:optype %u ufi_crc = 0x%x flashed_crc = 0x%x\n", __func__, optype, ufi_crc, flashed_crc);
+    pdebug(kBackend, 5, "%s:optype %u ufi_crc = 0x%x flashed_crc = 0x%x\n", __func__, optype, ufi_crc, flashed_crc);
     return 1;
   }
   return 0;
@@ -32,21 +32,18 @@ u32 if_required_redboot_flash(const FlashTarget& target, Bytes image) {
 }
 
 u32 is_ncsi_required(const FlashTarget& target) {
-  char version[256] = {};
-  if (internal_get_property(target.controller, "ActiveFirmwareVersion", version) != 0) return 1;
+  char version[256];
+  if (target.controller_property("ActiveFirmwareVersion", version) != 0 || target.rebuilt()) return 1;
   // A comparison of the texts' bytes, not of version numbers.
   return std::memcmp(version, "3.102.148.0", 11) > 0 ? 1 : 0;
 }
 
 u32 phy_flashing_required(const FlashTarget& target) {
-  hm_node* function = vexo::adapter::first_function(target.controller);
-  if (!function) return 1;
-  const i32 index = vexo::adapter::function_index_of(function);
-  const u32 protocol = get_first_instance(target.controller, "iSCSIPhysicalHBA") ? 1 : 2;
+  // The target addresses the controller's first iSCSI function, else its first
+  // NIC function, on that function's path.
+  if (!vexo::adapter::first_function(target.controller)) return 1;
   phy_details_record phy{};
-  if (index < 1 ||
-      ioctl_get_phy_details(static_cast<u32>(index), &phy, target.domain, target.port, protocol) != 0)
-    return 0;
+  if (target.send(ioctl_get_phy_details, &phy) != 0) return 0;
   return phy.phy_type == 13 && phy.interface_type == 6 ? 1 : 0;
 }
 

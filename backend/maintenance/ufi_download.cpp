@@ -2,18 +2,18 @@
 #include <cstring>
 
 #include "backend/adapter/addressing.h"
-#include "backend/maintenance/maintenance_status.h"
+#include "engine/status_catalogue.h"
 #include "backend/maintenance/ufi_update.h"
 
 namespace vexo::maintenance {
 
 u32 fw_download(const FlashTarget& target, Bytes image, u32 sw_type) {
   if (image.size() < sizeof(ufi_header) || std::memcmp(image.data(), kUfiSignature, kUfiSignatureBytes) != 0)
-    return fail(kInvalidUfi);
+    return fail(Status::UfiInvalidFormat);
   const u32 count = read_u32(image, offsetof(ufi_header, image_count));
   if (!inside(image, sizeof(ufi_header), u64{sizeof(ufi_image_header)} * count)) {
-    pdebug(2, 3, "%s:%u image headers do not fit the image (%zu bytes)\n", __func__, count, image.size());
-    return fail(kInvalidUfi);
+    pdebug(kBackend, 3, "%s:%u image headers do not fit the image (%zu bytes)\n", __func__, count, image.size());
+    return fail(Status::UfiInvalidFormat);
   }
   // Every image of id 1 names the same components from the same base: they
   // are written once, however many headers repeat the id.
@@ -29,7 +29,7 @@ u32 fw_download(const FlashTarget& target, Bytes image, u32 sw_type) {
 bool image_directory(Bytes image, u64 base, ufi_flash_directory* directory) {
   const auto at = find_directory(image, base, sizeof(ufi_flash_directory));
   if (!at) {
-    pdebug(2, 3, "%s:Invalid Cookie. UFI corrupted.\n", __func__);
+    pdebug(kBackend, 3, "%s:Invalid Cookie. UFI corrupted.\n", __func__);
     return false;
   }
   *directory = directory_at(image, *at);

@@ -96,7 +96,7 @@ u32 ufi_kind(Bytes image, u32 controller_type, u32* sub_type) {
     return kKindGen3;
   }
   if (generation == '4') {
-    pdebug(2, 5, "%s:ASIC support byte 0x%x\n", __func__, support);
+    pdebug(kBackend, 5, "%s:ASIC support byte 0x%x\n", __func__, support);
     if (sub_type && (support == 0x10 || support == 0x11 || support == 0x20)) *sub_type = support;
     return kKindTarquel;
   }

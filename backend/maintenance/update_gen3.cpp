@@ -10,7 +10,7 @@ u32 flash_sw3_image(const FlashTarget& target, Bytes image, u32 image_count) {
   if (!image_directory(image, base, &directory)) return 1;
   for (const FixedComponent& row : gen3_layout()) {
     if (component_index(directory, row.image_type) && !inside(image, base + row.offset, row.size)) {
-      pdebug(2, 3, "%s:image type 0x%x ends past the image (%zu bytes)\n", __func__, row.image_type, image.size());
+      pdebug(kBackend, 3, "%s:image type 0x%x ends past the image (%zu bytes)\n", __func__, row.image_type, image.size());
       return 1;
     }
   }
@@ -26,7 +26,7 @@ u32 flash_sw3_image(const FlashTarget& target, Bytes image, u32 image_count) {
     if (target.rebuilt()) return 1;
     if (r == 0) continue;
     if (row.optype == kPhyOptype && (r == 2 || r == 3)) continue;
-    pdebug(2, 3, "%s:Flash Failed. Status = %d\n", __func__, r);
+    pdebug(kBackend, 3, "%s:Flash Failed. Status = %d\n", __func__, r);
     return 1;
   }
   return 0;

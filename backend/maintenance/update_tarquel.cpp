@@ -18,7 +18,7 @@ bool entries_fit(Bytes image, const ufi_flash_directory& directory, u32 count, u
     const ufi_component_entry& e = directory.entries[i];
     if (!is_read(e)) continue;
     if ((e.optype != kNoOptype && e.size < 4) || !inside(image, base + e.offset, e.size)) {
-      pdebug(2, 3, "%s:entry %u (offset 0x%x, size 0x%x) does not fit the image (%zu bytes)\n", __func__, i,
+      pdebug(kBackend, 3, "%s:entry %u (offset 0x%x, size 0x%x) does not fit the image (%zu bytes)\n", __func__, i,
              e.offset, e.size, image.size());
       return false;
     }
@@ -27,9 +27,8 @@ bool entries_fit(Bytes image, const ufi_flash_directory& directory, u32 count, u
 }
 
 bool runs_release_10_0(const FlashTarget& target) {
-  char version[256] = {};
-  internal_get_property(target.controller, "ActiveFirmwareVersion", version);
-  version[255] = 0;
+  char version[256];
+  target.controller_property("ActiveFirmwareVersion", version);
   return std::strstr(version, "10.0") != nullptr;
 }
 
@@ -42,7 +41,7 @@ u32 flash_tarquel_image(const FlashTarget& target, Bytes image, u32 image_count)
   const u32 count = directory.image_count;
   if (count == 0) return 0;
   if (count > kUfiDirectoryEntries) {
-    pdebug(2, 3, "%s:the directory names %u images and holds %u\n", __func__, count, kUfiDirectoryEntries);
+    pdebug(kBackend, 3, "%s:the directory names %u images and holds %u\n", __func__, count, kUfiDirectoryEntries);
     return 1;
   }
   if (!entries_fit(image, directory, count, base)) return 1;
@@ -62,7 +61,7 @@ u32 flash_tarquel_image(const FlashTarget& target, Bytes image, u32 image_count)
       if (target.rebuilt()) return 1;
       if (required == 318) return 318;
       if (required == 0) {
-        pdebug(2, 5, "%s:entry %u is on flash already\n", __func__, i);
+        pdebug(kBackend, 5, "%s:entry %u is on flash already\n", __func__, i);
         continue;
       }
     } else {
@@ -75,7 +74,7 @@ u32 flash_tarquel_image(const FlashTarget& target, Bytes image, u32 image_count)
     if (r == 0 || !own_optype) continue;
     if (r == 3) return 318;
     if (r == 336 || r == 337) return r;
-    pdebug(2, 3, "%s:Failed to flash firmware with status = 0x%x\n", __func__, r);
+    pdebug(kBackend, 3, "%s:Failed to flash firmware with status = 0x%x\n", __func__, r);
     return 1;
   }
   return 0;

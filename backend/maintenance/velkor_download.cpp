@@ -2,7 +2,6 @@
 #include <algorithm>
 #include <cstring>
 
-#include "backend/maintenance/owned_buffer.h"
 #include "backend/maintenance/velkor_objects.h"
 #include "transport/commands.h"
 
@@ -10,9 +9,9 @@ namespace vexo::maintenance {
 
 u32 flash_velkor_image(const FlashTarget& target, Bytes file) {
   if (file.empty()) return 1;
-  OwnedBuffer buffer(sizeof(write_object_request));
+  vexo::adapter::FirmwareBuffer<write_object_request> buffer;
   if (!buffer) return 1;
-  auto* request = buffer.as<write_object_request>();
+  write_object_request* request = buffer.get();
   const u64 size = file.size();
   u64 offset = 0;
   for (;;) {
@@ -23,22 +22,21 @@ u32 flash_velkor_image(const FlashTarget& target, Bytes file) {
     request->offset = static_cast<u32>(offset);
     std::memcpy(request->name, kFirmwareObject, sizeof kFirmwareObject);
     std::memcpy(request->data, file.data() + offset, chunk);
-    const u32 r = ioctl_common_write_object_version1(target.index, request, sizeof *request, target.domain,
-                                                     target.port, target.protocol);
+    const u32 r = target.send(ioctl_common_write_object_version1, request, static_cast<u16>(sizeof *request));
     if (target.rebuilt()) return 1;
     if (r != 0) {
-      pdebug(2, 3, "%s:write object failed with %u at offset %u\n", __func__, r, static_cast<u32>(offset));
+      pdebug(kBackend, 3, "%s:write object failed with %u at offset %u\n", __func__, r, static_cast<u32>(offset));
       return 1;
     }
-    const auto* answer = buffer.as<write_object_answer>();
+    const auto* answer = reinterpret_cast<const write_object_answer*>(buffer.get());
     const u32 taken = answer->taken;
     if (taken == 0) {
-      pdebug(2, 3, "%s:No data has been written\n", __func__);
+      pdebug(kBackend, 3, "%s:No data has been written\n", __func__);
       return 1;
     }
     // The firmware cannot take more than it was sent.
     if (taken > chunk) {
-      pdebug(2, 3, "%s:the firmware took %u bytes of a %u-byte chunk\n", __func__, taken, chunk);
+      pdebug(kBackend, 3, "%s:the firmware took %u bytes of a %u-byte chunk\n", __func__, taken, chunk);
       return 1;
     }
     offset += taken;

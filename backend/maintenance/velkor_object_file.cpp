@@ -1,15 +1,15 @@
 // The header checks of a Velkor firmware object file.
 #include <cstring>
 
-#include "backend/maintenance/maintenance_status.h"
+#include "engine/status_catalogue.h"
 #include "backend/maintenance/velkor_objects.h"
 
 namespace vexo::maintenance {
 namespace {
 
 u32 refuse(const char* reason) {
-  pdebug(2, 3, "process_obj_file:%s\n", reason);
-  return fail(kInvalidObjectFile);
+  pdebug(kBackend, 3, "process_obj_file:%s\n", reason);
+  return fail(Status::ObjectFileInvalid);
 }
 
 bool magic_fits(const object_file_header& h) {
@@ -37,8 +37,8 @@ u32 process_obj_file(Bytes file, object_file_header* header) {
     if (!magic_fits(h)) return refuse("Invalid Magic Number");
   }
   const u32 size = h.file_size;
-  pdebug(2, 5, "%s:magic 0x%x 0x%x, file size %u\n", __func__, h.magic_low, h.magic_high, size);
-  pdebug(2, 5, "%s:revision name %.*s, date %.*s, revision %.*s\n", __func__,
+  pdebug(kBackend, 5, "%s:magic 0x%x 0x%x, file size %u\n", __func__, h.magic_low, h.magic_high, size);
+  pdebug(kBackend, 5, "%s:revision name %.*s, date %.*s, revision %.*s\n", __func__,
          static_cast<int>(strnlen(h.revision_name, sizeof h.revision_name)), h.revision_name,
          static_cast<int>(strnlen(h.date, sizeof h.date)), h.date,
          static_cast<int>(strnlen(h.revision, sizeof h.revision)), h.revision);

@@ -7,8 +7,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "backend/maintenance/maintenance_status.h"
-#include "backend/maintenance/owned_buffer.h"
+#include "engine/status_catalogue.h"
 #include "backend/maintenance/velkor_objects.h"
 #include "transport/commands.h"
 
@@ -57,40 +56,39 @@ const char* name_of(AdapterObject object) { return object == AdapterObject::Vpd 
 u32 velkor_get_read_object(const FlashTarget& target, const char* output_path, AdapterObject object) {
   OutputFile out(output_path);
   if (!out.open()) {
-    pdebug(2, 3, "%s:cannot open the output file\n", __func__);
+    pdebug(kBackend, 3, "%s:cannot open the output file\n", __func__);
     return 1;
   }
-  OwnedBuffer buffer(sizeof(read_object_request));
-  if (!buffer) return fail(kMemoryAllocationFailed);
-  auto* request = buffer.as<read_object_request>();
-  const auto* answer = buffer.as<read_object_answer>();
+  vexo::adapter::FirmwareBuffer<read_object_request> buffer;
+  if (!buffer) return fail(Status::MemoryAllocationFailed);
+  read_object_request* request = buffer.get();
+  const auto* answer = reinterpret_cast<const read_object_answer*>(buffer.get());
   const char* name = name_of(object);
   auto send = [&](u32 length, u32 offset) {
     std::memset(request, 0, sizeof *request);
     request->length = length;
     request->offset = offset;
     std::memcpy(request->name, name, std::strlen(name) + 1);
-    return ioctl_common_read_object_version1(target.index, request, sizeof *request, target.domain, target.port,
-                                              target.protocol);
+    return target.send(ioctl_common_read_object_version1, request, static_cast<u16>(sizeof *request));
   };
 
   const u32 sized = send(0, 0);
   if (target.rebuilt()) return 1;
-  if (sized != 0) return fail(kFatRetrieveFailed);
+  if (sized != 0) return fail(Status::FatRetrieveFailed);
   u32 remaining = answer->count;
-  if (remaining == 0) return fail(kNoObjectData);
+  if (remaining == 0) return fail(Status::ObjectDataUnavailable);
   bool end = (answer->flags & kReadObjectEnd) != 0;
   u32 offset = 0;
   while (!end) {
     const u32 want = std::min(remaining, kObjectChunk);
     const u32 r = send(want, offset);
     if (target.rebuilt()) return 1;
-    if (r != 0) return fail(kFatRetrieveFailed);
+    if (r != 0) return fail(Status::FatRetrieveFailed);
     // The firmware's count is held to what was asked for.
     const u32 count = std::min(answer->count, want);
-    if (count == 0) return fail(kNoObjectData);
+    if (count == 0) return fail(Status::ObjectDataUnavailable);
     if (!out.write(answer->data, count)) {
-      pdebug(2, 3, "%s:cannot write the output file\n", __func__);
+      pdebug(kBackend, 3, "%s:cannot write the output file\n", __func__);
       return 1;
     }
     remaining -= count;

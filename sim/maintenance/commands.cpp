@@ -2,7 +2,6 @@
 // own record layouts.
 #include <algorithm>
 #include <cstring>
-#include <deque>
 
 #include "sim/adapter/firmware.h"
 #include "sim/maintenance/maintenance_firmware.h"
@@ -190,20 +189,7 @@ constexpr CommandRow kCommands[] = {
 
 }  // namespace
 
-MaintenanceFirmware& maintenance(Controller& controller) {
-  // Until controllers hold typed state, each controller names its slot here.
-  static std::deque<MaintenanceFirmware> slots;
-  std::vector<u8>& id = controller.records["maintenance"];
-  if (id.size() != sizeof(u32)) {
-    const u32 slot = static_cast<u32>(slots.size());
-    slots.emplace_back();
-    id.resize(sizeof slot);
-    std::memcpy(id.data(), &slot, sizeof slot);
-  }
-  u32 slot;
-  std::memcpy(&slot, id.data(), sizeof slot);
-  return slots[slot];
-}
+MaintenanceFirmware& maintenance(Controller& controller) { return controller.state<MaintenanceFirmware>(); }
 
 void register_maintenance_commands(Simulator& sim) {
   for (const CommandRow& row : kCommands) sim.on(row.subsystem, row.opcode, row.answer);
