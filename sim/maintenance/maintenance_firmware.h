@@ -64,7 +64,7 @@ struct MaintenanceFirmware {
   std::map<std::string, std::vector<u8>> pending_objects;
 };
 
-// The maintenance firmware of a controller (created with defaults on first use).
+// The maintenance firmware of a controller: controller.state<MaintenanceFirmware>().
 MaintenanceFirmware& maintenance(Controller& controller);
 
 // Installs the command handlers above into the simulator.
