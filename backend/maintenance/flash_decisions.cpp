@@ -4,7 +4,6 @@
 #include "backend/adapter/addressing.h"
 #include "backend/maintenance/ufi_update.h"
 #include "transport/commands.h"
-#include "transport/device_nodes.h"
 
 namespace vexo::maintenance {
 

@@ -2,8 +2,8 @@
 #include <cstring>
 
 #include "backend/adapter/addressing.h"
-#include "engine/status_catalogue.h"
 #include "backend/maintenance/ufi_update.h"
+#include "engine/status_catalogue.h"
 
 namespace vexo::maintenance {
 

@@ -1,6 +1,6 @@
 // Generation 2: eight fixed components from file offset 96.
-#include "engine/status_catalogue.h"
 #include "backend/maintenance/ufi_update.h"
+#include "engine/status_catalogue.h"
 
 namespace vexo::maintenance {
 

@@ -4,11 +4,10 @@
 
 #include "backend/adapter/addressing.h"
 #include "backend/maintenance/firmware_file.h"
-#include "engine/status_catalogue.h"
 #include "backend/maintenance/ufi_update.h"
 #include "backend/maintenance/velkor_objects.h"
+#include "engine/status_catalogue.h"
 #include "transport/commands.h"
-#include "transport/device_nodes.h"
 
 namespace vexo::maintenance {
 namespace {

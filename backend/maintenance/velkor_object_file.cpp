@@ -1,8 +1,8 @@
 // The header checks of a Velkor firmware object file.
 #include <cstring>
 
-#include "engine/status_catalogue.h"
 #include "backend/maintenance/velkor_objects.h"
+#include "engine/status_catalogue.h"
 
 namespace vexo::maintenance {
 namespace {

@@ -7,8 +7,8 @@
 #include <cerrno>
 #include <cstring>
 
-#include "engine/status_catalogue.h"
 #include "backend/maintenance/velkor_objects.h"
+#include "engine/status_catalogue.h"
 #include "transport/commands.h"
 
 namespace vexo::maintenance {
