@@ -90,7 +90,14 @@
   X(FirmwareVersionsUnread,    264, "Firmware download completed but failed to get ActiveFirmwareVersion and FirmwareVersionOnFlash properties. Please check vexo2d.log file for more information.") \
   X(FirmwareDownloadTwice,     318, "This special firmware release requires the download be performed twice. You must reboot the system and download the same firmware file again to complete the download process.") \
   X(FlashSignatureInvalid,     336, "Failed to flash firmware image because of invalid digital signature.") \
-  X(FlashSignatureMissing,     337, "Failed to flash firmware image because of digital signature missed in the given UFI.")
+  X(FlashSignatureMissing,     337, "Failed to flash firmware image because of digital signature missed in the given UFI.") \
+  X(UfiCannotOpen,              39, "Cannot open the specified UFI file. Please make sure the UFI file is present in the specified path.") \
+  X(UfiInvalidFormat,           40, "Invalid UFI file format. Please use valid UFI file.") \
+  X(FatRetrieveFailed,          65, "Unable to retrieve FAT data. Application internal error occurred. Please check vexo2d.log file for more information.") \
+  X(UfiNotCompatible,          162, "The UFI file given is not compatible with this controller.") \
+  X(FirmwareUpdateOnVirtualFunction, 235, "Firmware update cannot be performed on a SR-IOV virtual function.") \
+  X(ObjectFileInvalid,         263, "Invalid file format. Please use the valid file and check vexo2d.log file for more information.") \
+  X(ObjectDataUnavailable,     271, "No data avaialable to read.")
 // clang-format on
 
 #include <cstdint>

@@ -6,7 +6,10 @@
 #include <string>
 
 #include "engine/vexo.h"
+#include "sim/adapter/firmware.h"
 #include "sim/adapter/fixtures.h"
+#include "sim/maintenance/image_builder.h"
+#include "ground/host_root.h"
 #include "tools/cli.h"
 
 namespace vexo::cli {
@@ -35,6 +38,16 @@ struct Step {
   std::string command;
   Expect expect = Expect::kSucceeds;
 };
+
+// A firmware file for the simulated adapter's first controller, made by the
+// project's builder in the host root; its path, or "" when there is none.
+std::string firmware_file() {
+  vexo::sim::Simulator* sim = vexo::sim::installed_simulator();
+  if (!sim || sim->controllers().empty()) return "";
+  const std::vector<u8> bytes = vexo::sim::update_file(sim->controllers().front().asic, "10.6.120.0");
+  const std::string path = vexo::host::host_path("/tmp/firmware.ufi");
+  return !bytes.empty() && vexo::sim::write_file(path, bytes) ? path : "";
+}
 
 }  // namespace
 
@@ -71,6 +84,14 @@ Result run_tour(std::string_view adapter, std::string_view program) {
              "/Diagnostics -OEMVDparams Pattern=\"A5A5A5A5A5A5A5A5\",ByteCount=\"1024\",LoopCount=\"4\"",
          Expect::kMayFail});
     steps.push_back({"", "show " + controller + "/Diagnostics", Expect::kAfterSuccess});
+    if (const std::string image = firmware_file(); !image.empty()) {
+      steps.push_back({"Updating the firmware from an image that the project's image builder made: the\n"
+                       "version on flash before, the update, and the new version, active after a reboot",
+                       "get " + controller + "/FirmwareVersionOnFlash"});
+      steps.push_back({"",
+                       "OEMVDUpgradeFlashROM " + controller + " -OEMVDparams UFIFileName=\"" + image + "\""});
+      steps.push_back({"", "get " + controller + "/FirmwareVersionOnFlash", Expect::kAfterSuccess});
+    }
   }
   steps.push_back({"What the host's iSCSI management sees through the IMA plugin", "ima"});
   steps.push_back(
