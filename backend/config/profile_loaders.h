@@ -17,6 +17,8 @@ u32 VEXO_get_active_profiles(hm_node* controller);
 u32 VEXO_get_configured_profiles(hm_node* controller);
 u32 VEXO_get_port_profile(hm_node* controller, hm_node* profile_group, u32 profile_id, u8 type, u32 max_function);
 u32 VEXO_update_max_pf_count(hm_node* controller, hm_node* profile_group, hm_node* port, u32* max_pf_count);
+// LinkReconfiguration with its LinkConfig groups; only the two ids with ids_only 1.
+u32 VEXO_get_link_reconfig_details(hm_node* controller, u8 ids_only);
 
 }  // extern "C"
 
