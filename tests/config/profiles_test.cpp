@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "backend/config/profile_loaders.h"
+#include "backend/config/profile_readers.h"
+#include "backend/adapter/addressing.h"
 #include "profiles_fixture.h"
 
 namespace vexo::test {
@@ -104,6 +106,38 @@ TEST_F(ProfilesTest, RoCEMergesIntoItsNICFunctionAndHiddenFunctionsShowNone) {
   EXPECT_EQ(get(std::string(kCP) + "/Port0/Function1/AvailableProtocols"), "iSCSI,FCoE,None");
   EXPECT_EQ(get(std::string(kCP) + "/Port0/Function0/AvailableProtocols"), "NIC,RoCE");
   EXPECT_EQ(get("Stoneweaver0/NICPhysicalHBA0/IsRoCEEnabled"), "False") << "function 0 has no RoCE here";
+}
+
+TEST_F(ProfilesTest, StorageFunctionsOfTheActiveConfiguration) {
+  load("tarquel");
+  hand_made_layout(profiles());
+  ASSERT_EQ(VEXO_init(), 0u);
+  hm_node* c = node("Stoneweaver0");
+  const u32 index = static_cast<u32>(get_port_number(node("Stoneweaver0/NICPhysicalHBA0")));
+  u32 count = 99;
+  u16 numbers[8] = {};
+  u8 protocols[8] = {};
+  EXPECT_EQ(VEXO_get_storage_functions(index, 0, 0, c, &count, numbers, protocols, 1), 0u);
+  EXPECT_EQ(count, 1u);
+  EXPECT_EQ(numbers[0], 4);
+  EXPECT_EQ(protocols[0], 1) << "a disabled function counts as NIC";
+  EXPECT_EQ(VEXO_get_storage_functions(index, 0, 0, c, &count, numbers, protocols, 0), 0u);
+  EXPECT_EQ(count, 0u);
+  auto& p = profiles();
+  p.active.clear();
+  for (u16 pf = 0; pf < 10; ++pf) p.active.push_back(pcie_descriptor(pf, 4, 1, 0x04, 0, 0));
+  EXPECT_EQ(VEXO_get_storage_functions(index, 0, 0, c, &count, numbers, protocols, 0), 0u);
+  EXPECT_EQ(count, 8u) << "the collection holds eight";
+  EXPECT_EQ(protocols[7], 4);
+  p.active.clear();
+  EXPECT_EQ(VEXO_get_storage_functions(index, 0, 0, c, &count, numbers, protocols, 0), 288u) << "no descriptor";
+  std::vector<u8> older(kProfileConfigBytes, 0);
+  older[0] = 1, older[4] = 0x40, older[5] = 72;
+  p.raw_answer[CONFIG_ACTIVE] = older;
+  EXPECT_EQ(VEXO_get_storage_functions(index, 0, 0, c, &count, numbers, protocols, 0), 288u);
+  p.supported = false;
+  EXPECT_EQ(VEXO_get_storage_functions(index, 0, 0, c, &count, numbers, protocols, 0), 213u);
+  EXPECT_EQ(status().first, 0u);
 }
 
 TEST_F(ProfilesTest, TheActiveWalkStopsPastTheMaximumFunctionNumber) {
