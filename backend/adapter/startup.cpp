@@ -13,6 +13,7 @@
 #include "backend/adapter/node_handle.h"
 #include "backend/adapter/prop_util.h"
 #include "backend/config/config_handlers.h"
+#include "backend/config/pending_file.h"
 #include "backend/adapter/saved_files.h"
 #include "transport/backend_hooks.h"
 #include "transport/device_nodes.h"
@@ -113,7 +114,7 @@ u32 backend_init(void) {
   VEXO_enumerate_iscsi_functions();
   VEXO_enumerate_nic_functions();
   set_port_bitmap();
-  VEXO_delete_file(vexo::host::host_path("/scratch/Quorix/config_prof.txt").c_str());
+  vexo::profile::remove_pending_file();
   for_each_instance(&ROOT, "Stoneweaver", [](hm_node* controller) {
     load_controller(controller);
     return true;

@@ -15,6 +15,8 @@ bool read_all(std::vector<std::string>& lines) {
 
 }  // namespace
 
+bool remove_pending_file() { return vexo::host::remove_file(kPendingFile); }
+
 bool drop_controller_lines(const PendingKey& key) {
   vexo::host::FileLock lock(kPendingFile);
   std::vector<std::string> lines;

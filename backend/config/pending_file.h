@@ -17,6 +17,9 @@ namespace vexo::profile {
 inline constexpr const char* kPendingFile = "/scratch/Quorix/config_prof.txt";
 inline constexpr unsigned kPendingMode = 0644;
 
+// Removes the file and a temporary copy a crash left (start-up). True when both are gone.
+bool remove_pending_file();
+
 // Drops every line of the controller. False when the file is missing or
 // cannot be rewritten (it is left as it was).
 bool drop_controller_lines(const PendingKey& key);

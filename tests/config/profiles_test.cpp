@@ -43,6 +43,15 @@ TEST_F(ProfilesTest, StartUpBuildsTheOfferedActiveAndConfiguredProfiles) {
   EXPECT_EQ(pending(), "TRQSIM0001,0x7,2,None,0x0,NIC,Disabled\nTRQSIM0001,0x7,2,None,0x1,NIC,Disabled\n");
 }
 
+TEST_F(ProfilesTest, StartUpDropsLastRunsFileAndACopyACrashLeft) {
+  load("tarquel");
+  root.write("/scratch/Quorix/config_prof.txt", "OLD,0x1,2,None,0x0,NIC,N/A\n");
+  root.write("/scratch/Quorix/config_prof.txt.tmp", "OLD,0x1,2,None,0x0,NI");
+  ASSERT_EQ(VEXO_init(), 0u);
+  EXPECT_EQ(pending().find("OLD"), std::string::npos);
+  EXPECT_FALSE(root.exists("/scratch/Quorix/config_prof.txt.tmp"));
+}
+
 TEST_F(ProfilesTest, RequestsCarryTheProfileConfigTypeAndQueryFlag) {
   start("tarquel");
   sim->clear_journal();
@@ -354,6 +363,41 @@ TEST_F(ProfilesTest, MalformedAnswersEndTheWalk) {
   ASSERT_EQ(VEXO_init(), 0u);
   EXPECT_TRUE(child_groups(kAP).empty());
   EXPECT_TRUE(child_groups(kCP).empty());
+}
+
+}  // namespace
+}  // namespace vexo::test
+
+namespace vexo::test {
+namespace {
+
+std::string dump_writable() {
+  char* text = nullptr;
+  size_t size = 0;
+  FILE* out = open_memstream(&text, &size);
+  save_node(nullptr, out, PROP_WRITABLE);
+  fclose(out);
+  std::string s(text, size);
+  free(text);
+  return s;
+}
+
+TEST_F(ProfilesTest, EditedValuesRoundTripThroughDumpAndRestore) {
+  start("tarquel");
+  ASSERT_EQ(set(std::string(kCP) + "/Port1/Function0/Protocol", "iSCSI"), 0u);
+  ASSERT_EQ(set(std::string(kCP) + "/Port1/MCType", "NPAR"), 0u);
+  ASSERT_EQ(set(std::string(kCP) + "/ProfileId", "3"), 0u);
+  const std::string before = dump_writable();
+  EXPECT_NE(before.find("ConfiguredProfile/Port1/Function0/Protocol|iSCSI"), std::string::npos) << before;
+
+  VEXO_exit();
+  ASSERT_EQ(VEXO_init(), 0u);
+  EXPECT_EQ(get(std::string(kCP) + "/Port1/Function0/Protocol"), "NIC") << "a restart starts from the firmware";
+  FILE* in = fmemopen(const_cast<char*>(before.data()), before.size(), "r");
+  EXPECT_EQ(restore_hm(in), 0u);
+  fclose(in);
+  EXPECT_EQ(dump_writable(), before);
+  EXPECT_EQ(pending(), "TRQSIM0001,0x7,3,None,0x0,NIC,Disabled\nTRQSIM0001,0x7,3,NPAR,0x1,iSCSI,Disabled\n");
 }
 
 }  // namespace
