@@ -7,6 +7,7 @@
 #include <string>
 
 #include "backend/adapter/addressing.h"
+#include "backend/adapter/command_guard.h"
 #include "backend/adapter/prop_util.h"
 #include "backend/config/config_handlers.h"
 #include "backend/config/config_status.h"
@@ -81,7 +82,8 @@ u32 handle_ConfiguredProfile_Port_MCType(hm_node* property, char* buffer, u32 op
     if (!same_text(value, "None")) {
       char supported[256] = {};
       hm_node* channels = vexo::adapter::child_group(controller, "ChannelManagement");
-      if (!channels || read_prop(channels, "SupportedMCTypes", supported) != 0) return 1;
+      vexo::adapter::RebuildGuard guard;  // its handler asks the firmware
+      if (!channels || read_prop(channels, "SupportedMCTypes", supported) != 0 || guard.rebuilt()) return 1;
       if (std::string_view(supported).find(value) == std::string_view::npos)
         return fail(ConfigStatus::ChannelTypeNotSupported);
     }
