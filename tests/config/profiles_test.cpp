@@ -402,3 +402,54 @@ TEST_F(ProfilesTest, EditedValuesRoundTripThroughDumpAndRestore) {
 
 }  // namespace
 }  // namespace vexo::test
+
+namespace vexo::test {
+namespace {
+
+// A controller of the generation after Tarquel: profiles, but no factory
+// profile and management types per adapter.
+void make_qop(vexo::sim::Controller& c) {
+  c.asic = vexo::sim::Asic::Qop;
+  c.device_id = 0x0e10;
+  for (auto& f : c.functions) {
+    f.config[2] = 0x10, f.config[3] = 0x0e;
+    f.config[0x2e] = 0x10, f.config[0x2f] = 0x0e;
+  }
+}
+
+TEST_F(ProfilesTest, ManagementTypesFollowTheLastPortAndOnlyTarquelHasAFactoryProfile) {
+  load("tarquel");
+  make_qop(controller());
+  sim->sync();
+  auto& p = profiles();
+  p.active = {port_descriptor(0, 5, 8), port_descriptor(1, 5, 8)};
+  p.saved = {port_descriptor(0, 5, 8), port_descriptor(1, 1, 8)};
+  ASSERT_EQ(VEXO_init(), 0u);
+  EXPECT_EQ(get("Stoneweaver0/ChannelManagement/CurrentManagementType"), "NPAR");
+  EXPECT_EQ(get("Stoneweaver0/ChannelManagement/ConfiguredManagementType"), "N/A");
+  EXPECT_EQ(run(kPM, "SetFactoryDefaults"), 1u);
+  EXPECT_EQ(status(), (std::pair<u32, std::string>{301, "Setting factory profile default settings is not supported on "
+                                                         "this adapter."}));
+}
+
+TEST_F(ProfilesTest, TheProfileReaderSendsTheIdAndTheTypeWithItsQueryFlag) {
+  start("tarquel");
+  sim->clear_journal();
+  profile_config_buffer* b = VEXO_get_profile(node("Stoneweaver0"), CONFIG_LISTED, 5, 1);
+  EXPECT_EQ(b, nullptr) << "profile 5 is not offered";
+  EXPECT_EQ(status().first, 278u);
+  b = VEXO_get_profile(node("Stoneweaver0"), CONFIG_ACTIVE, 0, 0);
+  ASSERT_NE(b, nullptr);
+  EXPECT_EQ(b->head.resource_desc_count, profiles().active.size());
+  vexo_dfree(reinterpret_cast<u8*>(b));
+  ASSERT_EQ(sent(164).size(), 2u);
+  EXPECT_EQ(sent(164)[0][0], 5);
+  EXPECT_EQ(sent(164)[0][1], 0x05);
+  EXPECT_EQ(sent(164)[1][0], 0);
+  EXPECT_EQ(sent(164)[1][1], 0x02);
+  EXPECT_EQ(VEXO_get_profile(node("Stoneweaver0/ProfileManagement"), CONFIG_ACTIVE, 0, 0), nullptr)
+      << "a group without physical function";
+}
+
+}  // namespace
+}  // namespace vexo::test
