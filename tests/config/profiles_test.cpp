@@ -340,8 +340,11 @@ TEST_F(ProfilesTest, AHundredAndOneProfilesBuildAHundred) {
   load("tarquel");
   auto& p = profiles();
   while (p.profiles.size() < 101) p.profiles.push_back({static_cast<u8>(p.profiles.size() + 30), "more", p.active, {}});
+  p.profiles[1].description = std::string(600, 'p');  // fills its 512 bytes without NUL
   ASSERT_EQ(VEXO_init(), 0u);
   EXPECT_EQ(child_groups(kPM).size(), 102u);
+  EXPECT_EQ(get(std::string(kPM) + "/Profile1/ProfileDescription"), std::string(255, 'p'));
+  EXPECT_EQ(get(std::string(kPM) + "/Profile2/ProfileDescription"), "NIC with RoCE and SR-IOV");
   EXPECT_EQ(VEXO_list_available_profiles(node("Stoneweaver0")), 1u);
 }
 
