@@ -3,6 +3,8 @@
 // pending file, and the profile actions leave their notices.
 #include <gtest/gtest.h>
 
+#include "backend/config/pending_fields.h"
+#include "backend/config/pending_lines.h"
 #include "backend/config/profile_loaders.h"
 #include "backend/config/profile_readers.h"
 #include "backend/adapter/addressing.h"
@@ -185,6 +187,23 @@ TEST_F(ProfilesTest, EditsLiveInThePendingFile) {
   // Without the file a read answers the cached value.
   std::remove(root.path("/scratch/Quorix/config_prof.txt").c_str());
   EXPECT_EQ(get(f1), "iSCSI");
+}
+
+TEST_F(ProfilesTest, FieldsByControllerForTheOtherHandlers) {
+  start("tarquel");
+  hm_node* c = node("Stoneweaver0");
+  EXPECT_EQ(VEXO_set_config_prof_prop(c, "0x1", "Enabled", 1, kSriovField), 0u);
+  char record[7][256] = {};
+  ASSERT_EQ(VEXO_get_config_prof_prop(c, "0x1", record, 1), 0u);
+  EXPECT_STREQ(record[kSriovField], "Enabled");
+  EXPECT_STREQ(record[kFunctionField], "0x1");
+  ASSERT_EQ(VEXO_get_config_prof_prop(c, nullptr, record, 0), 0u);
+  EXPECT_STREQ(record[kFunctionField], "0x0") << "the controller's first line";
+  EXPECT_EQ(VEXO_get_config_prof_prop(c, "0x9", record, 1), 1u);
+  EXPECT_EQ(VEXO_set_config_prof_prop(c, "0x1", "a,b", 1, kSriovField), 1u);
+  EXPECT_EQ(VEXO_delete_cfg_prof_from_file("trqsim0001", "0x7"), 0u);
+  EXPECT_EQ(pending(), "");
+  EXPECT_EQ(VEXO_get_config_prof_prop(c, nullptr, record, 0), 1u);
 }
 
 TEST_F(ProfilesTest, AReadOfAFunctionWithoutLineKeepsItsValue) {
