@@ -6,7 +6,7 @@
 #include <string>
 #include <system_error>
 
-#include "transport/host/host_root.h"
+#include "ground/host_root.h"
 
 inline void start_fuzz_host_root(const std::string& root) {
   std::error_code ec;

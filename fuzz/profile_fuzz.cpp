@@ -18,7 +18,7 @@
 #include "fuzz_host_root.h"
 #include "sim/adapter/firmware.h"
 #include "sim/config/profile_firmware.h"
-#include "transport/host/host_root.h"
+#include "ground/host_root.h"
 
 namespace {
 

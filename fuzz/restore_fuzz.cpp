@@ -14,7 +14,7 @@
 #include "box_schema.h"
 #include "engine/hm.h"
 #include "fuzz_host_root.h"
-#include "transport/host/host_root.h"
+#include "ground/host_root.h"
 
 namespace {
 

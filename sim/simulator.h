@@ -14,9 +14,9 @@
 #include <vector>
 
 #include "engine/hm.h"
+#include "host/driver.h"
 #include "sim/state_store.h"
 #include "sim/tool_recorder.h"
-#include "transport/host/driver.h"
 #include "transport/pci_ids.h"
 
 namespace vexo::sim {

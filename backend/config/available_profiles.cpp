@@ -2,9 +2,8 @@
 // list, each with a Protocol group per protocol the profile's capacities name.
 #include <cstdio>
 
-#include "backend/adapter/command_guard.h"
+#include "backend/adapter/command.h"
 #include "backend/adapter/prop_util.h"
-#include "backend/config/config_status.h"
 #include "backend/config/descriptor_walk.h"
 #include "backend/config/profile_access.h"
 #include "backend/config/profile_loaders.h"
@@ -50,15 +49,14 @@ u32 VEXO_get_profile_capacities(u32 profile_id, hm_node* profile, hm_node* contr
     }
     return true;
   });
-  Block caps = zeroed_block(kProfileCapBytes);
-  if (!caps) return fail(ConfigStatus::ConfigInsufficientBuffer);
-  caps[0] = static_cast<u8>(profile_id);
-  vexo::adapter::RebuildGuard guard;
-  const u32 r = ioctl_get_profile_cap(a->index, caps.get(), kProfileCapBytes, a->domain, a->port, a->controller);
-  if (guard.rebuilt()) return 1;
-  if (r != 0) return fail(ConfigStatus::ProfileCapacitiesFailed);
+  vexo::adapter::FirmwareBuffer<profile_capacities> caps;
+  if (!caps) return fail(Status::InsufficientBuffer);
+  caps->head.profile_id = static_cast<u8>(profile_id);
+  const CommandResult r = send(*a, ioctl_get_profile_cap, caps.get(), kProfileCapBytes);
+  if (r.rebuilt) return 1;
+  if (r.status != 0) return fail(Status::ProfileCapacitiesFailed);
   u32 result = 0;
-  walk_capabilities({caps.get(), kProfileCapBytes}, [&](const Descriptor& d) {
+  walk_capabilities({caps.bytes(), kProfileCapBytes}, [&](const Descriptor& d) {
     hm_node* added = profile;  // non-null: nothing to build
     switch (d.type) {
       case CAP_NIC:
@@ -101,13 +99,11 @@ u32 VEXO_list_available_profiles(hm_node* controller) {
   }
   const std::optional<Address> a = controller_address(controller);
   if (!a) return 1;
-  Block block = zeroed_block(kProfileListBytes);
-  if (!block) return fail(ConfigStatus::ConfigInsufficientBuffer);
-  vexo::adapter::RebuildGuard guard;
-  const u32 r = ioctl_get_profile_list(a->index, block.get(), kProfileListBytes, a->domain, a->port, a->controller);
-  if (guard.rebuilt()) return 1;
-  if (r != 0) return fail(ConfigStatus::ProfileListFailed);
-  const auto* list = reinterpret_cast<const profile_list*>(block.get());
+  vexo::adapter::FirmwareBuffer<profile_list> list;
+  if (!list) return fail(Status::InsufficientBuffer);
+  const CommandResult r = send(*a, ioctl_get_profile_list, list.get(), kProfileListBytes);
+  if (r.rebuilt) return 1;
+  if (r.status != 0) return fail(Status::ProfileListFailed);
   // The answer holds at most 101 descriptors, whatever its count says.
   const u32 count = std::min<u32>(list->profile_descriptor_count, kMaxListedProfiles);
   for (u32 i = 0; i < count; ++i) {
@@ -121,8 +117,7 @@ u32 VEXO_list_available_profiles(hm_node* controller) {
     pdebug(kBackend, 6, "%s:profile %u index %u\n", "VEXO_list_available_profiles", d.profile_id, d.profile_index);
     set_prop_val(profile, "ProfileId", "%d", d.profile_id);
     set_prop_val(profile, "ProfileDescription", "%.*s", static_cast<int>(text.size()), text.data());
-    VEXO_get_profile_capacities(d.profile_id, profile, controller);
-    if (guard.rebuilt()) return 1;
+    if (send_call([&] { return VEXO_get_profile_capacities(d.profile_id, profile, controller); }).rebuilt) return 1;
   }
   return 0;
 }

@@ -7,10 +7,9 @@
 #include <string>
 
 #include "backend/adapter/addressing.h"
-#include "backend/adapter/command_guard.h"
+#include "backend/adapter/command.h"
 #include "backend/adapter/prop_util.h"
 #include "backend/config/config_handlers.h"
-#include "backend/config/config_status.h"
 #include "backend/config/descriptor_walk.h"
 #include "backend/config/pending_file.h"
 #include "backend/config/profile_access.h"
@@ -65,7 +64,7 @@ u32 handle_ConfiguredProfile_ProfileId(hm_node* property, char* buffer, u32 op) 
   }
   if (vm_flag) {
     store(property, "N/A", buffer);
-    return fail(ConfigStatus::ConfigNotOnVirtualFunction);
+    return fail(Status::VirtualFunctionUnsupported);
   }
   return answer_pending(property, key, std::nullopt, kProfileIdField, buffer);
 }
@@ -78,14 +77,16 @@ u32 handle_ConfiguredProfile_Port_MCType(hm_node* property, char* buffer, u32 op
   const std::optional<PendingKey> key = pending_key(controller);
   if (op == PROP_OP_SET) {
     const std::string value = buffer;
-    if (same_text(value, "KDFlex") || same_text(value, "KDFlexQBG")) return fail(ConfigStatus::ChannelTypeNotSupported);
+    if (same_text(value, "KDFlex") || same_text(value, "KDFlexQBG")) return fail(Status::ChannelTypeNotSupported);
     if (!same_text(value, "None")) {
       char supported[256] = {};
       hm_node* channels = vexo::adapter::child_group(controller, "ChannelManagement");
-      vexo::adapter::RebuildGuard guard;  // its handler asks the firmware
-      if (!channels || read_prop(channels, "SupportedMCTypes", supported) != 0 || guard.rebuilt()) return 1;
+      if (!channels) return 1;
+      // Its handler asks the firmware.
+      const CommandResult r = send_call([&] { return read_prop(channels, "SupportedMCTypes", supported); });
+      if (!r.ok()) return 1;
       if (std::string_view(supported).find(value) == std::string_view::npos)
-        return fail(ConfigStatus::ChannelTypeNotSupported);
+        return fail(Status::ChannelTypeNotSupported);
     }
     u32 result = 0;
     vexo::adapter::for_each_instance(port, "Function", [&](hm_node* f) {
@@ -118,7 +119,7 @@ u32 handle_ConfiguredProfile_Port_Function_Protocol(hm_node* property, char* buf
   if (op == PROP_OP_SET) {
     // Only the protocol names: the value goes into a comma-separated line.
     const char* name = protocol_name(buffer);
-    if (!name) return fail(ConfigStatus::ConfigInvalidValue);
+    if (!name) return fail(Status::InvalidValue);
     // Function 0 is never hidden.
     if (same_text(number, "0x0") && same_text(name, "None")) name = "NIC";
     if (key) set_pending_field(*key, std::string_view(number), kProtocolField, name);

@@ -4,10 +4,9 @@
 #include <cstdlib>
 
 #include "backend/adapter/addressing.h"
-#include "backend/adapter/command_guard.h"
+#include "backend/adapter/command.h"
 #include "backend/adapter/prop_util.h"
 #include "backend/config/config_handlers.h"
-#include "backend/config/config_status.h"
 #include "backend/config/profile_access.h"
 #include "backend/config/profile_loaders.h"
 #include "hierarchy/builders.h"
@@ -28,15 +27,15 @@ void set_id(hm_node* group, const char* name, u8 id) {
 // configured profile.
 u32 set_link(hm_node* group, const select_id_request& request) {
   hm_node* controller = vexo::adapter::controller_of(group);
-  if (vm_flag) return fail(ConfigStatus::ConfigNotOnVirtualFunction);
-  if (!controller || legacy_generation(controller)) return fail(ConfigStatus::LinkReconfigNotSupported);
+  if (vm_flag) return fail(Status::VirtualFunctionUnsupported);
+  if (!controller || legacy_generation(controller)) return fail(Status::LinkReconfigNotSupported);
   std::optional<Address> a = controller_address(controller);
   if (!a) return 1;
   select_id_request r = request;
-  vexo::adapter::RebuildGuard guard;
-  const u32 status = ioctl_set_link_reconfig(a->index, &r, 0, 0, a->controller);
-  if (guard.rebuilt()) return 1;
-  if (status != 0) return fail(ConfigStatus::SetLinkReconfigFailed);
+  a->domain = a->port = 0;  // the action node's: under no function or port
+  const CommandResult sent = send(*a, ioctl_set_link_reconfig, &r);
+  if (sent.rebuilt) return 1;
+  if (sent.status != 0) return fail(Status::SetLinkReconfigFailed);
   return reload_configured_profile(controller);
 }
 
@@ -53,13 +52,11 @@ u32 VEXO_get_link_reconfig_details(hm_node* controller, u8 ids_only) {
   }
   const std::optional<Address> a = controller_address(controller);
   if (!a) return 1;
-  Block block = zeroed_block(kLinkReconfigBytes);
-  if (!block) return fail(ConfigStatus::ConfigInsufficientBuffer);
-  vexo::adapter::RebuildGuard guard;
-  const u32 r = ioctl_get_link_reconfig(a->index, block.get(), kLinkReconfigBytes, a->domain, a->port, a->controller);
-  if (guard.rebuilt()) return 1;
-  if (r != 0) return fail(ConfigStatus::LinkReconfigFailed);
-  const auto* record = reinterpret_cast<const link_reconfig*>(block.get());
+  vexo::adapter::FirmwareBuffer<link_reconfig> record;
+  if (!record) return fail(Status::InsufficientBuffer);
+  const CommandResult r = send(*a, ioctl_get_link_reconfig, record.get(), kLinkReconfigBytes);
+  if (r.rebuilt) return 1;
+  if (r.status != 0) return fail(Status::LinkReconfigFailed);
   set_id(group, "ActiveLinkConfigID", record->active_link_config_id);
   set_id(group, "ConfiguredLinkConfigID", record->next_link_config_id);
   if (ids_only) return 0;
@@ -85,9 +82,7 @@ u32 handle_ConfiguredLinkConfigID(hm_node* property, char* buffer, u32) {
   if (legacy_generation(controller)) {
     set_prop_val(group, "ConfiguredLinkConfigID", "%s", "N/A");
   } else {
-    vexo::adapter::RebuildGuard guard;
-    const u32 r = VEXO_get_link_reconfig_details(controller, 1);
-    if (guard.rebuilt() || r != 0) return 1;
+    if (!send_call([&] { return VEXO_get_link_reconfig_details(controller, 1); }).ok()) return 1;
   }
   vexo::adapter::answer_cached(property, buffer);
   return 0;

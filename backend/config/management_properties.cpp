@@ -5,10 +5,9 @@
 #include <string>
 
 #include "backend/adapter/addressing.h"
-#include "backend/adapter/command_guard.h"
+#include "backend/adapter/command.h"
 #include "backend/adapter/prop_util.h"
 #include "backend/config/config_handlers.h"
-#include "backend/config/config_status.h"
 #include "backend/config/descriptor_walk.h"
 #include "backend/config/profile_access.h"
 #include "backend/config/profile_codes.h"
@@ -27,16 +26,14 @@ u32 store(hm_node* property, const char* value, char* buffer) {
 
 u32 refuse_on_vf(hm_node* property, char* buffer) {
   store(property, "N/A", buffer);
-  return fail(ConfigStatus::ConfigNotOnVirtualFunction);
+  return fail(Status::VirtualFunctionUnsupported);
 }
 
 // Whether the firmware configuration says the adapter has no multichannel
 // management (function_caps bit 6); a failed read says nothing.
 bool no_management(const Address& a, bool& rebuilt) {
   fw_config_record r{};
-  vexo::adapter::RebuildGuard guard;
-  ioctl_get_fw_config(a.index, &r, a.domain, a.port, a.protocol);
-  rebuilt = guard.rebuilt();
+  rebuilt = send(a, ioctl_get_fw_config, &r).rebuilt;
   return (r.function_caps >> 6) & 1;
 }
 
@@ -57,10 +54,9 @@ u32 handle_SupportedMCTypes(hm_node* property, char* buffer, u32) {
   if (none) return store(property, "N/A", buffer);
   if (vm_flag) return refuse_on_vf(property, buffer);
   capabilities_record caps{};
-  vexo::adapter::RebuildGuard guard;
-  const u32 r = ioctl_get_capabilities(a->index, &caps, a->domain, a->port, a->controller);
-  if (guard.rebuilt()) return 1;
-  if (r != 0) return fail(ConfigStatus::CapabilitiesFailed);
+  const CommandResult r = send(*a, ioctl_get_capabilities, &caps);
+  if (r.rebuilt) return 1;
+  if (r.status != 0) return fail(Status::CapabilitiesFailed);
   return store(property, supported_mc_types(caps.capabilities).c_str(), buffer);
 }
 
@@ -78,8 +74,7 @@ u32 handle_ChannelManagement_details(hm_node* property, char* buffer, u32) {
   if (type == SW_TYPE_SW2 || type == SW_TYPE_VELKOR || type == SW_TYPE_TARQUEL) return both("N/A");
   if (vm_flag) return refuse_on_vf(property, buffer);
   char supported[256] = {};
-  vexo::adapter::RebuildGuard guard;
-  if (read_prop(group, "SupportedMCTypes", supported) != 0 || guard.rebuilt()) return 1;
+  if (!send_call([&] { return read_prop(group, "SupportedMCTypes", supported); }).ok()) return 1;
   if (same_text(supported, "N/A")) return both("N/A");
   const std::optional<Address> a = controller_address(controller);
   if (!a) return 1;
@@ -120,13 +115,13 @@ u32 handle_RebootRequired(hm_node* property, char* buffer, u32) {
   if (vm_flag) return refuse_on_vf(property, buffer);
   hm_node* controller = ancestor(property, 2);
   if (!controller) return 1;
-  const std::optional<Address> a = controller_address(controller);
+  std::optional<Address> a = controller_address(controller);
   if (!a) return 1;
+  a->domain = a->port = 0;  // the property's own: under no function or port
   get_reset_params r{};
-  vexo::adapter::RebuildGuard guard;
-  const u32 status = ioctl_get_reset_needed(a->index, &r, 0, 0, a->controller);
-  if (guard.rebuilt()) return 1;
-  if (status != 0) return fail(ConfigStatus::ResetNeededFailed);
+  const CommandResult sent = send(*a, ioctl_get_reset_needed, &r);
+  if (sent.rebuilt) return 1;
+  if (sent.status != 0) return fail(Status::ResetNeededFailed);
   return store(property, r.change_status ? "Yes" : "No", buffer);
 }
 
@@ -140,12 +135,9 @@ u32 handle_IsRoCEEnabled(hm_node* property, char* buffer, u32) {
   hm_node* pci = vexo::adapter::child_group(function, "PCI");
   char number[256] = {};
   if (!pci || read_prop(pci, "FunctionNumber", number) != 0) return 1;
-  const i32 index = get_port_number(function);
-  if (index < 0) return 1;
-  Address a;
-  a.index = static_cast<u32>(index);
-  a.port = static_cast<u8>(get_phba_port_number(function));
-  a.protocol = VEXO_PROTO_NIC;
+  Address a = vexo::adapter::command_address(function);
+  if (!a.valid()) return 1;
+  a.path = VEXO_PROTO_NIC;  // its own function on the NIC node
   bool rebuilt = false;
   std::optional<ProfileAnswer> active = read_profile_at(a, CONFIG_ACTIVE, 0, false, &rebuilt);
   if (!active) return 1;

@@ -2,12 +2,11 @@
 
 #include <algorithm>
 
-#include "transport/host/safe_file.h"
+#include "host/safe_file.h"
 
 namespace vexo::profile {
 namespace {
 
-constexpr u32 kBackend = 2;
 
 bool read_all(std::vector<std::string>& lines) {
   return vexo::host::read_lines(kPendingFile, kPendingMaxLine, lines);

@@ -6,9 +6,8 @@
 #include <optional>
 #include <string>
 
-#include "backend/adapter/command_guard.h"
+#include "backend/adapter/command.h"
 #include "backend/adapter/prop_util.h"
-#include "backend/config/config_status.h"
 #include "backend/config/descriptor_walk.h"
 #include "backend/config/pending_file.h"
 #include "backend/config/profile_access.h"
@@ -181,18 +180,17 @@ u32 load_view(hm_node* controller, bool configured) {
   const std::optional<Address> a = controller_address(controller);
   if (!a) return 1;
   active_profile_record ids{};
-  vexo::adapter::RebuildGuard guard;
-  u32 r = ioctl_get_active_profile(a->index, &ids, a->domain, a->port, a->controller);
-  if (guard.rebuilt()) return 1;
-  if (r != 0) return fail(ConfigStatus::ActiveProfileFailed);
+  const CommandResult r = send(*a, ioctl_get_active_profile, &ids);
+  if (r.rebuilt) return 1;
+  if (r.status != 0) return fail(Status::ActiveProfileFailed);
   const u16 id = configured ? ids.next_profile_id : ids.active_profile_id;
   set_prop_val(view, "ProfileId", "%d", id);
   u32 max_function = 0;
   if (!configured) {
     ari_settings ari{};
-    r = ioctl_get_ari_settings(a->index, &ari, a->domain, a->port, a->protocol);
-    if (guard.rebuilt()) return 1;
-    if (r == 0) max_function = ari.max_function_number;
+    const CommandResult got = send(*a, ioctl_get_ari_settings, &ari);
+    if (got.rebuilt) return 1;
+    if (got.status == 0) max_function = ari.max_function_number;
   }
   return VEXO_get_port_profile(controller, view, id, configured ? CONFIG_SAVED : CONFIG_ACTIVE, max_function);
 }

@@ -1,9 +1,8 @@
 #include "backend/config/profile_access.h"
 
 #include "backend/adapter/addressing.h"
-#include "backend/adapter/command_guard.h"
+#include "backend/adapter/command.h"
 #include "backend/adapter/prop_util.h"
-#include "backend/config/config_status.h"
 #include "transport/commands.h"
 #include "transport/device_nodes.h"
 
@@ -17,21 +16,9 @@ bool legacy_generation(hm_node* controller) {
 std::optional<Address> controller_address(hm_node* controller) {
   hm_node* function = vexo::adapter::first_function(controller);
   if (!function) return std::nullopt;
-  const i32 index = get_port_number(function);
-  if (index < 0) return std::nullopt;
-  Address a;
-  a.index = static_cast<u32>(index);
-  a.domain = static_cast<u8>(get_domain_id(function));
-  a.port = static_cast<u8>(get_phba_port_number(function));
-  a.controller = get_sw_instance(controller);
-  a.protocol = get_the_protocol(a.controller);
+  const Address a = vexo::adapter::command_address(function);
+  if (!a.valid()) return std::nullopt;
   return a;
-}
-
-Block zeroed_block(u32 size) {
-  Block b(vexo_dmalloc(size));
-  if (b) std::memset(b.get(), 0, size);
-  return b;
 }
 
 std::optional<ProfileAnswer> read_profile(hm_node* controller, u8 type, u8 profile_id, bool query, bool* rebuilt) {
@@ -44,24 +31,22 @@ std::optional<ProfileAnswer> read_profile(hm_node* controller, u8 type, u8 profi
 std::optional<ProfileAnswer> read_profile_at(const Address& address, u8 type, u8 profile_id, bool query,
                                              bool* rebuilt) {
   if (rebuilt) *rebuilt = false;
-  const Address* a = &address;
-  ProfileAnswer answer{zeroed_block(kProfileConfigBytes)};
+  ProfileAnswer answer{std::unique_ptr<u8[], BlockFree>(vexo_dmalloc(kProfileConfigBytes))};
   if (!answer.bytes) {
-    fail(ConfigStatus::ConfigMemoryAllocation);
+    fail(Status::MemoryAllocationFailed);
     return std::nullopt;
   }
+  std::memset(answer.bytes.get(), 0, kProfileConfigBytes);
   answer.bytes[0] = profile_id;
   answer.bytes[1] = static_cast<u8>((type & 3) | (query ? kQueryFlag : 0));
-  vexo::adapter::RebuildGuard guard;
-  const u32 r = ioctl_get_profile_config(a->index, answer.bytes.get(), kProfileConfigBytes, a->domain, a->port,
-                                         a->protocol);
-  if (guard.rebuilt()) {
+  const CommandResult r = send(address, ioctl_get_profile_config, answer.bytes.get(), kProfileConfigBytes);
+  if (r.rebuilt) {
     if (rebuilt) *rebuilt = true;
     return std::nullopt;
   }
-  if (r != 0) {
-    pdebug(kBackend, 3, "%s:ioctl_get_profile_config failed with status = %u\n", "VEXO_get_profile", r);
-    fail(ConfigStatus::ProfileConfigFailed);
+  if (r.status != 0) {
+    pdebug(kBackend, 3, "%s:ioctl_get_profile_config failed with status = %u\n", "VEXO_get_profile", r.status);
+    fail(Status::ProfileConfigFailed);
     return std::nullopt;
   }
   return answer;

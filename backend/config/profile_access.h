@@ -9,38 +9,37 @@
 #include <optional>
 #include <span>
 
+#include "backend/adapter/command.h"
 #include "backend/config/pending_lines.h"
 #include "engine/hm.h"
+#include "engine/status_catalogue.h"
 #include "transport/records/profile_records.h"
 
 namespace vexo::profile {
 
-inline constexpr u32 kBackend = 2;
+
+using vexo::fail;
+using vexo::set_status;
+using vexo::Status;
+using vexo::adapter::CommandResult;
+using vexo::adapter::send;
+using vexo::adapter::send_call;
 
 // Generations 2 and 3 and Velkor keep no profiles (the older records serve them).
 bool legacy_generation(hm_node* controller);
 
 // Function index, domain and physical port of the controller's first
 // iSCSIPhysicalHBA (else NICPhysicalHBA) instance, and the controller's path.
-struct Address {
-  u32 index = 0;
-  u8 domain = 0;
-  u8 port = 0;
-  u32 protocol = 0;
-  i32 controller = 0;
-};
+using Address = vexo::adapter::CommandAddress;
 std::optional<Address> controller_address(hm_node* controller);
 
-// A zeroed block of the counting allocator, freed with it.
+// One profile configuration answer (kProfileConfigBytes) of the counting
+// allocator; movable, and handed on whole by VEXO_get_profile.
 struct BlockFree {
   void operator()(u8* p) const { vexo_dfree(p); }
 };
-using Block = std::unique_ptr<u8[], BlockFree>;
-Block zeroed_block(u32 size);
-
-// One profile configuration answer (kProfileConfigBytes).
 struct ProfileAnswer {
-  Block bytes;
+  std::unique_ptr<u8[], BlockFree> bytes;
   std::span<const u8> view() const { return {bytes.get(), kProfileConfigBytes}; }
 };
 

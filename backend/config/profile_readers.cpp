@@ -3,7 +3,6 @@
 #include <cstring>
 
 #include "backend/adapter/addressing.h"
-#include "backend/config/config_status.h"
 #include "backend/config/descriptor_walk.h"
 #include "backend/config/profile_access.h"
 #include "transport/commands.h"
@@ -26,14 +25,14 @@ profile_config_buffer* VEXO_get_profile(hm_node* controller, u8 config_type, u8 
 
 u32 VEXO_get_storage_functions(u32 index, u8 domain, u8 port, hm_node* controller, u32* count, u16 functions[8],
                                u8 protocols[8], u32 mode) {
-  Block block = zeroed_block(kProfileConfigBytes);
-  if (!block) return fail(ConfigStatus::ConfigMemoryAllocation);
-  block[1] = CONFIG_ACTIVE;
+  vexo::adapter::FirmwareBuffer<u8> block(kProfileConfigBytes);
+  if (!block) return fail(Status::MemoryAllocationFailed);
+  block.get()[1] = CONFIG_ACTIVE;
   const u32 r = ioctl_get_profile_config(index, block.get(), kProfileConfigBytes, domain, port,
                                          get_the_protocol(get_sw_instance(controller)));
   if (r == kNotKnownHere) return kNotKnownHere;
   // An answer in an older form (or without descriptors) starts below 0x50.
-  if (r != 0 || block[4] < DESC_PCIE) return kOlderForm;
+  if (r != 0 || block.get()[4] < DESC_PCIE) return kOlderForm;
   u32 n = 0;
   walk_resources({block.get(), kProfileConfigBytes}, [&](const Descriptor& d) {
     sli4_resc_desc_pcie p{};

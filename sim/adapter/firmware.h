@@ -14,8 +14,8 @@
 
 #include <string_view>
 
-#include "backend/adapter/records.h"
 #include "sim/simulator.h"
+#include "transport/controller_records.h"
 
 namespace vexo::sim {
 
