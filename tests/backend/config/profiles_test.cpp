@@ -428,21 +428,10 @@ TEST_F(ProfilesTest, EditedValuesRoundTripThroughDumpAndRestore) {
 namespace vexo::test {
 namespace {
 
-// A controller of the generation after Tarquel: profiles, but no factory
-// profile and management types per adapter.
-void make_qop(vexo::sim::Controller& c) {
-  c.asic = vexo::sim::Asic::Qop;
-  c.device_id = 0x0e10;
-  for (auto& f : c.functions) {
-    f.config[2] = 0x10, f.config[3] = 0x0e;
-    f.config[0x2e] = 0x10, f.config[0x2f] = 0x0e;
-  }
-}
-
+// The generation after Tarquel keeps profiles, but no factory profile, and its
+// management types are the adapter's.
 TEST_F(ProfilesTest, ManagementTypesFollowTheLastPortAndOnlyTarquelHasAFactoryProfile) {
-  load("tarquel");
-  make_qop(controller());
-  sim->sync();
+  load("qop");
   auto& p = profiles();
   p.active = {port_descriptor(0, 5, 8), port_descriptor(1, 5, 8)};
   p.saved = {port_descriptor(0, 5, 8), port_descriptor(1, 1, 8)};
