@@ -18,6 +18,7 @@ targets=(
   "restore_fuzz 4096 -dict=fuzz/restore.dict fuzz/corpus"
   "codeset_fuzz 1024"
   "ufi_fuzz 4096 $build/ufi_seed_images"
+  "profile_fuzz 4096 fuzz/profile_corpus"
 )
 mkdir -p "$build/ufi_seed_images"
 "$build/ufi_seeds" "$build/ufi_seed_images"

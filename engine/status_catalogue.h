@@ -82,6 +82,23 @@
   /* ima */ \
   /* config */ \
   X(CurrentMacAddressFailed,   246, "Failed to get current MACAddress. Please check vexo2d.log file for more information.") \
+  X(MaxFunctionNumberInvalid,    6, "Invalid Value.") \
+  X(ProfileIdOutOfRange,         7, "ProfileId: Value out of range. Valid range is from 1 to 255.") \
+  X(ProfileListFailed,         275, "Failed to get profile list. Please check vexo2d.log file for more information.") \
+  X(ProfileCapacitiesFailed,   276, "Failed to get profile capacities. Please check vexo2d.log file for more information.") \
+  X(ActiveProfileFailed,       277, "Failed to get active profile. Please check vexo2d.log file for more information.") \
+  X(ProfileConfigFailed,       278, "Failed to get profile config. Please check vexo2d.log file for more information.") \
+  X(ResetNeededFailed,         279, "Failed to get reset needed. Please check vexo2d.log file for more information.") \
+  X(ProfileConfigured,         280, "Profile configured successfully. Please reboot your system for the changes to take effect.") \
+  X(SetActiveProfileFailed,    281, "Failed to set active profile. Please check vexo2d.log file for more information.") \
+  X(CapabilitiesFailed,        292, "Failed to get capabilities. Please check vexo2d.log file for more information.") \
+  X(ChannelTypeNotSupported,   294, "Failed to execute command. Given channel type is not supported.") \
+  X(FactoryProfileNotSupported, 301, "Setting factory profile default settings is not supported on this adapter.") \
+  X(AriSettingsFailed,         314, "Failed to get ARI settings. Please check vexo2d.log file for more information.") \
+  X(MaxFunctionNumberNotSupported, 316, "Failed to SetMaxFunctionNumber. Because this comamnd is not supported on this adapter.") \
+  X(LinkReconfigFailed,        332, "Failed to get Link Reconfiguration information. Please check vexo2d.log file for more information.") \
+  X(LinkReconfigNotSupported,  333, "Setting factory Link configuration settings is not supported on this adapter.") \
+  X(SetLinkReconfigFailed,     334, "Failed to set Link Reconfiguration settings. Please check vexo2d.log file for more information.") \
   /* port */ \
   /* maintenance */ \
   X(FirmwareUpdatedReboot,      55, "Stoneweaver firmware has been updated. Please reboot your system for the changes to take effect.") \

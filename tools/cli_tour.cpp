@@ -94,6 +94,21 @@ Result run_tour(std::string_view adapter, std::string_view program) {
     }
   }
   steps.push_back({"What the host's iSCSI management sees through the IMA plugin", "ima"});
+  // Profiles, on a controller that keeps them (a Tarquel adapter: --adapter tarquel).
+  const std::string profiles = controller + "/ProfileManagement";
+  if (!controller.empty() && resolve(profiles + "/ConfiguredProfile/Port0/Function0", NODE_GROUP)) {
+    steps.push_back({"The profile the adapter runs now: a port with its PCI functions",
+                     "show " + profiles + "/ActiveProfile/Port0 -l 2"});
+    steps.push_back({"Choosing the profile for the next reboot: the library says a reboot is needed",
+                     "OEMVDSetProfileId " + profiles + " -OEMVDparams ProfileId=\"3\""});
+    steps.push_back({"The configured profile, as the adapter will run after the reboot",
+                     "show " + profiles + "/ConfiguredProfile/Port0 -l 2"});
+    steps.push_back({"Editing a configured function's protocol (kept until SaveProfile sends it)",
+                     "set " + profiles + "/ConfiguredProfile/Port0/Function0/Protocol=NIC+RoCE"});
+    steps.push_back({"", "get " + profiles + "/ConfiguredProfile/Port0/Function0/Protocol"});
+    steps.push_back({"A protocol outside the list is refused",
+                     "set " + profiles + "/ConfiguredProfile/Port0/Function0/Protocol=Hidden", Expect::kRefused});
+  }
   steps.push_back(
       {"The dump of what is configured: the writable properties (VEXODebugLevel holds the 5\n"
        "set above) and the groups that actions created",
@@ -130,9 +145,10 @@ Result run_tour(std::string_view adapter, std::string_view program) {
   std::printf(
       "\n# That was the tour. %s --help lists the commands; try for example\n"
       "#   %s show %s -l 2\n"
-      "#   %s --adapter largest show / -l 1\n",
+      "#   %s --adapter largest show / -l 1\n"
+      "#   %s --adapter tarquel   (the tour with profiles)\n",
       std::string(program).c_str(), std::string(program).c_str(), controller.empty() ? "/" : controller.c_str(),
-      std::string(program).c_str());
+      std::string(program).c_str(), std::string(program).c_str());
   std::fflush(stdout);
   if (result != kOk) error("a step of the tour did not end as it should (see above)");
   return result;

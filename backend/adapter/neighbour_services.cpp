@@ -13,10 +13,6 @@ u32 VEXO_get_all_eventlog(hm_node*) { return 0; }
 u32 VEXO_extfat_modules(hm_node*) { return 0; }
 
 // ---- function, profile and personality configuration ----
-u32 VEXO_list_available_profiles(hm_node*) { return 0; }
-u32 VEXO_get_active_profiles(hm_node*) { return 0; }
-u32 VEXO_get_configured_profiles(hm_node*) { return 0; }
-u32 VEXO_get_link_reconfig_details(hm_node*, u8) { return 0; }
 u32 VEXO_get_ncsi_attributes(i32, i32, hm_node*, hm_node*, u32, u32) { return 0; }
 u32 VEXO_update_current_personality(hm_node*) { return 0; }
 u32 VEXO_update_fd_mac(u32, hm_node*, u32) { return 0; }

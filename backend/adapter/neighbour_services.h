@@ -13,10 +13,6 @@ u32 VEXO_get_all_eventlog(hm_node* controller);
 u32 VEXO_extfat_modules(hm_node* controller);
 
 // Function, profile and personality configuration.
-u32 VEXO_list_available_profiles(hm_node* controller);
-u32 VEXO_get_active_profiles(hm_node* controller);
-u32 VEXO_get_configured_profiles(hm_node* controller);
-u32 VEXO_get_link_reconfig_details(hm_node* controller, u8 refresh);
 u32 VEXO_get_ncsi_attributes(i32 function_index, i32 port, hm_node* ncsi, hm_node* served, u32 unused, u32 create);
 u32 VEXO_update_current_personality(hm_node* controller);
 u32 VEXO_update_fd_mac(u32 function_index, hm_node* function_group, u32 protocol);

@@ -13,6 +13,9 @@
 #include "backend/adapter/prop_util.h"
 #include "backend/adapter/saved_files.h"
 #include "backend/maintenance/upgrade_flash_rom.h"
+#include "backend/config/config_handlers.h"
+#include "backend/config/pending_file.h"
+#include "backend/config/profile_loaders.h"
 #include "ground/host_root.h"
 #include "host/files.h"
 #include "transport/backend_hooks.h"
@@ -85,6 +88,7 @@ u32 backend_init(void) {
   install_transport_hooks();
   vexo::adapter::register_adapter_handlers();
   vexo::maintenance::register_maintenance_handlers();
+  vexo::profile::register_config_handlers();
   // NIC-path commands of the build itself must not tear down the tree being built.
   vexo::transport::BuildScope build;
   pdebug(kBackend, 6, "%s:Called.\n", "backend_init");
@@ -108,7 +112,7 @@ u32 backend_init(void) {
   VEXO_enumerate_iscsi_functions();
   VEXO_enumerate_nic_functions();
   set_port_bitmap();
-  VEXO_delete_file(vexo::host::host_path("/scratch/Quorix/config_prof.txt").c_str());
+  vexo::profile::remove_pending_file();
   for_each_instance(&ROOT, "Stoneweaver", [](hm_node* controller) {
     load_controller(controller);
     return true;

@@ -8,18 +8,20 @@
 
 #include "sim/adapter/firmware.h"
 #include "sim/maintenance/maintenance_firmware.h"
+#include "sim/config/profile_firmware.h"
 
 namespace vexo::sim {
 namespace {
 
-constexpr std::array<std::string_view, 7> kNames = {"sw3",     "sw2-nic", "two-on-bus", "velkor",
-                                                    "tarquel", "largest", "none"};
+constexpr std::array<std::string_view, 8> kNames = {"sw3",     "sw2-nic", "two-on-bus", "velkor",
+                                                    "tarquel", "qop",     "largest",    "none"};
 
 // The firmware commands of every area, installed by each fixture load (tests
 // and the command-line client alike). An area adds its register function here.
 constexpr void (*kAreaCommands[])(Simulator&) = {
     register_adapter_commands,
     register_maintenance_commands,
+    register_config_commands,
 };
 
 std::unique_ptr<Simulator>& installed() {
@@ -98,6 +100,8 @@ bool build(Simulator& sim, std::string_view name) {
     add(sim, {Asic::Velkor, "VLKSIM0001", 2, 0, 2, 6}, "VLK-2P");
   } else if (name == "tarquel") {
     add(sim, {Asic::Tarquel, "TRQSIM0001", 2, 0, 2, 7}, "TRQ-2P");
+  } else if (name == "qop") {
+    add(sim, {Asic::Qop, "QOPSIM0001", 2, 0, 2, 8}, "QOP-2P");
   } else if (name == "largest") {
     // 16 controllers of 4 ports with 8 iSCSI and 4 NIC functions each. The NIC
     // driver describes at most 8 PCI devices of 8 functions: two adapters share

@@ -11,6 +11,7 @@
 //   "two-on-bus" two sw3 adapters on the same PCI bus with different serials
 //   "velkor"     one Velkor controller (NIC functions)
 //   "tarquel"    one Tarquel controller (NIC functions)
+//   "qop"        one controller of the generation after Tarquel (NIC functions)
 //   "largest"    16 controllers, 4 ports each, 128 iSCSI and 64 NIC functions
 //   "none"       no device node at all (the library finds no adapter)
 #pragma once
