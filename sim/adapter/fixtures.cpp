@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "sim/adapter/firmware.h"
+#include "sim/iscsi/iscsi_state.h"
 
 namespace vexo::sim {
 namespace {
@@ -112,6 +113,7 @@ std::span<const std::string_view> fixture_names() { return kNames; }
 
 bool load_fixture(Simulator& sim, std::string_view name) {
   register_adapter_commands(sim);
+  register_iscsi_commands(sim);
   return build(sim, name);
 }
 
