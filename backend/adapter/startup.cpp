@@ -11,6 +11,7 @@
 #include "backend/adapter/enumeration.h"
 #include "backend/adapter/neighbour_services.h"
 #include "backend/adapter/node_handle.h"
+#include "backend/iscsi/handlers.h"
 #include "backend/adapter/prop_util.h"
 #include "backend/adapter/saved_files.h"
 #include "transport/backend_hooks.h"
@@ -86,6 +87,7 @@ void VEXO_save_file_configuration(void) {}
 u32 backend_init(void) {
   install_transport_hooks();
   vexo::adapter::register_adapter_handlers();
+  vexo::iscsi::register_iscsi_handlers();
   // NIC-path commands of the build itself must not tear down the tree being built.
   vexo::transport::BuildScope build;
   pdebug(kBackend, 6, "%s:Called.\n", "backend_init");

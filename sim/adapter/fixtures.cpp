@@ -12,8 +12,8 @@
 namespace vexo::sim {
 namespace {
 
-constexpr std::array<std::string_view, 7> kNames = {"sw3",     "sw2-nic", "two-on-bus", "velkor",
-                                                    "tarquel", "largest", "none"};
+constexpr std::array<std::string_view, 8> kNames = {"sw3",     "sw2-nic", "two-on-bus",    "velkor",
+                                                    "tarquel", "largest", "tarquel-iscsi", "none"};
 
 std::unique_ptr<Simulator>& installed() {
   static std::unique_ptr<Simulator> s;
@@ -91,6 +91,8 @@ bool build(Simulator& sim, std::string_view name) {
     add(sim, {Asic::Velkor, "VLKSIM0001", 2, 0, 2, 6}, "VLK-2P");
   } else if (name == "tarquel") {
     add(sim, {Asic::Tarquel, "TRQSIM0001", 2, 0, 2, 7}, "TRQ-2P");
+  } else if (name == "tarquel-iscsi") {
+    add(sim, {Asic::Tarquel, "TRQSIM0002", 2, 2, 2, 8}, "TRQ-2P");
   } else if (name == "largest") {
     // 16 controllers of 4 ports with 8 iSCSI and 4 NIC functions each. The NIC
     // driver describes at most 8 PCI devices of 8 functions: two adapters share

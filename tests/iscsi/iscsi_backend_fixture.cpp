@@ -2,6 +2,8 @@
 
 #include <sys/stat.h>
 
+#include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -14,10 +16,27 @@ namespace vexo::test {
 
 void IscsiBackendTest::SetUp() {
   std::filesystem::create_directories(root.path("/scratch/Quorix"));
-  start("sw3");
+  start(fixture());
   for (int k = 0; k < 2; ++k)
     if (!get_first_instance(function(k), "LogicalHBA")) initialize_LogicalHBA(function(k), nullptr, nullptr, nullptr);
   ASSERT_NE(lhba(0), nullptr);
+}
+
+u32 IscsiBackendTest::act(std::string_view path, std::initializer_list<const char*> params) {
+  const size_t slash = path.rfind('/');
+  u32 group = 0, action = 0;
+  if (!find(path.substr(0, slash), &group) || !find(path, &action)) return 99;
+  char slots[6][256];
+  for (auto& slot : slots) {
+    std::memset(slot, 0, sizeof slot);
+    slot[0] = VEXO_PARAM_ABSENT;
+  }
+  size_t k = 0;
+  for (const char* p : params) {
+    if (p) std::snprintf(slots[k], sizeof slots[k], "%s", p);
+    ++k;
+  }
+  return VEXO_do_action(group, action, slots, nullptr);
 }
 
 hm_node* IscsiBackendTest::function(int k) const {

@@ -3,7 +3,9 @@
 // and the saved files.
 #pragma once
 
+#include <initializer_list>
 #include <string>
+#include <string_view>
 
 #include "adapter/adapter_fixture.h"
 #include "engine/hm.h"
@@ -14,6 +16,10 @@ namespace vexo::test {
 class IscsiBackendTest : public AdapterTest {
  protected:
   void SetUp() override;
+  virtual std::string_view fixture() const { return "sw3"; }
+  // Runs the action at path ("Stoneweaver0/.../ConfigureVLAN") with the given
+  // parameters (the rest absent); the action's result.
+  u32 act(std::string_view path, std::initializer_list<const char*> params = {});
 
   hm_node* function(int k) const;
   hm_node* lhba(int k = 0) const;
