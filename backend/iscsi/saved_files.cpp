@@ -49,18 +49,6 @@ bool read_login_options(hm_node* options, std::vector<std::string>& values) {
   return true;
 }
 
-// Login option values stored as cached values of the two groups.
-u32 store_login_options(hm_node* options, const std::vector<std::string>& values) {
-  hm_node* authentication = child_group(options, "Authentication");
-  if (!options || !authentication) return 1;
-  u32 r = 0;
-  for (size_t i = 0; i < 12; ++i) {
-    const bool in_authentication = i >= 4 && i <= 9;
-    r |= set_prop_val(in_authentication ? authentication : options, kLoginOptionNames[i], "%s", values[i].c_str());
-  }
-  return r;
-}
-
 // The fields of a tgt_entry from its parts and the twelve values.
 std::vector<std::string> target_line(const std::string& key, const std::string& name, const std::string& address,
                                      const std::string& port, const std::string& qualifier,
@@ -115,6 +103,17 @@ bool key_fields_match(const std::vector<std::string>& fields, const std::string&
 }
 
 }  // namespace
+
+u32 store_login_options(hm_node* options, const std::vector<std::string>& values) {
+  hm_node* authentication = child_group(options, "Authentication");
+  if (!options || !authentication) return 1;
+  u32 r = 0;
+  for (size_t i = 0; i < 12; ++i) {
+    const bool in_authentication = i >= 4 && i <= 9;
+    r |= set_prop_val(in_authentication ? authentication : options, kLoginOptionNames[i], "%s", values[i].c_str());
+  }
+  return r;
+}
 
 std::string key_text(const std::string& entry, std::initializer_list<const char*> texts, u32 qualifier) {
   std::string key = entry;

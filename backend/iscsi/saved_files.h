@@ -33,6 +33,10 @@ using LineRule = std::function<LineFate(const std::string& line, std::string& re
 // fails; the file then stays as it was. 0 when the new content is in place.
 u32 rewrite_saved_file(SavedKind kind, const LineRule& rule);
 
+// Login option values (in the order of kLoginOptionNames) stored as cached
+// values of a login-option group and its Authentication group.
+u32 store_login_options(hm_node* options, const std::vector<std::string>& values);
+
 // Key text of the entry key and the further texts (a null text ends the list)
 // and, unless kNoQualifier, the qualifier in decimal.
 std::string key_text(const std::string& entry, std::initializer_list<const char*> texts, u32 qualifier);
