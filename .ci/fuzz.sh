@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Builds the restore fuzzer with clang (libFuzzer, address and undefined-
-# behaviour sanitizers), apart from the main g++ build, and runs it for
+# Builds the restore and saved-files fuzzers with clang (libFuzzer, address and undefined-
+# behaviour sanitizers), apart from the main g++ build, and runs each for
 # FUZZ_SECONDS (60) seconds. Exits non-zero when the build fails or the fuzzer
 # finds a crash, a leak, a sanitizer report or a hang, or outlives its time;
 # the input that did it is left in the build folder.
@@ -18,3 +18,7 @@ mkdir -p "$build/corpus"
 timeout --kill-after=10 $((seconds + 40)) "$build/restore_fuzz" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -max_len=4096 \
   -dict=fuzz/restore.dict -artifact_prefix="$build/" -print_final_stats=1 "$build/corpus" fuzz/corpus
 echo "fuzz: restore_fuzz ran ${seconds}s and found nothing"
+mkdir -p "$build/corpus-saved_files"
+timeout --kill-after=10 $((seconds + 40)) "$build/saved_files_fuzz" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
+  -max_len=8192 -artifact_prefix="$build/" -print_final_stats=1 "$build/corpus-saved_files" fuzz/corpus-saved_files
+echo "fuzz: saved_files_fuzz ran ${seconds}s and found nothing"
