@@ -41,11 +41,12 @@ struct Step {
 Result run_tour(std::string_view adapter, std::string_view program) {
   std::vector<Step> steps;
   const std::string controller = first_instance("/", 0, "Stoneweaver");
-  std::string port;
+  std::string port, iscsi;
   if (!controller.empty()) {
     uint32_t tag = 0;
     if (VEXO_get_node_tag(0, controller.substr(1).c_str(), &tag, NODE_GROUP) == 0) {
       port = first_instance(controller, tag, "PortDiscoveryAndConfiguration");
+      iscsi = first_instance(controller, tag, "iSCSIPhysicalHBA");
     }
     steps.push_back({"The tree: ROOT and the controller, two levels deep (\"/\" ends a group's name)", "show / -l 2"});
   } else {
@@ -71,6 +72,14 @@ Result run_tour(std::string_view adapter, std::string_view program) {
              "/Diagnostics -OEMVDparams Pattern=\"A5A5A5A5A5A5A5A5\",ByteCount=\"1024\",LoopCount=\"4\"",
          Expect::kMayFail});
     steps.push_back({"", "show " + controller + "/Diagnostics", Expect::kAfterSuccess});
+  }
+  if (!iscsi.empty()) {
+    const std::string tcpip = iscsi + "/Network/TCPIPConfiguration";
+    steps.push_back({"The iSCSI function's network interface: give it an address, then read its settings\n"
+                     "back from the firmware",
+                     "OEMVDConfigureIPAddress " + tcpip +
+                         " -OEMVDparams IPAddress=\"192.0.2.20\",SubnetMask=\"255.255.255.0\""});
+    steps.push_back({"", "show " + tcpip});
   }
   steps.push_back(
       {"The dump of what is configured: the writable properties (VEXODebugLevel holds the 5\n"
