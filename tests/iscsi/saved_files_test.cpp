@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -90,6 +91,19 @@ TEST_F(SavedFiles, FieldsThatWouldShiftOrForgeLinesAreRefused) {
   hm_node* auth = internal_get_node(options, "Authentication", NODE_GROUP);
   EXPECT_EQ(VEXO_set_target_loginoptions(t, options, auth, "TargetSecret", "abc,def"), 1u);
   EXPECT_EQ(VEXO_set_target_loginoptions(t, options, auth, "TargetSecret", "abc\ndef"), 1u);
+  EXPECT_EQ(saved("savetgt.txt"), before);
+}
+
+TEST_F(SavedFiles, NoLockNoWriteAndTheCallerHearsOfIt) {
+  hm_node* t = add_target("iqn.t1", "10.0.0.1", "3260");
+  ASSERT_EQ(VEXO_add_target_into_file(lhba(), t, "iqn.t1", "10.0.0.1", "3260", "", "True"), 0u);
+  const std::string before = saved("savetgt.txt");
+  // A lock file that cannot be opened: no writer may go on without the lock.
+  std::filesystem::remove(root.path("/scratch/Quorix/.saved_files.lock"));
+  std::filesystem::create_directories(root.path("/scratch/Quorix/.saved_files.lock/x"));
+  EXPECT_EQ(VEXO_add_target_into_file(lhba(), t, "iqn.t1", "10.0.0.2", "3260", "", "True"), 1u);
+  EXPECT_EQ(VEXO_update_tgt_entry(lhba(), t, "10.0.0.1", "3260", 5, "True"), 1u);
+  EXPECT_EQ(VEXO_remove_entry_from_file(lhba(), "iqn.t1", "10.0.0.1", "3260", kNoQualifier, 0), 1u);
   EXPECT_EQ(saved("savetgt.txt"), before);
 }
 
