@@ -7,6 +7,7 @@
 
 #include "backend/adapter/addressing.h"
 #include "backend/adapter/prop_util.h"
+#include "backend/adapter/saved_files.h"
 #include "transport/host/host_root.h"
 #include "transport/host/safe_file.h"
 
@@ -138,6 +139,8 @@ u32 append_unless_present(SavedKind kind, const std::string& key, const std::str
   for (const std::string& l : lines)
     if (matches_key_text(l, key, false)) return 0;
   if (!vexo::host::append_line(path_of(kind), line, kSavedFileMode)) return 1;
+  // A file an older release made keeps no wider mode than a new one.
+  VEXO_change_permissions_file(vexo::host::host_path(path_of(kind)).c_str());
   return 0;
 }
 

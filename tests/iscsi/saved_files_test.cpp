@@ -3,6 +3,7 @@
 // lines, secrets kept out of the log, the pruning of targets, and the crash
 // and concurrency harness on the target file.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstring>
 #include <filesystem>
@@ -62,6 +63,9 @@ TEST_F(SavedFiles, TargetLinesAppendedOnceAndCopiedIntoTheTarget) {
                                       static_line(kKey0, "iqn.t1", "192.168.1.20", "326") +
                                       session_line("iqn.t1", "192.168.1.20", "3260", 5));
   EXPECT_EQ(mode_of("savetgt.txt"), 0600u);
+  ASSERT_EQ(::chmod(root.path("/scratch/Quorix/savetgt.txt").c_str(), 0644), 0);
+  ASSERT_EQ(VEXO_update_tgt_entry(lhba(), t, "192.168.1.20", "3260", 6, "True"), 0u);
+  EXPECT_EQ(mode_of("savetgt.txt"), 0600u) << "an append narrows an old file's mode";
   hm_node* options = internal_get_node(t, "TargetLoginOptions", NODE_GROUP);
   EXPECT_STREQ(internal_get_node(options, "HeaderParam", NODE_PROPERTY)->u.prop->val, "Prohibited");
 
