@@ -16,7 +16,7 @@
 #include "backend/iscsi/saved_files.h"
 #include "engine/hm.h"
 #include "sim/adapter/fixtures.h"
-#include "transport/host/host_root.h"
+#include "ground/host_root.h"
 
 namespace {
 

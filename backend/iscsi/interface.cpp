@@ -20,7 +20,6 @@ using vexo::adapter::for_each_instance;
 using vexo::adapter::read_prop;
 using vexo::adapter::same_text;
 
-constexpr u32 kBackend = 2;
 
 }  // namespace
 

@@ -18,7 +18,6 @@ using vexo::adapter::answer_cached;
 using vexo::adapter::read_prop;
 using vexo::adapter::same_text;
 
-constexpr u32 kBackend = 2;
 
 // sw2 and sw3 have no IPv6.
 bool without_ipv6(const Interface& i) {

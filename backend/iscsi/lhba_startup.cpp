@@ -18,8 +18,8 @@
 #include "hierarchy/iscsi/builders.h"
 #include "transport/commands.h"
 #include "transport/device_nodes.h"
-#include "transport/host/host_root.h"
-#include "transport/host/safe_file.h"
+#include "ground/host_root.h"
+#include "host/safe_file.h"
 #include "transport/records/iscsi_login_records.h"
 
 namespace {
@@ -31,7 +31,6 @@ using vexo::adapter::instance_of;
 using vexo::adapter::read_prop;
 using vexo::adapter::same_text;
 
-constexpr u32 kBackend = 2;
 constexpr const char* kProhibited = "Prohibited";
 
 // Fields 1-3 of a line against the key table, ignoring case.

@@ -8,8 +8,8 @@
 #include "backend/adapter/addressing.h"
 #include "backend/adapter/prop_util.h"
 #include "backend/adapter/saved_files.h"
-#include "transport/host/host_root.h"
-#include "transport/host/safe_file.h"
+#include "ground/host_root.h"
+#include "host/safe_file.h"
 
 namespace vexo::iscsi {
 namespace {
@@ -20,7 +20,6 @@ using vexo::adapter::instance_of;
 using vexo::adapter::read_prop;
 using vexo::adapter::same_text;
 
-constexpr u32 kBackend = 2;
 
 const std::string& path_of(SavedKind kind) {
   static const std::string paths[3] = {saved_file(SavedKind::Target).path, saved_file(SavedKind::Portal).path,

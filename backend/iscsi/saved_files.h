@@ -1,7 +1,7 @@
 // The saved iSCSI files: appends, rewrites and removals of their lines, the
 // text lookups over them and the pruning of targets without a line. Every
 // read-modify-write holds the one lock of the saved files across its read and
-// its rewrite (transport/host/safe_file.h).
+// its rewrite (host/safe_file.h).
 #pragma once
 
 #include <functional>

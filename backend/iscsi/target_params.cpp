@@ -21,7 +21,6 @@ using vexo::adapter::field_text;
 using vexo::adapter::read_prop;
 using vexo::adapter::same_text;
 
-constexpr u32 kBackend = 2;
 
 template <size_t N>
 void copy_bounded(char (&field)[N], const char* text, size_t max) {

@@ -18,7 +18,6 @@ using vexo::adapter::answer_cached;
 using vexo::adapter::read_prop;
 using vexo::adapter::same_text;
 
-constexpr u32 kBackend = 2;
 constexpr char kZero[] = "0.0.0.0";
 
 // Reads DHCPEnabled through its handler; 1 when the read fails.

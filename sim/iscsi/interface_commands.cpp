@@ -1,7 +1,5 @@
 // Interface commands of an iSCSI function (firmware subsystem 2).
 #include <cstring>
-#include <new>
-#include <string>
 
 #include "sim/iscsi/iscsi_state.h"
 
@@ -192,13 +190,11 @@ void interface_info(Command& c) {
 }  // namespace
 
 IscsiFunctionState& iscsi_state(Controller& controller, size_t position) {
-  std::vector<u8>& bytes = controller.records["iscsi/" + std::to_string(position)];
-  if (bytes.size() != sizeof(IscsiFunctionState)) {
-    bytes.assign(sizeof(IscsiFunctionState), 0);
-    auto* s = new (bytes.data()) IscsiFunctionState();
-    s->interface_id = 0x4000 + static_cast<u32>(position);
-  }
-  return *std::launder(reinterpret_cast<IscsiFunctionState*>(bytes.data()));
+  Function& f = controller.functions.at(position);
+  if (IscsiFunctionState* held = f.states.find<IscsiFunctionState>()) return *held;
+  IscsiFunctionState& s = f.state<IscsiFunctionState>();
+  s.interface_id = 0x4000 + static_cast<u32>(position);  // one id per function
+  return s;
 }
 
 IscsiFunctionState& iscsi_state(Command& c) {

@@ -57,7 +57,8 @@ struct IscsiFunctionState {
 static_assert(std::is_trivially_copyable_v<IscsiFunctionState>);
 
 // The state of iSCSI function `position` (in Controller::functions) of a
-// controller, created with defaults on first use.
+// controller: the function's typed state, created with defaults (and an
+// interface id of its own) on first use.
 IscsiFunctionState& iscsi_state(Controller& controller, size_t position);
 IscsiFunctionState& iscsi_state(Command& command);
 
