@@ -9,7 +9,7 @@
 #include "backend/adapter/node_handle.h"
 #include "backend/adapter/prop_util.h"
 #include "backend/iscsi/ip_text.h"
-#include "backend/iscsi/iscsi_status.h"
+#include "engine/status_catalogue.h"
 #include "transport/commands.h"
 #include "transport/records/iscsi_interface_records.h"
 
@@ -26,14 +26,14 @@ using vexo::adapter::same_text;
 InterfaceInfo read_interface_info(u32 function_index, u32 id, u32 ip_type, u8 domain, u8 port) {
   InterfaceInfo info(reinterpret_cast<if_info_params*>(vexo_dmalloc(sizeof(if_info_params))));
   if (!info) {
-    set_status(Status::IscsiMemory);
+    vexo::set_status(vexo::Status::MemoryAllocationFailed);
     return nullptr;
   }
   std::memset(info.get(), 0, sizeof *info);
   info->interface_id = id;
   info->type_or_vlan = ip_type;
   if (ioctl_get_if_info_params(function_index, info.get(), sizeof *info, domain, port) != 0) {
-    set_status(Status::InterfaceInfoFailed);
+    vexo::set_status(vexo::Status::InterfaceInfoFailed);
     return nullptr;
   }
   if (info->address_count > kMaxInterfaceAddresses) info->address_count = kMaxInterfaceAddresses;
@@ -70,12 +70,12 @@ u32 get_all_interfaces(u32 function_index, u8 port, u8 domain, hm_node* tcpip) {
   if (!tcpip) return 1;
   all_if_id ids;
   std::memset(&ids, 0, sizeof ids);
-  if (ioctl_get_all_if_id(function_index, &ids, sizeof ids, domain, port) != 0) return fail(Status::InterfaceIdsFailed);
+  if (ioctl_get_all_if_id(function_index, &ids, sizeof ids, domain, port) != 0) return vexo::fail(vexo::Status::InterfaceIdsFailed);
   pdebug(kBackend, 6, "%s:InterfaceCount = %u\n", "get_all_interfaces", ids.count);
   node_handle*& handle = tcpip->u.group->handle;
   if (!handle) {
     handle = vexo::adapter::new_node_handle(function_index);
-    if (!handle) return fail(Status::IscsiMemory);
+    if (!handle) return vexo::fail(vexo::Status::MemoryAllocationFailed);
   }
   handle->function_index = function_index;
   handle->handle = ids.ids[0];
@@ -118,7 +118,7 @@ u32 VEXO_delete_ip_from_firmware(u32 function_index, u32 interface_id, hm_node*,
   std::memcpy(r.entry.mask, mask, 16);
   if (ioctl_modify_ip_entry(function_index, &r, sizeof r, domain, port) != 0) {
     pdebug(kBackend, 3, "Could not DEL the old address!!\n");
-    return fail(Status::IpRecordFailed);
+    return vexo::fail(vexo::Status::IpRecordFailed);
   }
   return 0;
 }
@@ -136,7 +136,7 @@ u32 check_for_boot_session(hm_node* function) {
     });
     return !boot;
   });
-  return boot ? fail(Status::IpBootSessionActive) : 0;
+  return boot ? vexo::fail(vexo::Status::IpBootSessionActive) : 0;
 }
 
 }  // extern "C"

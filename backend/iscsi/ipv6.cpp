@@ -7,7 +7,7 @@
 #include "backend/adapter/prop_util.h"
 #include "backend/iscsi/interface.h"
 #include "backend/iscsi/ip_text.h"
-#include "backend/iscsi/iscsi_status.h"
+#include "engine/status_catalogue.h"
 #include "transport/commands.h"
 #include "transport/records/iscsi_interface_records.h"
 
@@ -50,7 +50,7 @@ u32 modify_entry(const Interface& i, u32 action, u8 ip_type, const char* full, u
   StrToU8IPv6(full, r.entry.address);
   if (ioctl_modify_ip_entry(i.index, &r, sizeof r, 0, i.port) != 0) {
     pdebug(kBackend, 3, "%s: ioctl_modify_ip_entry failed\n", "modify_entry");
-    return fail(Status::IpRecordFailed);
+    return vexo::fail(vexo::Status::IpRecordFailed);
   }
   if (entry_status) *entry_status = r.entry_status;
   return 0;
@@ -63,7 +63,7 @@ u32 gateway6(const Interface& i, u32 action, const char* full) {
   g.size = 24;
   g.ip_type = kIpTypeV6;
   StrToU8IPv6(full, g.address);
-  if (ioctl_set_default_gateway(i.index, &g, 0, i.port) != 0) return fail(Status::GatewaySetFailed);
+  if (ioctl_set_default_gateway(i.index, &g, 0, i.port) != 0) return vexo::fail(vexo::Status::GatewaySetFailed);
   return 0;
 }
 
@@ -72,7 +72,7 @@ u32 gateway6(const Interface& i, u32 action, const char* full) {
 bool action_interface(hm_node* group, Interface& i) {
   i = interface_of(group);
   if (without_ipv6(i)) {
-    fail(Status::Ipv6Unsupported);
+    vexo::fail(vexo::Status::Ipv6Unsupported);
     return false;
   }
   return i.has_handle;
@@ -80,7 +80,7 @@ bool action_interface(hm_node* group, Interface& i) {
 
 u32 release_auto(const Interface& i) {
   dhcp_release_params d{i.id, kIpTypeV6Auto};
-  if (ioctl_release_dhcp(i.index, &d, 0, i.port) != 0) return fail(Status::DhcpDisableFailed);
+  if (ioctl_release_dhcp(i.index, &d, 0, i.port) != 0) return vexo::fail(vexo::Status::DhcpDisableFailed);
   return 0;
 }
 
@@ -92,7 +92,7 @@ u32 VEXO_get_IPv6configuration_properties(u32 function_index, u8 domain, u8 port
                                           u32 which) {
   all_if_id ids;
   std::memset(&ids, 0, sizeof ids);
-  if (ioctl_get_all_if_id(function_index, &ids, sizeof ids, domain, port) != 0) return fail(Status::InterfaceIdsFailed);
+  if (ioctl_get_all_if_id(function_index, &ids, sizeof ids, domain, port) != 0) return vexo::fail(vexo::Status::InterfaceIdsFailed);
   const InterfaceInfo info = read_interface_info(function_index, ids.ids[0], ip_type, domain, port);
   if (!info) return 1;
   text[0] = 0;
@@ -148,7 +148,7 @@ u32 handle_DefaultIPv6Gateway(hm_node* property, char* buffer, u32 op) {
     std::memset(&g, 0, sizeof g);
     const u32 type = kIpTypeV6;
     std::memcpy(&g, &type, sizeof type);
-    if (ioctl_get_default_gateway(i.index, &g, 0, i.port) != 0) return fail(Status::GatewayGetFailed);
+    if (ioctl_get_default_gateway(i.index, &g, 0, i.port) != 0) return vexo::fail(vexo::Status::GatewayGetFailed);
     char text[40];
     bytes_to_full(g.address, text);
     SET_CACHE_PROP_VAL(property, "%s", text);
@@ -157,7 +157,7 @@ u32 handle_DefaultIPv6Gateway(hm_node* property, char* buffer, u32 op) {
   }
   if (op != PROP_OP_SET) return 0;
   char full[40];
-  if (!full_form(buffer, full) || std::strcmp(full, kIpv6Zero) == 0) return fail(Status::IpInvalidValue);
+  if (!full_form(buffer, full) || std::strcmp(full, kIpv6Zero) == 0) return vexo::fail(vexo::Status::IpInvalidValue);
   if (VEXO_delete_IPv6Gateway(i.index, 0, i.port, property->parent) != 0) return 1;
   return gateway6(i, kIpActionAdd, full);
 }
@@ -177,7 +177,7 @@ u32 VEXO_delete_ipv6_address(hm_node* ipv6, const char* property, u32 ip_type, u
   if (std::strcmp(value, kIpv6Zero) == 0) return 0;
   char full[40];
   if (!full_form(value, full)) {
-    set_status(Status::IscsiInvalidValue);
+    vexo::set_status(vexo::Status::IscsiInvalidValue);
     return 0;
   }
   return modify_entry(interface_of(ipv6), kIpActionDelete, static_cast<u8>(ip_type), full, nullptr);
@@ -196,17 +196,17 @@ u32 do_ConfigureIPv6Address(hm_node* group, hm_node*, char params[6][256]) {
   } else if (std::strcmp(params[0], "2") == 0) {
     property = "InitiatorRoutableAddress2";
   } else {
-    return fail(Status::IpInvalidValue);
+    return vexo::fail(vexo::Status::IpInvalidValue);
   }
   char full[40];
-  if (!full_form(params[1], full)) return fail(Status::IpInvalidValue);
+  if (!full_form(params[1], full)) return vexo::fail(vexo::Status::IpInvalidValue);
   if (VEXO_delete_ipv6_address(group, property, type, i.index, 0, i.port, i.id) != 0) return 1;
   if (std::strcmp(full, kIpv6Zero) == 0) return 0;
   if (type == kIpTypeV6Routable && release_auto(i) != 0) return 1;
   u32 entry = 0;
   if (modify_entry(i, kIpActionAdd, type, full, &entry) != 0) return 1;
   if (entry == 0) return set_prop_val(group, property, "%s", full);
-  if (entry == kEntryDuplicate) return fail(Status::DuplicateIpAddress);
+  if (entry == kEntryDuplicate) return vexo::fail(vexo::Status::DuplicateIpAddress);
   pdebug(kBackend, 3, "%s:entry status %u\n", "do_ConfigureIPv6Address", entry);
   return 1;
 }

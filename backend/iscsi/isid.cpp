@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "backend/adapter/prop_util.h"
-#include "backend/iscsi/iscsi_status.h"
+#include "engine/status_catalogue.h"
 
 namespace {
 
@@ -96,8 +96,6 @@ u16 generate_isid_qualifier(const char* target_name, const char* initiator_name)
 
 u32 VEXO_get_isid(hm_node* target, const char* qualifier_text, const char* target_name, const char* initiator_name,
                   const char* ip_address, const char* port, u32* reuse, u16* qualifier, hm_node** session) {
-  using vexo::iscsi::fail;
-  using vexo::iscsi::Status;
   if (!target || !target_name || !initiator_name || !ip_address || !port || !reuse || !qualifier || !session) return 1;
   *reuse = 0;
   *session = nullptr;
@@ -108,7 +106,7 @@ u32 VEXO_get_isid(hm_node* target, const char* qualifier_text, const char* targe
   if (qualifier_text && *qualifier_text) {
     char* end = nullptr;
     const long long v = std::strtoll(qualifier_text, &end, 0);
-    if (end == qualifier_text || *end) return fail(Status::IsidQualifierRange);
+    if (end == qualifier_text || *end) return vexo::fail(vexo::Status::IsidQualifierRange);
     const u16 wanted = static_cast<u16>(v);
     hm_node* found = nullptr;
     for_each_instance(target, "Session", [&](hm_node* s) {
@@ -125,7 +123,7 @@ u32 VEXO_get_isid(hm_node* target, const char* qualifier_text, const char* targe
       *session = found;
       return 0;
     }
-    if (check_for_isid_existence(wanted, target_name, initiator_name)) return fail(Status::IsidQualifierInUse);
+    if (check_for_isid_existence(wanted, target_name, initiator_name)) return vexo::fail(vexo::Status::IsidQualifierInUse);
     return 0;
   }
   hm_node* found = nullptr;

@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "backend/adapter/prop_util.h"
-#include "backend/iscsi/iscsi_status.h"
+#include "engine/status_catalogue.h"
 
 namespace {
 
@@ -77,14 +77,14 @@ namespace vexo::iscsi {
 u32 store_secret(u8 (&field)[kSecretBytes], u16& length, std::string_view secret) {
   if (secret.size() >= 2 && secret[0] == '0' && (secret[1] == 'x' || secret[1] == 'X')) {
     const size_t digits = secret.size() - 2;
-    if (digits / 2 > kSecretBytes) return fail(Status::IscsiSecretTooLong);
+    if (digits / 2 > kSecretBytes) return vexo::fail(vexo::Status::InvalidValue);
     std::memset(field, 0, sizeof field);
     for (size_t i = 0; i < digits / 2; ++i)
       field[i] = static_cast<u8>(hex_value(secret[2 + 2 * i]) << 4 | hex_value(secret[3 + 2 * i]));
     length = static_cast<u16>(digits / 2);
     return 0;
   }
-  if (secret.size() > kSecretBytes) return fail(Status::IscsiSecretTooLong);
+  if (secret.size() > kSecretBytes) return vexo::fail(vexo::Status::InvalidValue);
   std::memset(field, 0, sizeof field);
   std::memcpy(field, secret.data(), secret.size());
   length = static_cast<u16>(secret.size());

@@ -11,7 +11,7 @@
 #include "backend/adapter/prop_util.h"
 #include "backend/iscsi/ip_text.h"
 #include "backend/iscsi/isid.h"
-#include "backend/iscsi/iscsi_status.h"
+#include "engine/status_catalogue.h"
 #include "transport/commands.h"
 
 namespace {
@@ -84,7 +84,7 @@ u32 VEXO_update_target_params(target_params* record, hm_node* lhba, hm_node* tar
   if (read_prop(target, "TargetISCSIName", value) != 0) return 1;
   copy_bounded(record->target_name, value, 223);
   if (check_for_isid_existence(qualifier, value, initiator_name))
-    return vexo::iscsi::fail(vexo::iscsi::Status::IsidQualifierInUse);
+    return vexo::fail(vexo::Status::IsidQualifierInUse);
   record->isid_qualifier = qualifier;
   u32 flags = (record->flags | kTargetNormal) & ~kTargetLoginRequest;
   if (boot && strcasecmp(boot, "True") == 0) flags |= kTargetBoot;
@@ -105,7 +105,7 @@ session_params* VEXO_get_session_params(u32 session_handle, u32 function_index, 
   if (status != 0) {
     vexo_dfree(record);
     pdebug(kBackend, 3, "%s:ioctl_get_a_session failed with status = %d\n", "VEXO_get_session_params", status);
-    vexo::iscsi::set_status(vexo::iscsi::Status::SessionReadFailed);
+    vexo::set_status(vexo::Status::SessionReadFailed);
     return nullptr;
   }
   return record;
@@ -118,7 +118,7 @@ u32 VEXO_get_tgt_persistent_val(hm_node* node, const char* target_name, char* ou
   const u8 domain = static_cast<u8>(get_domain_id(node));
   const u8 port = static_cast<u8>(get_phba_port_number(node));
   u8* list = vexo_dmalloc(kActiveSessionListBytes);
-  if (!list) return vexo::iscsi::fail(vexo::iscsi::Status::IscsiMemory);
+  if (!list) return vexo::fail(vexo::Status::MemoryAllocationFailed);
   std::memset(list, 0, kActiveSessionListBytes);
   const u32 request = kActiveSessionRequest;
   std::memcpy(list, &request, sizeof request);

@@ -7,7 +7,7 @@
 #include "backend/adapter/prop_util.h"
 #include "backend/iscsi/interface.h"
 #include "backend/iscsi/ip_text.h"
-#include "backend/iscsi/iscsi_status.h"
+#include "engine/status_catalogue.h"
 #include "transport/commands.h"
 #include "transport/records/iscsi_interface_records.h"
 
@@ -41,7 +41,7 @@ u32 gateway_command(const Interface& i, u32 action, const u8 address[16]) {
   g.size = action == kIpActionAdd ? 24 : 0;
   g.ip_type = kIpTypeV4;
   std::memcpy(g.address, address, 16);
-  if (ioctl_set_default_gateway(i.index, &g, 0, i.port) != 0) return fail(Status::GatewaySetFailed);
+  if (ioctl_set_default_gateway(i.index, &g, 0, i.port) != 0) return vexo::fail(vexo::Status::GatewaySetFailed);
   return 0;
 }
 
@@ -65,7 +65,7 @@ u32 set_vlan(hm_node* group, u32 tag) {
   const Interface i = interface_of(group);
   if (!i.has_handle) return 1;
   vlan_params v{i.id, tag & 0xFFFF};
-  if (ioctl_set_vlan_params(i.index, &v, 0, i.port) != 0) return fail(Status::VlanSetFailed);
+  if (ioctl_set_vlan_params(i.index, &v, 0, i.port) != 0) return vexo::fail(vexo::Status::VlanSetFailed);
   return get_if_info_params(i.index, i.id, i.tcpip, 0, i.port);
 }
 
@@ -92,7 +92,7 @@ u32 handle_DefaultGateway(hm_node* property, char* buffer, u32 op) {
   std::memcpy(&current, &type, sizeof type);
   if (ioctl_get_default_gateway(i.index, &current, 0, i.port) != 0) {
     pdebug(kBackend, 3, "Get Def Gateway failed!!\n");
-    return fail(Status::GatewayGetFailed);
+    return vexo::fail(vexo::Status::GatewayGetFailed);
   }
   if (op == PROP_OP_GET) {
     char text[16];
@@ -104,12 +104,12 @@ u32 handle_DefaultGateway(hm_node* property, char* buffer, u32 op) {
   if (op != PROP_OP_SET) return 0;
   bool on = false;
   if (dhcp_on(i.tcpip, on) != 0) return 1;
-  if (on) return fail(Status::GatewayDhcpEnabled);
+  if (on) return vexo::fail(vexo::Status::GatewayDhcpEnabled);
   char value[256];
   if (read_prop(i.tcpip, "InitiatorIPAddress", value) != 0 || read_prop(i.tcpip, "InitiatorSubnetMask", value) != 0)
     return 1;
   u8 wanted[16] = {};
-  if (!validateIPAddress(buffer, wanted, kIpRuleHost)) return fail(Status::IpInvalidValue);
+  if (!validateIPAddress(buffer, wanted, kIpRuleHost)) return vexo::fail(vexo::Status::IpInvalidValue);
   if (current.address[0] != 0 && gateway_command(i, kIpActionDelete, current.address) != 0) return 1;
   return gateway_command(i, kIpActionAdd, wanted);
 }
@@ -117,7 +117,7 @@ u32 handle_DefaultGateway(hm_node* property, char* buffer, u32 op) {
 u32 do_ConfigureIPAddress(hm_node* group, hm_node*, char params[6][256]) {
   bool on = false;
   if (!group || dhcp_on(group, on) != 0) return 1;
-  if (on) return fail(Status::IpDhcpEnabled);
+  if (on) return vexo::fail(vexo::Status::IpDhcpEnabled);
   const Interface i = interface_of(group);
   if (!i.has_handle || check_for_boot_session(i.function) != 0) return 1;
   const char* address = params[0];
@@ -125,12 +125,12 @@ u32 do_ConfigureIPAddress(hm_node* group, hm_node*, char params[6][256]) {
   u8 a[16] = {}, m[16] = {};
   if ((std::strcmp(address, kZero) != 0 && !validateIPAddress(address, a, kIpRuleHost)) ||
       (std::strcmp(mask, kZero) != 0 && !validateIPAddress(mask, m, kIpRuleMask)))
-    return fail(Status::IpInvalidValue);
+    return vexo::fail(vexo::Status::IpInvalidValue);
   char old_address[256], old_mask[256];
   cached(group, "InitiatorIPAddress", old_address);
   cached(group, "InitiatorSubnetMask", old_mask);
   if (std::strcmp(address, old_address) == 0 && std::strcmp(mask, old_mask) == 0) {
-    set_status(Status::IpSettingsUnchanged);
+    vexo::set_status(vexo::Status::IpSettingsUnchanged);
     return 0;
   }
   if (delete_cached_entry(i, old_address, old_mask) != 0) return 1;
@@ -145,20 +145,20 @@ u32 do_ConfigureIPAddress(hm_node* group, hm_node*, char params[6][256]) {
   std::memcpy(r.entry.mask, m, 4);
   if (ioctl_modify_ip_entry(i.index, &r, sizeof r, 0, i.port) != 0) {
     pdebug(kBackend, 3, "Could not ADD the new address!!\n");
-    return fail(Status::IpRecordFailed);
+    return vexo::fail(vexo::Status::IpRecordFailed);
   }
   switch (r.entry_status) {
     case 0:
       return 0;
     case kEntryDuplicate:
-      set_status(Status::DuplicateIpAddress);
+      vexo::set_status(vexo::Status::DuplicateIpAddress);
       return 0;
     case 11:
     case 13:
       // The firmware refused the entry: no success to report.
       pdebug(kBackend, 3, "%s: ioctl_modify_ip_entry failed, entry status %u\n", "do_ConfigureIPAddress",
              r.entry_status);
-      return fail(Status::IpRecordFailed);
+      return vexo::fail(vexo::Status::IpRecordFailed);
     default:
       return 0;
   }
@@ -169,7 +169,7 @@ u32 do_DHCPEnable(hm_node* group, hm_node*, char[6][256]) {
   if (!group) return 1;
   dhcp_on(group, on);
   if (on) {
-    set_status(Status::DhcpAlreadyConfigured);
+    vexo::set_status(vexo::Status::DhcpAlreadyConfigured);
     return 0;
   }
   char address[256], mask[256], gateway[256];
@@ -187,14 +187,14 @@ u32 do_DHCPEnable(hm_node* group, hm_node*, char[6][256]) {
     return 1;
   }
   if (dhcp_on(group, on) != 0) return 1;
-  return on ? 0 : fail(Status::DhcpEnableFailed);
+  return on ? 0 : vexo::fail(vexo::Status::DhcpEnableFailed);
 }
 
 u32 do_DHCPDisable(hm_node* group, hm_node*, char[6][256]) {
   const Interface i = interface_of(group);
   if (!i.has_handle || check_for_boot_session(i.function) != 0) return 1;
   dhcp_release_params d{i.id, kIpTypeV4Dhcp};
-  if (ioctl_release_dhcp(i.index, &d, 0, i.port) != 0) return fail(Status::DhcpDisableFailed);
+  if (ioctl_release_dhcp(i.index, &d, 0, i.port) != 0) return vexo::fail(vexo::Status::DhcpDisableFailed);
   return (set_prop_val(group, "DHCPEnabled", "False") | set_prop_val(group, "InitiatorIPAddress", kZero) |
           set_prop_val(group, "InitiatorSubnetMask", kZero))
              ? 1
@@ -204,7 +204,7 @@ u32 do_DHCPDisable(hm_node* group, hm_node*, char[6][256]) {
 u32 do_DeleteDefaultGateway(hm_node* group, hm_node*, char[6][256]) {
   bool on = false;
   if (!group || dhcp_on(group, on) != 0) return 1;
-  if (on) return fail(Status::IpDhcpEnabled);
+  if (on) return vexo::fail(vexo::Status::IpDhcpEnabled);
   char gateway[256];
   if (read_prop(group, "DefaultGateway", gateway) != 0) return 1;
   u8 g[16] = {};
@@ -214,9 +214,9 @@ u32 do_DeleteDefaultGateway(hm_node* group, hm_node*, char[6][256]) {
 
 u32 do_ConfigureVLAN(hm_node* group, hm_node*, char params[6][256]) {
   long id = 0, priority = 0;
-  if (!number(params[0], id)) return fail(Status::IpInvalidValue);
+  if (!number(params[0], id)) return vexo::fail(vexo::Status::IpInvalidValue);
   if (params[1][0] && static_cast<unsigned char>(params[1][0]) != 0xFF && !number(params[1], priority))
-    return fail(Status::IpInvalidValue);
+    return vexo::fail(vexo::Status::IpInvalidValue);
   return set_vlan(group, static_cast<u32>(priority * 8192 + id));
 }
 
