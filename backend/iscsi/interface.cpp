@@ -3,7 +3,6 @@
 #include "backend/iscsi/interface.h"
 
 #include <cstring>
-#include <memory>
 
 #include "backend/adapter/addressing.h"
 #include "backend/adapter/node_handle.h"
@@ -23,21 +22,14 @@ using vexo::adapter::same_text;
 
 }  // namespace
 
-InterfaceInfo read_interface_info(u32 function_index, u32 id, u32 ip_type, u8 domain, u8 port) {
-  InterfaceInfo info(reinterpret_cast<if_info_params*>(vexo_dmalloc(sizeof(if_info_params))));
-  if (!info) {
-    vexo::set_status(vexo::Status::MemoryAllocationFailed);
-    return nullptr;
-  }
-  std::memset(info.get(), 0, sizeof *info);
+u32 read_interface_info(const vexo::adapter::CommandAddress& a, u32 id, u32 ip_type, InterfaceInfo& info) {
+  if (!info) return vexo::fail(vexo::Status::MemoryAllocationFailed);
   info->interface_id = id;
   info->type_or_vlan = ip_type;
-  if (ioctl_get_if_info_params(function_index, info.get(), sizeof *info, domain, port) != 0) {
-    vexo::set_status(vexo::Status::InterfaceInfoFailed);
-    return nullptr;
-  }
+  if (!send(a, ioctl_get_if_info_params, info.get(), sizeof *info).ok())
+    return vexo::fail(vexo::Status::InterfaceInfoFailed);
   if (info->address_count > kMaxInterfaceAddresses) info->address_count = kMaxInterfaceAddresses;
-  return info;
+  return 0;
 }
 
 Interface interface_of(hm_node* group) {
@@ -70,7 +62,8 @@ u32 get_all_interfaces(u32 function_index, u8 port, u8 domain, hm_node* tcpip) {
   if (!tcpip) return 1;
   all_if_id ids;
   std::memset(&ids, 0, sizeof ids);
-  if (ioctl_get_all_if_id(function_index, &ids, sizeof ids, domain, port) != 0) return vexo::fail(vexo::Status::InterfaceIdsFailed);
+  if (!send(iscsi_address(function_index, domain, port), ioctl_get_all_if_id, &ids, sizeof ids).ok())
+    return vexo::fail(vexo::Status::InterfaceIdsFailed);
   pdebug(kBackend, 6, "%s:InterfaceCount = %u\n", "get_all_interfaces", ids.count);
   node_handle*& handle = tcpip->u.group->handle;
   if (!handle) {
@@ -83,8 +76,8 @@ u32 get_all_interfaces(u32 function_index, u8 port, u8 domain, hm_node* tcpip) {
 }
 
 u32 get_if_info_params(u32 function_index, u32 interface_id, hm_node* tcpip, u8 domain, u8 port) {
-  const InterfaceInfo info = read_interface_info(function_index, interface_id, kIpTypeV4, domain, port);
-  if (!info) return 1;
+  InterfaceInfo info;
+  if (read_interface_info(iscsi_address(function_index, domain, port), interface_id, kIpTypeV4, info) != 0) return 1;
   char address[16] = "0.0.0.0", mask[16] = "0.0.0.0";
   if (info->address_count > 0) {
     format_ipv4(info->addresses[0].address, address);
@@ -116,7 +109,7 @@ u32 VEXO_delete_ip_from_firmware(u32 function_index, u32 interface_id, hm_node*,
   r.entry.ip_type = kIpTypeV4;
   std::memcpy(r.entry.address, address, 16);
   std::memcpy(r.entry.mask, mask, 16);
-  if (ioctl_modify_ip_entry(function_index, &r, sizeof r, domain, port) != 0) {
+  if (!send(iscsi_address(function_index, domain, port), ioctl_modify_ip_entry, &r, sizeof r).ok()) {
     pdebug(kBackend, 3, "Could not DEL the old address!!\n");
     return vexo::fail(vexo::Status::IpRecordFailed);
   }

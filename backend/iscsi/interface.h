@@ -3,12 +3,20 @@
 // id}, the function group, and the refresh and read of the interface.
 #pragma once
 
-#include <memory>
-
+#include "backend/adapter/command.h"
 #include "engine/hm.h"
 #include "transport/records/iscsi_interface_records.h"
 
 namespace vexo::iscsi {
+
+// The address of a command to an iSCSI function's node.
+inline vexo::adapter::CommandAddress iscsi_address(u32 function_index, u8 domain, u8 port) {
+  vexo::adapter::CommandAddress a;
+  a.function_index = static_cast<i32>(function_index);
+  a.domain = domain;
+  a.port = port;
+  return a;
+}
 
 struct Interface {
   hm_node* tcpip = nullptr;     // TCPIPConfiguration
@@ -17,18 +25,18 @@ struct Interface {
   u32 id = 0;                   // firmware interface id
   u8 port = 0;
   bool has_handle = false;      // the refresh has hung the node_handle
+
+  // Commands of the interface: its function, domain 0, its port.
+  vexo::adapter::CommandAddress address() const { return iscsi_address(index, 0, port); }
 };
 
 // From TCPIPConfiguration or a group below it (IPv6Configuration).
 Interface interface_of(hm_node* group);
 
-struct InfoRelease {
-  void operator()(if_info_params* p) const { vexo_dfree(p); }
-};
-using InterfaceInfo = std::unique_ptr<if_info_params, InfoRelease>;
-// Interface `id` read with the wanted IPType into a new record (its address
-// count clamped to what the record holds); none after status 16 or 99.
-InterfaceInfo read_interface_info(u32 function_index, u32 id, u32 ip_type, u8 domain, u8 port);
+using InterfaceInfo = vexo::adapter::FirmwareBuffer<if_info_params>;
+// Interface `id` read with the wanted IPType into info (its address count
+// clamped to what the record holds); 1 after status 16 or 99.
+u32 read_interface_info(const vexo::adapter::CommandAddress& a, u32 id, u32 ip_type, InterfaceInfo& info);
 
 }  // namespace vexo::iscsi
 

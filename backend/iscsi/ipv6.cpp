@@ -1,7 +1,6 @@
 #include "backend/iscsi/ipv6.h"
 
 #include <cstring>
-#include <memory>
 
 #include "backend/adapter/addressing.h"
 #include "backend/adapter/prop_util.h"
@@ -48,7 +47,7 @@ u32 modify_entry(const Interface& i, u32 action, u8 ip_type, const char* full, u
   r.entry.size = sizeof(ip_address);
   r.entry.ip_type = ip_type;
   StrToU8IPv6(full, r.entry.address);
-  if (ioctl_modify_ip_entry(i.index, &r, sizeof r, 0, i.port) != 0) {
+  if (!send(i.address(), ioctl_modify_ip_entry, &r, sizeof r).ok()) {
     pdebug(kBackend, 3, "%s: ioctl_modify_ip_entry failed\n", "modify_entry");
     return vexo::fail(vexo::Status::IpRecordFailed);
   }
@@ -63,7 +62,7 @@ u32 gateway6(const Interface& i, u32 action, const char* full) {
   g.size = 24;
   g.ip_type = kIpTypeV6;
   StrToU8IPv6(full, g.address);
-  if (ioctl_set_default_gateway(i.index, &g, 0, i.port) != 0) return vexo::fail(vexo::Status::GatewaySetFailed);
+  if (!send(i.address(), ioctl_set_default_gateway, &g).ok()) return vexo::fail(vexo::Status::GatewaySetFailed);
   return 0;
 }
 
@@ -80,7 +79,7 @@ bool action_interface(hm_node* group, Interface& i) {
 
 u32 release_auto(const Interface& i) {
   dhcp_release_params d{i.id, kIpTypeV6Auto};
-  if (ioctl_release_dhcp(i.index, &d, 0, i.port) != 0) return vexo::fail(vexo::Status::DhcpDisableFailed);
+  if (!send(i.address(), ioctl_release_dhcp, &d).ok()) return vexo::fail(vexo::Status::DhcpDisableFailed);
   return 0;
 }
 
@@ -92,9 +91,10 @@ u32 VEXO_get_IPv6configuration_properties(u32 function_index, u8 domain, u8 port
                                           u32 which) {
   all_if_id ids;
   std::memset(&ids, 0, sizeof ids);
-  if (ioctl_get_all_if_id(function_index, &ids, sizeof ids, domain, port) != 0) return vexo::fail(vexo::Status::InterfaceIdsFailed);
-  const InterfaceInfo info = read_interface_info(function_index, ids.ids[0], ip_type, domain, port);
-  if (!info) return 1;
+  const vexo::adapter::CommandAddress address = iscsi_address(function_index, domain, port);
+  if (!send(address, ioctl_get_all_if_id, &ids, sizeof ids).ok()) return vexo::fail(vexo::Status::InterfaceIdsFailed);
+  InterfaceInfo info;
+  if (read_interface_info(address, ids.ids[0], ip_type, info) != 0) return 1;
   text[0] = 0;
   u32 seen = 0;
   for (u32 k = 0; k < info->address_count; ++k) {
@@ -148,7 +148,7 @@ u32 handle_DefaultIPv6Gateway(hm_node* property, char* buffer, u32 op) {
     std::memset(&g, 0, sizeof g);
     const u32 type = kIpTypeV6;
     std::memcpy(&g, &type, sizeof type);
-    if (ioctl_get_default_gateway(i.index, &g, 0, i.port) != 0) return vexo::fail(vexo::Status::GatewayGetFailed);
+    if (!send(i.address(), ioctl_get_default_gateway, &g).ok()) return vexo::fail(vexo::Status::GatewayGetFailed);
     char text[40];
     bytes_to_full(g.address, text);
     SET_CACHE_PROP_VAL(property, "%s", text);
@@ -218,7 +218,7 @@ u32 do_AutoAssignEnable(hm_node* group, hm_node*, char[6][256]) {
   VEXO_delete_ipv6_address(group, "InitiatorRoutableAddress2", kIpTypeV6Routable, i.index, 0, i.port, i.id);
   VEXO_delete_ipv6_address(group, "InitiatorRoutableAddress1", kIpTypeV6Routable, i.index, 0, i.port, i.id);
   dhcp_config_params d{i.id, kIpTypeV6Auto, 1, 1};
-  return ioctl_config_dhcp(i.index, &d, 0, i.port) != 0 ? 1 : 0;
+  return send(i.address(), ioctl_config_dhcp, &d).ok() ? 0 : 1;
 }
 
 u32 do_AutoAssignDisable(hm_node* group, hm_node*, char[6][256]) {

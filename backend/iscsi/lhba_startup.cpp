@@ -125,7 +125,9 @@ u32 VEXO_set_config_signature(u32 function_index, i32 controller_instance) {
   config_signature record;
   std::memset(&record, 0, sizeof record);
   record.signature = kOwnConfigSignature;
-  return ioctl_set_config_sign(function_index, &record, 0, 0, controller_instance);
+  vexo::adapter::CommandAddress a = iscsi_address(function_index, 0, 0);
+  a.controller = controller_instance;
+  return send(a, ioctl_set_config_sign, &record).status;
 }
 
 u32 VEXO_set_ini_loginopts_prop(hm_node* lhba, char keys[3][35]) {
@@ -244,7 +246,9 @@ u32 VEXO_set_lhba_prop(void) {
     const i32 instance = instance_of(controller);
     config_signature signature;
     std::memset(&signature, 0, sizeof signature);
-    ioctl_get_config_sign(head_index, &signature, 0, 0, instance);
+    vexo::adapter::CommandAddress a = iscsi_address(head_index, 0, 0);
+    a.controller = instance;
+    send(a, ioctl_get_config_sign, &signature);  // a failed read leaves 0
     if (signature.signature != kOwnConfigSignature) {
       pdebug(kBackend, 5, "%s:configuration signature %u: the saved initiator login options go.\n",
              "VEXO_set_lhba_prop", signature.signature);

@@ -8,7 +8,9 @@
 #include <cstring>
 
 #include "backend/adapter/addressing.h"
+#include "backend/adapter/command.h"
 #include "backend/adapter/prop_util.h"
+#include "backend/iscsi/interface.h"
 #include "backend/iscsi/ip_text.h"
 #include "backend/iscsi/isid.h"
 #include "engine/status_catalogue.h"
@@ -98,10 +100,11 @@ u32 VEXO_update_target_params(target_params* record, hm_node* lhba, hm_node* tar
 
 session_params* VEXO_get_session_params(u32 session_handle, u32 function_index, u8 domain, u8 port) {
   auto* record = reinterpret_cast<session_params*>(vexo_dmalloc(sizeof(session_params)));
-  if (!record) return nullptr;
+  if (!record) return nullptr;  // handed to the caller: freed there
   std::memset(record, 0, sizeof *record);
   record->session_handle = session_handle;
-  const u32 status = ioctl_get_a_session(function_index, record, sizeof *record, domain, port);
+  const u32 status =
+      send(vexo::iscsi::iscsi_address(function_index, domain, port), ioctl_get_a_session, record, sizeof *record).status;
   if (status != 0) {
     vexo_dfree(record);
     pdebug(kBackend, 3, "%s:ioctl_get_a_session failed with status = %d\n", "VEXO_get_session_params", status);
@@ -113,23 +116,19 @@ session_params* VEXO_get_session_params(u32 session_handle, u32 function_index, 
 
 u32 VEXO_get_tgt_persistent_val(hm_node* node, const char* target_name, char* out) {
   if (!node || !target_name || !out) return 1;
-  const i32 index = get_port_number(node);
-  if (index < 0) return 1;
-  const u8 domain = static_cast<u8>(get_domain_id(node));
-  const u8 port = static_cast<u8>(get_phba_port_number(node));
-  u8* list = vexo_dmalloc(kActiveSessionListBytes);
+  const vexo::adapter::CommandAddress a = vexo::adapter::command_address(node);
+  if (!a.valid()) return 1;
+  vexo::adapter::FirmwareBuffer<u8> list(kActiveSessionListBytes);
   if (!list) return vexo::fail(vexo::Status::MemoryAllocationFailed);
-  std::memset(list, 0, kActiveSessionListBytes);
   const u32 request = kActiveSessionRequest;
-  std::memcpy(list, &request, sizeof request);
-  if (ioctl_get_activesessionid(static_cast<u32>(index), list, kActiveSessionListBytes, domain, port) != 0) {
+  std::memcpy(list.get(), &request, sizeof request);
+  if (!send(a, ioctl_get_activesessionid, list.get(), kActiveSessionListBytes).ok()) {
     pdebug(kBackend, 3, "%s:pGetASessionParams is NULL.\n", "VEXO_get_tgt_persistent_val");
-    vexo_dfree(list);
     return 1;
   }
   u32 result = 0;
-  for (u32 handle : vexo::iscsi::active_sessions({list, kActiveSessionListBytes})) {
-    session_params* s = VEXO_get_session_params(handle, static_cast<u32>(index), domain, port);
+  for (u32 handle : vexo::iscsi::active_sessions({list.get(), kActiveSessionListBytes})) {
+    session_params* s = VEXO_get_session_params(handle, a.index(), a.domain, a.port);
     if (!s) {
       result = 1;
       break;
@@ -139,7 +138,6 @@ u32 VEXO_get_tgt_persistent_val(hm_node* node, const char* target_name, char* ou
     vexo_dfree(s);
     if (match) break;
   }
-  vexo_dfree(list);
   return result;
 }
 

@@ -41,7 +41,7 @@ u32 gateway_command(const Interface& i, u32 action, const u8 address[16]) {
   g.size = action == kIpActionAdd ? 24 : 0;
   g.ip_type = kIpTypeV4;
   std::memcpy(g.address, address, 16);
-  if (ioctl_set_default_gateway(i.index, &g, 0, i.port) != 0) return vexo::fail(vexo::Status::GatewaySetFailed);
+  if (!send(i.address(), ioctl_set_default_gateway, &g).ok()) return vexo::fail(vexo::Status::GatewaySetFailed);
   return 0;
 }
 
@@ -65,7 +65,7 @@ u32 set_vlan(hm_node* group, u32 tag) {
   const Interface i = interface_of(group);
   if (!i.has_handle) return 1;
   vlan_params v{i.id, tag & 0xFFFF};
-  if (ioctl_set_vlan_params(i.index, &v, 0, i.port) != 0) return vexo::fail(vexo::Status::VlanSetFailed);
+  if (!send(i.address(), ioctl_set_vlan_params, &v).ok()) return vexo::fail(vexo::Status::VlanSetFailed);
   return get_if_info_params(i.index, i.id, i.tcpip, 0, i.port);
 }
 
@@ -90,7 +90,7 @@ u32 handle_DefaultGateway(hm_node* property, char* buffer, u32 op) {
   std::memset(&current, 0, sizeof current);
   const u32 type = kIpTypeV4;
   std::memcpy(&current, &type, sizeof type);
-  if (ioctl_get_default_gateway(i.index, &current, 0, i.port) != 0) {
+  if (!send(i.address(), ioctl_get_default_gateway, &current).ok()) {
     pdebug(kBackend, 3, "Get Def Gateway failed!!\n");
     return vexo::fail(vexo::Status::GatewayGetFailed);
   }
@@ -143,7 +143,7 @@ u32 do_ConfigureIPAddress(hm_node* group, hm_node*, char params[6][256]) {
   r.entry.ip_type = kIpTypeV4;
   std::memcpy(r.entry.address, a, 4);
   std::memcpy(r.entry.mask, m, 4);
-  if (ioctl_modify_ip_entry(i.index, &r, sizeof r, 0, i.port) != 0) {
+  if (!send(i.address(), ioctl_modify_ip_entry, &r, sizeof r).ok()) {
     pdebug(kBackend, 3, "Could not ADD the new address!!\n");
     return vexo::fail(vexo::Status::IpRecordFailed);
   }
@@ -182,7 +182,7 @@ u32 do_DHCPEnable(hm_node* group, hm_node*, char[6][256]) {
   u8 g[16] = {};
   if (validateIPAddress(gateway, g, kIpRuleHost) && gateway_command(i, kIpActionDelete, g) != 0) return 1;
   dhcp_config_params d{i.id, kIpTypeV4Dhcp, 1, 1};
-  if (ioctl_config_dhcp(i.index, &d, 0, i.port) != 0) {
+  if (!send(i.address(), ioctl_config_dhcp, &d).ok()) {
     pdebug(kBackend, 3, "%s: ioctl_config_dhcp failed\n", "do_DHCPEnable");
     return 1;
   }
@@ -194,7 +194,7 @@ u32 do_DHCPDisable(hm_node* group, hm_node*, char[6][256]) {
   const Interface i = interface_of(group);
   if (!i.has_handle || check_for_boot_session(i.function) != 0) return 1;
   dhcp_release_params d{i.id, kIpTypeV4Dhcp};
-  if (ioctl_release_dhcp(i.index, &d, 0, i.port) != 0) return vexo::fail(vexo::Status::DhcpDisableFailed);
+  if (!send(i.address(), ioctl_release_dhcp, &d).ok()) return vexo::fail(vexo::Status::DhcpDisableFailed);
   return (set_prop_val(group, "DHCPEnabled", "False") | set_prop_val(group, "InitiatorIPAddress", kZero) |
           set_prop_val(group, "InitiatorSubnetMask", kZero))
              ? 1
