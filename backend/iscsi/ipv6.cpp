@@ -157,7 +157,14 @@ u32 handle_DefaultIPv6Gateway(hm_node* property, char* buffer, u32 op) {
   }
   if (op != PROP_OP_SET) return 0;
   char full[40];
-  if (!full_form(buffer, full) || std::strcmp(full, kIpv6Zero) == 0) return vexo::fail(vexo::Status::IpInvalidValue);
+  if (!full_form(buffer, full)) return vexo::fail(vexo::Status::IpInvalidValue);
+  if (std::strcmp(full, kIpv6Zero) == 0) {
+    // No gateway where there is none already asks nothing (a restored dump
+    // says so); a gateway is removed with DeleteDefaultIPv6Gateway.
+    char current[256];
+    if (read_prop(property->parent, "DefaultIPv6Gateway", current) == 0 && std::strcmp(current, kIpv6Zero) == 0) return 0;
+    return vexo::fail(vexo::Status::IpInvalidValue);
+  }
   if (VEXO_delete_IPv6Gateway(i.index, 0, i.port, property->parent) != 0) return 1;
   return gateway6(i, kIpActionAdd, full);
 }
