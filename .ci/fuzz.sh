@@ -19,6 +19,7 @@ targets=(
   "codeset_fuzz 1024"
   "ufi_fuzz 4096 $build/ufi_seed_images"
   "profile_fuzz 4096 fuzz/profile_corpus"
+  "saved_files_fuzz 8192 fuzz/corpus-saved_files"
 )
 mkdir -p "$build/ufi_seed_images"
 "$build/ufi_seeds" "$build/ufi_seed_images"

@@ -54,11 +54,12 @@ std::string firmware_file() {
 Result run_tour(std::string_view adapter, std::string_view program) {
   std::vector<Step> steps;
   const std::string controller = first_instance("/", 0, "Stoneweaver");
-  std::string port;
+  std::string port, iscsi;
   if (!controller.empty()) {
     uint32_t tag = 0;
     if (VEXO_get_node_tag(0, controller.substr(1).c_str(), &tag, NODE_GROUP) == 0) {
       port = first_instance(controller, tag, "PortDiscoveryAndConfiguration");
+      iscsi = first_instance(controller, tag, "iSCSIPhysicalHBA");
     }
     steps.push_back({"The tree: ROOT and the controller, two levels deep (\"/\" ends a group's name)", "show / -l 2"});
   } else {
@@ -108,6 +109,14 @@ Result run_tour(std::string_view adapter, std::string_view program) {
     steps.push_back({"", "get " + profiles + "/ConfiguredProfile/Port0/Function0/Protocol"});
     steps.push_back({"A protocol outside the list is refused",
                      "set " + profiles + "/ConfiguredProfile/Port0/Function0/Protocol=Hidden", Expect::kRefused});
+  }
+  if (!iscsi.empty()) {
+    const std::string tcpip = iscsi + "/Network/TCPIPConfiguration";
+    steps.push_back({"The iSCSI function's network interface: give it an address, then read its settings\n"
+                     "back from the firmware",
+                     "OEMVDConfigureIPAddress " + tcpip +
+                         " -OEMVDparams IPAddress=\"192.0.2.20\",SubnetMask=\"255.255.255.0\""});
+    steps.push_back({"", "show " + tcpip});
   }
   steps.push_back(
       {"The dump of what is configured: the writable properties (VEXODebugLevel holds the 5\n"

@@ -31,7 +31,6 @@ u32 do_Beacon(hm_node*, hm_node*, char[6][256]) { return 0; }
 u32 do_ExitLoopBackMode(hm_node*, hm_node*, char[6][256]) { return 0; }
 
 // ---- iSCSI initiator management ----
-u32 VEXO_set_lhba_prop(void) { return 0; }
 u32 VEXO_refresh_backend_client_iscsi_targets(void) { return 0; }
 
 }  // extern "C"

@@ -25,7 +25,6 @@ u32 do_Beacon(hm_node* port_group, hm_node* action, char params[6][256]);
 u32 do_ExitLoopBackMode(hm_node* diagnostics, hm_node* action, char params[6][256]);
 
 // iSCSI initiator management.
-u32 VEXO_set_lhba_prop(void);
 u32 VEXO_refresh_backend_client_iscsi_targets(void);
 
 }  // extern "C"

@@ -16,6 +16,8 @@
 #include "backend/config/config_handlers.h"
 #include "backend/config/pending_file.h"
 #include "backend/config/profile_loaders.h"
+#include "backend/iscsi/handlers.h"
+#include "backend/iscsi/lhba_startup.h"
 #include "ground/host_root.h"
 #include "host/files.h"
 #include "transport/backend_hooks.h"
@@ -89,6 +91,7 @@ u32 backend_init(void) {
   vexo::adapter::register_adapter_handlers();
   vexo::maintenance::register_maintenance_handlers();
   vexo::profile::register_config_handlers();
+  vexo::iscsi::register_iscsi_handlers();
   // NIC-path commands of the build itself must not tear down the tree being built.
   vexo::transport::BuildScope build;
   pdebug(kBackend, 6, "%s:Called.\n", "backend_init");

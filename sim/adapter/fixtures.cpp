@@ -9,12 +9,13 @@
 #include "sim/adapter/firmware.h"
 #include "sim/maintenance/maintenance_firmware.h"
 #include "sim/config/profile_firmware.h"
+#include "sim/iscsi/iscsi_state.h"
 
 namespace vexo::sim {
 namespace {
 
-constexpr std::array<std::string_view, 8> kNames = {"sw3",     "sw2-nic", "two-on-bus", "velkor",
-                                                    "tarquel", "qop",     "largest",    "none"};
+constexpr std::array<std::string_view, 9> kNames = {"sw3", "sw2-nic", "two-on-bus", "velkor", "tarquel",
+                                                    "tarquel-iscsi", "qop", "largest", "none"};
 
 // The firmware commands of every area, installed by each fixture load (tests
 // and the command-line client alike). An area adds its register function here.
@@ -22,6 +23,7 @@ constexpr void (*kAreaCommands[])(Simulator&) = {
     register_adapter_commands,
     register_maintenance_commands,
     register_config_commands,
+    register_iscsi_commands,
 };
 
 std::unique_ptr<Simulator>& installed() {
@@ -102,6 +104,8 @@ bool build(Simulator& sim, std::string_view name) {
     add(sim, {Asic::Tarquel, "TRQSIM0001", 2, 0, 2, 7}, "TRQ-2P");
   } else if (name == "qop") {
     add(sim, {Asic::Qop, "QOPSIM0001", 2, 0, 2, 8}, "QOP-2P");
+  } else if (name == "tarquel-iscsi") {
+    add(sim, {Asic::Tarquel, "TRQSIM0002", 2, 2, 2, 8}, "TRQ-2P");
   } else if (name == "largest") {
     // 16 controllers of 4 ports with 8 iSCSI and 4 NIC functions each. The NIC
     // driver describes at most 8 PCI devices of 8 functions: two adapters share
