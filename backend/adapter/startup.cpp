@@ -13,6 +13,7 @@
 #include "backend/adapter/node_handle.h"
 #include "backend/adapter/prop_util.h"
 #include "backend/adapter/saved_files.h"
+#include "backend/port/port_handlers.h"
 #include "transport/backend_hooks.h"
 #include "transport/device_nodes.h"
 #include "transport/glob.h"
@@ -86,6 +87,7 @@ void VEXO_save_file_configuration(void) {}
 u32 backend_init(void) {
   install_transport_hooks();
   vexo::adapter::register_adapter_handlers();
+  vexo::port::register_port_handlers();
   // NIC-path commands of the build itself must not tear down the tree being built.
   vexo::transport::BuildScope build;
   pdebug(kBackend, 6, "%s:Called.\n", "backend_init");
@@ -126,6 +128,7 @@ u32 backend_init(void) {
 
 u32 VEXO_free_all_node_handles(void) {
   for_each_instance(&ROOT, "Stoneweaver", [](hm_node* controller) {
+    vexo::port::free_port_handles(controller);
     // Port groups share their function's record: forget it, never free it twice.
     for_each_instance(controller, "PortDiscoveryAndConfiguration", [](hm_node* port) {
       port->u.group->handle = nullptr;

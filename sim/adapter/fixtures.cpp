@@ -7,12 +7,13 @@
 #include <memory>
 
 #include "sim/adapter/firmware.h"
+#include "sim/port/port_firmware.h"
 
 namespace vexo::sim {
 namespace {
 
-constexpr std::array<std::string_view, 7> kNames = {"sw3",     "sw2-nic", "two-on-bus", "velkor",
-                                                    "tarquel", "largest", "none"};
+constexpr std::array<std::string_view, 9> kNames = {"sw3",     "sw2-nic", "two-on-bus", "velkor",   "tarquel",
+                                                    "largest", "none",    "baset",      "dcbx-peer"};
 
 std::unique_ptr<Simulator>& installed() {
   static std::unique_ptr<Simulator> s;
@@ -90,6 +91,14 @@ bool build(Simulator& sim, std::string_view name) {
     add(sim, {Asic::Velkor, "VLKSIM0001", 2, 0, 2, 6}, "VLK-2P");
   } else if (name == "tarquel") {
     add(sim, {Asic::Tarquel, "TRQSIM0001", 2, 0, 2, 7}, "TRQ-2P");
+  } else if (name == "baset") {
+    // Two 10GBASE-T ports.
+    Controller& c = add(sim, {Asic::Sw3, "SW3SIMT001", 2, 0, 2, 8}, "SW3-2T");
+    for (size_t p = 0; p < 2; ++p) make_baset_port(port_firmware(c, p));
+  } else if (name == "dcbx-peer") {
+    // An SFP+ port 0 whose link partner sends DCBX and LLDP; port 1 has none.
+    Controller& c = add(sim, {Asic::Tarquel, "TRQSIMP001", 2, 0, 2, 9}, "TRQ-2P");
+    add_link_partner(port_firmware(c, 0));
   } else if (name == "largest") {
     // 16 controllers of 4 ports with 8 iSCSI and 4 NIC functions each. The NIC
     // driver describes at most 8 PCI devices of 8 functions: two adapters share
@@ -112,6 +121,7 @@ std::span<const std::string_view> fixture_names() { return kNames; }
 
 bool load_fixture(Simulator& sim, std::string_view name) {
   register_adapter_commands(sim);
+  register_port_commands(sim);
   return build(sim, name);
 }
 
