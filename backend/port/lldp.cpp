@@ -80,15 +80,15 @@ u32 decode(hm_node* group, const lldp_params& r, bool local) {
 
 u32 set_switch(hm_node* property, const char* value) {
   hm_node* group = property->parent;
+  const PortAddress a = address_of(property);
+  // A port without path has no firmware to keep the switch.
+  if (a.protocol != VEXO_PROTO_ISCSI && a.protocol != VEXO_PROTO_NIC) return fail(PortStatus::LldpSetFailed);
   char now[256] = {};
   if (internal_get_property(group, property->name, now) != 0) return 1;
   if (same_text(now, value)) {
     pdebug(kBackend, 5, "In %s, The property is already set with this value.\n", "handle_LLDP_properties");
     return 0;
   }
-  const PortAddress a = address_of(property);
-  // A port without path has no firmware to keep the switch.
-  if (a.protocol != VEXO_PROTO_ISCSI && a.protocol != VEXO_PROTO_NIC) return fail(PortStatus::LldpSetFailed);
   lldp_params local{};
   Sent sent = read_lldp(a, 0, local);
   if (sent.rebuilt) return 1;

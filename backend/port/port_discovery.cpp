@@ -6,6 +6,7 @@
 #include "backend/adapter/neighbour_services.h"
 #include "backend/adapter/node_handle.h"
 #include "backend/adapter/prop_util.h"
+#include "backend/port/baset_stats.h"
 #include "backend/port/dcbx_commands.h"
 #include "backend/port/port_common.h"
 #include "backend/port/port_handlers.h"
@@ -158,6 +159,8 @@ u32 VEXO_get_port_discovery_config(hm_node* controller) {
   if (!controller) return 0;
   const u32 sw = get_sw_type(controller);
   for (u32 p = 0; p < kPorts; ++p) {
+    // A new tree has refreshed no statistics yet.
+    if (timeval* t = baset_refresh_time(static_cast<u32>(get_sw_instance(controller)), p)) *t = timeval{};
     char number[4];
     std::snprintf(number, sizeof number, "%u", p);
     hm_node* function = get_valid_phba(controller, number);

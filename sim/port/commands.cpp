@@ -261,6 +261,7 @@ void set_dcbx_cfg(Command& c) {
   dcbx_cfg_params_v1& admin = p->dcbx[DCBX_VIEW_ADMIN];
   const u32 qcn_state = admin.v0.body.qcn_state;
   admin.v0.state = w.v0.state & 1;
+  p->dcbx[DCBX_VIEW_OPERATIONAL].v0.state = admin.v0.state;  // the port's protocol follows at once
   admin.v0.tlv_count = w.v0.tlv_count;
   admin.v0.body = w.v0.body;
   if (c.version == 1) {
