@@ -256,3 +256,23 @@ TEST_F(Dcbx, AddedTlvsAreMadeByTheirAction) {
 
 }  // namespace
 }  // namespace vexo::test
+
+namespace vexo::test {
+namespace {
+
+TEST_F(Dcbx, EveryTlvHandleIsFreed) {
+  load("dcbx-peer");
+  const i32 before = vexo_counter;
+  ASSERT_EQ(VEXO_init(), 0u);
+  ASSERT_EQ(add("0", "35078", "0x08"), 0u);
+  ASSERT_EQ(add("0", "35093", "0x20"), 0u);
+  ASSERT_EQ(remove("1"), 0u);
+  u32 tag = 0;
+  ASSERT_TRUE(find(port(0, "DCBX/ApplicationTLVGroups/PeerTLVSetting"), &tag));
+  VEXO_refresh_group(tag);
+  VEXO_exit();
+  EXPECT_EQ(vexo_counter, before);
+}
+
+}  // namespace
+}  // namespace vexo::test
