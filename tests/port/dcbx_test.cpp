@@ -118,9 +118,9 @@ TEST_F(Dcbx, AFlagWriteChangesOneBitAndCarriesTheTlvCount) {
   const u32 before = admin().body.app_flags;
   ASSERT_EQ(set(tlvs() + "/Willing", "No"), 0u);
   const dcbx_cfg_write w = last_write();
-  EXPECT_EQ(w.body.app_flags, before & ~kFeatureWilling);
+  EXPECT_EQ(static_cast<u32>(w.body.app_flags), before & ~kFeatureWilling);
   EXPECT_EQ(w.tlv_count, 1);
-  EXPECT_EQ(w.body.pfc_flags, admin().body.pfc_flags);
+  EXPECT_EQ(static_cast<u32>(w.body.pfc_flags), static_cast<u32>(admin().body.pfc_flags));
   EXPECT_EQ(get(tlvs() + "/Willing"), "No");
 }
 
@@ -218,7 +218,7 @@ TEST_F(Dcbx, AddChecksItsValuesFirst) {
   EXPECT_TRUE(sent(16, 1).empty());
   // Without OUI the protocol's own.
   ASSERT_EQ(add("1", "3260", "0x10"), 0u);
-  EXPECT_EQ(admin().body.app[1].oui, 0x1B21u);
+  EXPECT_EQ(static_cast<u32>(admin().body.app[1].oui), 0x1B21u);
   EXPECT_EQ(get(tlvs() + "/ApplicationTLV1/OUI"), "0x1b21");
 }
 

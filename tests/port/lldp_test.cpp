@@ -140,7 +140,7 @@ TEST_F(Qcn, WillingWriteSetsOneBitAndKeepsTheRest) {
   const dcbx_cfg_params_v1 before = pfw(0).dcbx[DCBX_VIEW_ADMIN];
   ASSERT_EQ(set(port(0, "DCBX/QCN/AdministratorQCNSetting/Willing"), "yes"), 0u);
   const dcbx_cfg_params_v1& after = pfw(0).dcbx[DCBX_VIEW_ADMIN];
-  EXPECT_EQ(after.v0.body.qcn_state, before.v0.body.qcn_state | kFeatureWilling);
+  EXPECT_EQ(static_cast<u32>(after.v0.body.qcn_state), before.v0.body.qcn_state | kFeatureWilling);
   EXPECT_EQ(after.qcn.cnpv_bv, 0x88);
   EXPECT_EQ(std::memcmp(after.v0.body.app, before.v0.body.app, sizeof after.v0.body.app), 0);
   sim->fail_command(16, 2, 3, 0);
