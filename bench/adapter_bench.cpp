@@ -11,10 +11,10 @@
 #include <string>
 
 #include "engine/hm.h"
+#include "ground/host_root.h"
 #include "sim/adapter/firmware.h"
 #include "sim/adapter/fixtures.h"
 #include "transport/backend_hooks.h"
-#include "transport/host/host_root.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 
 #include "engine/hand_tree.h"
 #include "engine/hm.h"
-#include "transport/host/host_root.h"
+#include "ground/host_root.h"
 
 namespace {
 

@@ -56,7 +56,7 @@ u32 internal_get_property(hm_node* group, const char* name, char* buffer) {
 u32 internal_set_property(hm_node* group, const char* name, char* buffer) {
   hm_node* p = find_property(group, name);
   if (!p || !buffer) return 1;
-  if (!p->u.prop->handler) return 3;
+  if (!p->u.prop->handler) return vexo::status_code(vexo::Status::NoHandler);
   return p->u.prop->handler(p, buffer, PROP_OP_SET);
 }
 
@@ -96,10 +96,10 @@ u32 purge_nodes_within(hm_node* parent, const char* base_name) {
       hm_node* connection = get_first_instance(current, "Connection");
       if (connection && (connection->link_count == 0 || current->link_count == 0)) {
         release_handle(connection);
-        delete_node(connection);  // refused (4) while links hold it; the session's deletion takes it then
+        delete_node(connection);  // refused while links hold it; the session's deletion takes it then
       }
     }
-    if (current->link_count != 0) return 4;
+    if (current->link_count != 0) return vexo::status_code(vexo::Status::NodeHeldByLinks);
     release_handle(current);
     delete_node(current);
     current = succ;

@@ -40,7 +40,7 @@ void enumerate_nodes(hm_node** table, hm_node* node) {
 }
 
 uint32_t VEXO_get_persistence_info(uint32_t tag, hm_persistence_info* out) {
-  vexo_set_last_status(0, "");
+  vexo::set_status(vexo::Status::Ok);
   hm_node* node = get_node(static_cast<i32>(tag));
   persistence p;
   if (!node || !out || !persistence_of(node, &p)) return 1;
@@ -56,7 +56,7 @@ uint32_t VEXO_get_persistence_info(uint32_t tag, hm_persistence_info* out) {
 }
 
 uint32_t VEXO_get_persistent_nodes(uint32_t* tags, int32_t* count) {
-  vexo_set_last_status(0, "");
+  vexo::set_status(vexo::Status::Ok);
   if (!tags || !count || !vexo::tree_built()) return 1;
   const u32 slots = persistency_priority;
   auto** table = reinterpret_cast<hm_node**>(vexo_dmalloc(slots * static_cast<u32>(sizeof(hm_node*))));

@@ -39,17 +39,16 @@ void length_bounds(u8 type, i32 min, i32 max, i32* lo, i32* hi) {
 // Stores the status of a failed validation; name is the parameter's, or none
 // for a property.
 void store_validation_status(u32 r, const char* name, i32 min, i32 max) {
+  using vexo::Status;
+  const Status s = r == vexo::status_code(Status::InvalidValue)      ? Status::InvalidValue
+                   : r == vexo::status_code(Status::ValueOutOfRange) ? Status::ValueOutOfRange
+                                                                      : Status::ValueLength;
   char text[VEXO_MESSAGE_LEN];
-  if (r == 6)
-    snprintf(text, sizeof text, "Invalid value.");
-  else if (r == 7)
-    snprintf(text, sizeof text, "Value out of range. Valid range is from %d to %d.", min, max);
-  else
-    snprintf(text, sizeof text, "Number of characters should be from %d to %d.", min, max);
+  snprintf(text, sizeof text, vexo::status_text(s), min, max);
   if (name)
-    vexo_set_last_status_fmt(r, "%.34s: %s", name, text);
+    vexo_set_last_status_fmt(vexo::status_code(s), "%.34s: %s", name, text);
   else
-    vexo_set_last_status(r, text);
+    vexo_set_last_status(vexo::status_code(s), text);
 }
 
 // Entry of a value or action call: both tags resolved, the entering line
@@ -57,8 +56,8 @@ void store_validation_status(u32 r, const char* name, i32 min, i32 max) {
 void enter(const char* call, u32 first_tag, u32 second_tag, hm_node** first, hm_node** second) {
   *first = get_node(static_cast<i32>(first_tag));
   *second = get_node(static_cast<i32>(second_tag));
-  pdebug(1, 6, "--- entering %s ---\n", call);
-  vexo_set_last_status(0, "");
+  pdebug(kEngine, 6, "--- entering %s ---\n", call);
+  vexo::set_status(vexo::Status::Ok);
 }
 
 // Clears the new-tags registration on every way out of an action.
@@ -125,7 +124,7 @@ uint32_t VEXO_set_property_val(uint32_t group_tag, uint32_t property_tag, char* 
   if (prop->kind != NODE_PROPERTY && prop->kind != NODE_LINK) return 1;
   if (!prop->parent || prop->parent->tag != gtag) return 1;
   if (prop->kind == NODE_PROPERTY && (!prop->u.prop || (prop->u.prop->flags & PROP_READONLY))) {
-    if (prop->u.prop) vexo_set_last_status(10, "Read only property");
+    if (prop->u.prop) vexo::set_status(vexo::Status::ReadOnlyProperty);
     return 1;
   }
   if (length > VEXO_VALUE_LEN) return 1;
@@ -139,7 +138,7 @@ uint32_t VEXO_set_property_val(uint32_t group_tag, uint32_t property_tag, char* 
   if (n == VEXO_VALUE_LEN) {
     i32 lo, hi;
     length_bounds(p->type, p->min, p->max, &lo, &hi);
-    store_validation_status(8, nullptr, lo, hi);
+    store_validation_status(vexo::status_code(vexo::Status::ValueLength), nullptr, lo, hi);
     return 1;
   }
   char copy[VEXO_VALUE_LEN] = {};
@@ -147,8 +146,8 @@ uint32_t VEXO_set_property_val(uint32_t group_tag, uint32_t property_tag, char* 
   const u32 r = vexo_validate(copy, p->valid_values, p->type, p->min, p->max);
   if (r == 0) {
     if (p->handler) return p->handler(prop, copy, PROP_OP_SET);
-    pdebug(1, 6, "--- leaving %s ---\n", "VEXO_set_property_val");
-    return 3;
+    pdebug(kEngine, 6, "--- leaving %s ---\n", "VEXO_set_property_val");
+    return vexo::status_code(vexo::Status::NoHandler);
   }
   store_validation_status(r, nullptr, p->min, p->max);
   return 1;
@@ -177,7 +176,7 @@ uint32_t VEXO_do_action(uint32_t group_tag, uint32_t action_tag, char params[6][
     char* slot = slots[i];
     if (static_cast<u8>(slot[0]) == kAbsent) {
       if (d.required) {
-        vexo_set_last_status_fmt(9, "%.34s: Parameter missing.", d.name);
+        vexo::set_status_fmt(vexo::Status::ParameterMissing, d.name);
         return 1;
       }
       memset(slot, 0, VEXO_VALUE_LEN);
@@ -186,7 +185,7 @@ uint32_t VEXO_do_action(uint32_t group_tag, uint32_t action_tag, char params[6][
     if (strnlen(slot, VEXO_VALUE_LEN) == VEXO_VALUE_LEN) {
       i32 lo, hi;
       length_bounds(d.type, d.min, d.max, &lo, &hi);
-      store_validation_status(8, d.name, lo, hi);
+      store_validation_status(vexo::status_code(vexo::Status::ValueLength), d.name, lo, hi);
       return 1;
     }
     const u32 r = vexo_validate(slot, d.valid_values, d.type, d.min, d.max);
@@ -196,17 +195,17 @@ uint32_t VEXO_do_action(uint32_t group_tag, uint32_t action_tag, char params[6][
     }
   }
   if (!object->handler) {
-    pdebug(1, 3, "Not Implimented\n");
+    pdebug(kEngine, 3, "Not Implimented\n");
     return 1;
   }
   const u32 r = object->handler(group, action, slots);
-  pdebug(1, 6, "--- leaving %s ---\n", "VEXO_do_action");
+  pdebug(kEngine, 6, "--- leaving %s ---\n", "VEXO_do_action");
   return r;
 }
 
 uint32_t VEXO_refresh_group(uint32_t tag) {
   hm_node* node = get_node(static_cast<i32>(tag));
-  vexo_set_last_status(0, "");
+  vexo::set_status(vexo::Status::Ok);
   if (node && node->kind == NODE_GROUP && node->u.group && node->u.group->refresh) node->u.group->refresh(node);
   return 0;
 }

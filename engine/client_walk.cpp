@@ -7,7 +7,7 @@
 
 namespace {
 
-void clear_status() { vexo_set_last_status(0, ""); }
+void clear_status() { vexo::set_status(vexo::Status::Ok); }
 
 bool is_group(const hm_node* n) { return n->kind == NODE_GROUP && n->u.group; }
 

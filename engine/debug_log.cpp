@@ -8,7 +8,7 @@
 #include <ctime>
 
 #include "engine/hm.h"
-#include "transport/host/host_root.h"
+#include "ground/host_root.h"
 
 extern "C" {
 i32 vexo_debug_level = 0;

@@ -9,6 +9,7 @@
 
 #include "engine/dump_text.h"
 #include "engine/hm.h"
+#include "engine/secret_marks.h"
 
 namespace {
 
@@ -56,7 +57,7 @@ class Dumper {
   bool dump_properties(hm_node* g) {
     for (hm_node* c = g->u.group->first_child; c != g; c = c->next) {
       if (c->kind != NODE_PROPERTY || !c->u.prop || (c->u.prop->flags & mask_) == 0) continue;
-      if (vexo_is_secret_property(c)) continue;  // CHAP secrets never leave the tree
+      if (vexo::is_secret_property(c)) continue;  // CHAP secrets never leave the tree
       char value[VEXO_VALUE_LEN] = {};
       const u32 generation = vexo::tree_generation;
       const u32 r = VEXO_get_property_val(g->tag, c->tag, value, sizeof value);
@@ -87,7 +88,7 @@ class Dumper {
       const i32 count = action->u.action->param_count;
       for (i32 i = 0; i < count && i < VEXO_MAX_PARAMS; ++i) {
         line += '|';
-        if (vexo_is_secret_param(action, i)) continue;
+        if (vexo::is_secret_param(action, i)) continue;
         append_escaped(line, std::string_view(g->persist_params[i], strnlen(g->persist_params[i], VEXO_VALUE_LEN - 1)));
       }
     }
@@ -141,7 +142,7 @@ void save_node(hm_node* node, FILE* out, u32 mask) {
   for (hm_node* n : persistent)
     if (n && !(whole = dumper.dump_node(n))) break;
   if (whole && dumper.alive(node)) whole = dumper.dump_static_groups(node);
-  if (!whole) pdebug(1, 3, "save_node: the tree was rebuilt during the dump; dump stopped\n");
+  if (!whole) pdebug(kEngine, 3, "save_node: the tree was rebuilt during the dump; dump stopped\n");
 }
 
 u32 backend_make_persistent(hm_node* group, hm_node* persist_parent, hm_node* persist_action, char params[6][256]) {

@@ -296,13 +296,13 @@ u32 restore_hm(FILE* in) {
   u32 failures = 0;
   std::vector<char> buffer(kFirstBuffer);
   for (u32 number = 1;; ++number) {
-    vexo_set_last_status(0, "");
+    vexo::set_status(vexo::Status::Ok);
     const long start = ftell(in);
     const u32 got = vexo_get_line(in, buffer.data(), static_cast<u32>(buffer.size()));
     Outcome outcome = Outcome::kFailed;
     if (got == kLineEnd) break;
     if (got == kLineNotSeekable) {
-      pdebug(1, 3, "restore_hm: the stream cannot be read back; nothing restored\n");
+      pdebug(kEngine, 3, "restore_hm: the stream cannot be read back; nothing restored\n");
       failed = true;
       break;
     }
@@ -319,17 +319,18 @@ u32 restore_hm(FILE* in) {
       if (ftell(in) - start == static_cast<long>(line.size() + 1)) outcome = restorer.apply(line);
     }
     if (outcome == Outcome::kFailed) {
-      if (++failures <= kFailuresLogged) pdebug(1, 3, "restore_hm: line %u not restored\n", number);
+      if (++failures <= kFailuresLogged) pdebug(kEngine, 3, "restore_hm: line %u not restored\n", number);
       first.note();
       failed = true;
     } else if (outcome == Outcome::kRebuilt) {
-      pdebug(1, 3, "restore_hm: the tree was rebuilt at line %u; restore stopped\n", number);
+      pdebug(kEngine, 3, "restore_hm: the tree was rebuilt at line %u; restore stopped\n", number);
       first.note();
       failed = true;
       break;
     }
   }
-  if (failures > kFailuresLogged) pdebug(1, 3, "restore_hm: %u more lines not restored\n", failures - kFailuresLogged);
+  if (failures > kFailuresLogged)
+    pdebug(kEngine, 3, "restore_hm: %u more lines not restored\n", failures - kFailuresLogged);
   if (failed) vexo_set_last_status(first.code, first.code != 0 ? first.message : "");
   return failed ? 1 : 0;
 }

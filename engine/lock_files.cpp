@@ -8,7 +8,7 @@
 #include <string>
 
 #include "engine/hm.h"
-#include "transport/host/host_root.h"
+#include "ground/host_root.h"
 
 namespace vexo {
 u32 lock_wait_ms = 3000;

@@ -238,7 +238,7 @@ u32 add_node(hm_node* node, hm_hierarchy* h) {
 }
 
 u32 delete_node(hm_node* node) {
-  if (node && node->link_count != 0) return 4;
+  if (node && node->link_count != 0) return vexo::status_code(vexo::Status::NodeHeldByLinks);
   _delete_node(node);
   return 0;
 }

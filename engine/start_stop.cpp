@@ -4,6 +4,7 @@
 #include <cstring>
 #include <initializer_list>
 
+#include "engine/backend_entry.h"
 #include "engine/hm.h"
 
 extern "C" {
@@ -16,6 +17,14 @@ u32 tree_generation = 0;
 }
 
 namespace {
+
+vexo::BackendEntry g_entry;
+
+// ROOT/VEXODebugLevel through the backend's handler once one is installed.
+u32 debug_level_property(hm_node* property, char* buffer, u32 op) {
+  if (g_entry.debug_level) return g_entry.debug_level(property, buffer, op);
+  return handle_internal_property(property, buffer, op);
+}
 
 constexpr u32 kNoTag = 0xFFFFFFFFu;
 constexpr u32 kMaxTag = 226759224;
@@ -45,7 +54,7 @@ builtin_property g_builtins[] = {
      "This property specifies the VEXODebugLevel. Possible values are 0 - Disabled, 1 - FATAL, 2 - CRITICAL, 3 - "
      "ERROR, 4 - WARNING, 5 - INFORMATION, 6 - DEBUG. By default VEXODebugLevel is 3 - Error. If VEXO or system is "
      "restarted VEXODebugLevel will be the default value.",
-     "3", handle_VEXODebugLevel, PROP_WRITABLE, VALUE_LIST, 5, 11, "0,1,2,3,4,5,6"},
+     "3", debug_level_property, PROP_WRITABLE, VALUE_LIST, 5, 11, "0,1,2,3,4,5,6"},
 };
 constexpr int kBuiltins = sizeof g_builtins / sizeof g_builtins[0];
 
@@ -108,6 +117,9 @@ bool add_builtin(int i) {
 }  // namespace
 
 namespace vexo {
+void set_backend_entry(const BackendEntry& entry) { g_entry = entry; }
+const BackendEntry& backend_entry() { return g_entry; }
+
 bool tree_built() { return ROOT.u.group != nullptr && hm_find_hierarchy_by_node(&ROOT) != nullptr; }
 
 bool is_static_node(const hm_node* node) {
@@ -149,7 +161,7 @@ u32 init_hm_data(void) {
       return 1;
     }
   }
-  if (backend_init() != 0) {
+  if (g_entry.init && g_entry.init() != 0) {
     release_tree();
     return 1;
   }
@@ -164,39 +176,45 @@ u32 init_hm(void) {
   return init_hm_data();
 }
 
-void exit_hm_data(void) { backend_exit(); }
+void exit_hm_data(void) {
+  if (g_entry.exit) g_entry.exit();
+}
 
 void exit_hm(void) {
   exit_hm_data();
   release_tree();
 }
 
-uint32_t VEXO_init(void) {
-  pdebug(1, 6, "--- entering %s ---\n", "VEXO_init");
-  vexo_set_last_status(0, "");
+}  // extern "C"
+
+namespace vexo {
+
+u32 engine_init() {
+  pdebug(kEngine, 6, "--- entering %s ---\n", "VEXO_init");
+  vexo::set_status(vexo::Status::Ok);
   vexo_log_open();
-  VEXO_update_loglevel();
+  if (g_entry.update_log_level) g_entry.update_log_level();
   ++vexo_client_count;
-  pdebug(1, 5, "New client #%d!\n", vexo_client_count);
+  pdebug(kEngine, 5, "New client #%d!\n", vexo_client_count);
   if (vexo_client_count > 1) return 0;
   memset(vexo_current_hierarchy, 0, sizeof vexo_current_hierarchy);
   const u32 r = init_hm();
   if (r != 0) --vexo_client_count;
-  pdebug(1, 6, "--- leaving %s ---\n", "VEXO_init");
+  pdebug(kEngine, 6, "--- leaving %s ---\n", "VEXO_init");
   if (r != 0) vexo_log_close();  // no client holds the library: back to its state at load
   return r;
 }
 
-uint32_t VEXO_exit(void) {
-  pdebug(1, 6, "--- entering %s ---\n", "VEXO_exit");
-  vexo_set_last_status(0, "");
+u32 engine_exit() {
+  pdebug(kEngine, 6, "--- entering %s ---\n", "VEXO_exit");
+  vexo::set_status(vexo::Status::Ok);
   if (vexo_client_count <= 0) return 0;
-  pdebug(1, 5, "Client disconnecting #%d\n", vexo_client_count);
+  pdebug(kEngine, 5, "Client disconnecting #%d\n", vexo_client_count);
   if (--vexo_client_count > 0) return 0;
   exit_hm();
-  pdebug(1, 6, "--- leaving %s ---\n", "VEXO_exit");
+  pdebug(kEngine, 6, "--- leaving %s ---\n", "VEXO_exit");
   vexo_log_close();
   return 0;
 }
 
-}  // extern "C"
+}  // namespace vexo

@@ -10,11 +10,17 @@
 
 #include "engine/hm.h"
 
+namespace {
+constexpr u32 kInvalidValue = vexo::status_code(vexo::Status::InvalidValue);
+constexpr u32 kOutOfRange = vexo::status_code(vexo::Status::ValueOutOfRange);
+constexpr u32 kBadLength = vexo::status_code(vexo::Status::ValueLength);
+}  // namespace
+
 extern "C" {
 
 u32 vexo_validate_val_string(const char* value, i32 min, i32 max) {
   const long n = static_cast<long>(strlen(value));
-  return n > max || n < min ? 8 : 0;
+  return n > max || n < min ? kBadLength : 0;
 }
 
 // The bounds are compared in long: a value beyond 32 bits is out of range,
@@ -23,10 +29,10 @@ u32 vexo_validate_val_integer(const char* value, i32 min, i32 max) {
   errno = 0;
   char* end = nullptr;
   const long v = strtol(value, &end, 0);
-  if (value[0] == '\0') return 6;
-  if (*end != '\0') return 6;
-  if (errno == ERANGE) return 7;
-  if (v > static_cast<long>(max) || v < static_cast<long>(min)) return 7;
+  if (value[0] == '\0') return kInvalidValue;
+  if (*end != '\0') return kInvalidValue;
+  if (errno == ERANGE) return kOutOfRange;
+  if (v > static_cast<long>(max) || v < static_cast<long>(min)) return kOutOfRange;
   return 0;
 }
 
@@ -37,13 +43,13 @@ u32 vexo_validate_list(const char* value, const char* valid_values) {
     const size_t comma = rest.find(',');
     const std::string_view item = rest.substr(0, comma);
     if (item.size() == v.size() && strncasecmp(item.data(), v.data(), v.size()) == 0) return 0;
-    if (comma == std::string_view::npos) return 6;
+    if (comma == std::string_view::npos) return kInvalidValue;
     rest.remove_prefix(comma + 1);
   }
 }
 
 u32 vexo_validate(char* value, const char* valid_values, u8 type, i32 min, i32 max) {
-  if (!value) return 6;
+  if (!value) return kInvalidValue;
   switch (type) {
     case VALUE_STRING:
       return vexo_validate_val_string(value, min, max);

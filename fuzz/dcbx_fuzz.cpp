@@ -14,9 +14,9 @@
 #include <vector>
 
 #include "engine/hm.h"
+#include "ground/host_root.h"
 #include "sim/adapter/firmware.h"
 #include "sim/simulator.h"
-#include "transport/host/host_root.h"
 
 namespace {
 
@@ -27,8 +27,7 @@ std::vector<uint8_t> g_answer;
 
 void fuzz_answer(vexo::sim::Command& c) {
   std::fill(c.payload.begin(), c.payload.end(), 0);
-  if (!g_answer.empty())
-    std::memcpy(c.payload.data(), g_answer.data(), std::min(c.payload.size(), g_answer.size()));
+  if (!g_answer.empty()) std::memcpy(c.payload.data(), g_answer.data(), std::min(c.payload.size(), g_answer.size()));
 }
 
 const char* const kGroups[] = {

@@ -165,7 +165,10 @@ void release(hm_node* n) {
 // A node record with its name and help text, outside the tree.
 hm_node* new_node(u32 kind, const char* name, const char* help, hm_node* parent) {
   hm_node* n = zeroed<hm_node>();
-  if (!n) return nullptr;
+  if (!n) {
+    vexo_dfree(n);  // vexo_counter counts the failed call as well
+    return nullptr;
+  }
   n->kind = kind;
   n->name = heap_copy(name);
   n->description = heap_copy(help);
@@ -183,8 +186,10 @@ bool add_children(std::span<const Child> children, hm_node* parent, hm_hierarchy
 
 bool add_property(const Prop& p, hm_node* parent, hm_hierarchy* h) {
   hm_node* n = new_node(NODE_PROPERTY, p.name, p.help, parent);
-  hm_prop* v = n ? zeroed<hm_prop>() : nullptr;
+  if (!n) return false;
+  hm_prop* v = zeroed<hm_prop>();
   if (!v) {
+    vexo_dfree(v);
     release(n);
     return false;
   }
@@ -215,8 +220,10 @@ bool add_action(const Action& a, hm_node* parent, hm_hierarchy* h) {
 
 bool add_group(const Group& g, hm_node* parent, hm_hierarchy* h) {
   hm_node* n = new_node(NODE_GROUP, g.name, g.help, parent);
-  hm_group* grp = n ? zeroed<hm_group>() : nullptr;
+  if (!n) return false;
+  hm_group* grp = zeroed<hm_group>();
   if (!grp) {
+    vexo_dfree(grp);
     release(n);
     return false;
   }
@@ -285,11 +292,17 @@ void bind_actions() {
 u32 node_count(const Kind& kind) { return 1 + count_children(kind.children); }
 
 std::vector<const char*> unbound_handler_names() {
+  std::vector<const Kind*> kinds;
+  for_each_kind([&](const Kind& k) { kinds.push_back(&k); });
+  return unbound_handler_names(kinds);
+}
+
+std::vector<const char*> unbound_handler_names(KindList kinds) {
   std::vector<const char*> names;
-  for_each_kind([&](const Kind& k) {
-    note_refresh(k.refresh, names);
-    collect_unbound(k.children, names);
-  });
+  for (const Kind* k : kinds) {
+    note_refresh(k->refresh, names);
+    collect_unbound(k->children, names);
+  }
   std::sort(names.begin(), names.end(), [](const char* a, const char* b) { return std::strcmp(a, b) < 0; });
   names.erase(std::unique(names.begin(), names.end(), [](const char* a, const char* b) { return !std::strcmp(a, b); }),
               names.end());
@@ -316,9 +329,11 @@ hm_node* build(const Kind& kind, hm_node* parent, hm_node* persist_parent, hm_no
 
   // 3. The instance group.
   hm_node* group = new_node(NODE_GROUP, kind.name, kind.help, parent);
-  hm_group* grp = group ? zeroed<hm_group>() : nullptr;
+  if (!group) return nullptr;
+  hm_group* grp = zeroed<hm_group>();
   hm_dyninfo* dyn = grp ? zeroed<hm_dyninfo>() : nullptr;
   if (!dyn) {
+    if (grp) vexo_dfree(dyn);
     vexo_dfree(grp);
     release(group);
     return nullptr;

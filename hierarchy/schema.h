@@ -195,6 +195,8 @@ void bind_actions();
 
 // Every handler name the rows use that has no registered function, sorted.
 std::vector<const char*> unbound_handler_names();
+// The same for the given kinds only.
+std::vector<const char*> unbound_handler_names(KindList kinds);
 
 // Nodes one build of kind creates (the instance group and its fixed subtree).
 u32 node_count(const Kind& kind);

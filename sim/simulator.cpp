@@ -10,9 +10,9 @@
 #include <filesystem>
 #include <fstream>
 
+#include "ground/host_root.h"
+#include "host/tool_runner.h"
 #include "transport/driver_records.h"
-#include "transport/host/host_root.h"
-#include "transport/host/tool_runner.h"
 
 namespace fs = std::filesystem;
 

@@ -14,8 +14,9 @@
 #include <vector>
 
 #include "engine/hm.h"
+#include "host/driver.h"
+#include "sim/state_store.h"
 #include "sim/tool_recorder.h"
-#include "transport/host/driver.h"
 #include "transport/pci_ids.h"
 
 namespace vexo::sim {
@@ -39,6 +40,23 @@ struct Function {
   u8 link_down_reason = 0;  // request 4
   u8 vf_count = 0;          // request 7
   std::vector<u8> config;   // PCI configuration space, 4096 bytes (request 8)
+
+  // Firmware state of this function, one struct per area (see state_store.h).
+  template <typename T>
+  T& state() {
+    return states.get<T>();
+  }
+  StateStore states;
+};
+
+// A physical port of a controller: for now only the firmware state kept per
+// port, one struct per area.
+struct Port {
+  template <typename T>
+  T& state() {
+    return states.get<T>();
+  }
+  StateStore states;
 };
 
 struct Controller {
@@ -47,9 +65,18 @@ struct Controller {
   std::string serial;
   int ports = 2;
   std::deque<Function> functions;
-  // Room for the firmware state of later command handlers, by name.
-  std::map<std::string, std::vector<u8>> records;
-  std::map<std::string, u32> values;
+
+  // Firmware state of this controller, one struct per area (see
+  // state_store.h): controller.state<AdapterFirmware>().
+  template <typename T>
+  T& state() {
+    return states.get<T>();
+  }
+  // Port `number` (Command::port_number), made on first use; its state
+  // stays while the controller does.
+  Port& port(u8 number) { return port_states[number]; }
+  StateStore states;
+  std::map<u8, Port> port_states;
 };
 
 // How an adapter is described (see README): a generation, ports, functions.

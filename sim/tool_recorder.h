@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "transport/host/tool_runner.h"
+#include "host/tool_runner.h"
 
 namespace vexo::sim {
 

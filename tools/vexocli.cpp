@@ -11,9 +11,9 @@
 #include <optional>
 
 #include "engine/vexo.h"
+#include "ground/host_root.h"
 #include "sim/adapter/fixtures.h"
 #include "tools/cli.h"
-#include "transport/host/host_root.h"
 
 namespace fs = std::filesystem;
 using namespace vexo::cli;

@@ -74,10 +74,3 @@ static_assert(offsetof(cntr_attribs, subsys_device_id) == 506);
 static_assert(offsetof(cntr_attribs, bus) == 508);
 static_assert(offsetof(cntr_attribs, device) == 509);
 static_assert(offsetof(cntr_attribs, function) == 510);
-
-extern "C" {
-// Zeroes the record and fetches it from the function on the given path
-// (1 iSCSI node, 2 NIC node). 0 success; 1 without record (nothing sent) or
-// when the command failed (status 109).
-u32 VEXO_get_cntr_attribs(u32 function_index, u32 port, u32 domain, u32 protocol, cntr_attribs* record);
-}

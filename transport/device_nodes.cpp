@@ -11,11 +11,11 @@
 #include <string_view>
 #include <vector>
 
+#include "ground/host_root.h"
+#include "host/driver.h"
+#include "host/tool_runner.h"
 #include "transport/backend_hooks.h"
 #include "transport/glob.h"
-#include "transport/host/driver.h"
-#include "transport/host/host_root.h"
-#include "transport/host/tool_runner.h"
 #include "transport/pci_ids.h"
 
 namespace vexo::transport {
@@ -149,7 +149,7 @@ i32 os_get_port_instances(i32* table, i32 n) {
     if (flags >= 0) driver().fcntl(fd, F_SETFD, flags | FD_CLOEXEC);
     table[count++] = fd;
   }
-  pdebug(2, 6, "%s:valid_hba = %d\n", __func__, count);
+  pdebug(kBackend, 6, "%s:valid_hba = %d\n", __func__, count);
   return count;
 }
 
@@ -168,7 +168,7 @@ i32 os_get_nic_port_instances(i32* table, i32 n) {
   const std::string path = host_path(kNicNode);
   const int fd = driver().open(path.c_str(), O_RDWR);
   if (fd < 0) {
-    pdebug(2, 3, "could not open device node %s\n", path.c_str());
+    pdebug(kBackend, 3, "could not open device node %s\n", path.c_str());
     return 0;
   }
   table[0] = fd;
@@ -180,7 +180,7 @@ i32 os_get_nic_port_instances(i32* table, i32 n) {
     listed = 0;
     return 0;
   }
-  pdebug(2, 6, "%s:valid_hba = %d\n", __func__, count);
+  pdebug(kBackend, 6, "%s:valid_hba = %d\n", __func__, count);
   return count;
 }
 
@@ -194,10 +194,10 @@ u32 enumerate_sw_nics(u32 first) {
   std::memset(&info, 0, sizeof info);
   listed = 0;
   const int raw = chip_info_request(1, &info);
-  if (raw < 0) pdebug(2, 3, "%s: ioctl_get_chipinfo failed\n", __func__);
+  if (raw < 0) pdebug(kBackend, 3, "%s: ioctl_get_chipinfo failed\n", __func__);
   const u32 r = raw < 0 ? 1 : static_cast<u32>(raw);
   if (r != 0) {
-    pdebug(2, 3, "%s: ioctl_get_chipinfo failed with status = %d\n", __func__, r);
+    pdebug(kBackend, 3, "%s: ioctl_get_chipinfo failed with status = %d\n", __func__, r);
     return 0;
   }
   // The driver's counts are clamped to what the record and the tables hold.
@@ -224,7 +224,7 @@ i32 VEXO_get_interface_names(i32 count, i32 first) {
   first = std::max(first, 0);
   std::ifstream in(host_path(kEsxConf));
   if (!in) {
-    pdebug(2, 3, "%s:Failed to open /etc/vmware/esx.conf\n", __func__);
+    pdebug(kBackend, 3, "%s:Failed to open /etc/vmware/esx.conf\n", __func__);
     return 0;
   }
   // The file is read once for all functions.
@@ -240,8 +240,8 @@ i32 VEXO_get_interface_names(i32 count, i32 first) {
       if (!name.empty()) std::memcpy(vexo_glob.ifname[e], name.data(), std::min<size_t>(name.size(), 9));
       break;
     }
-    pdebug(2, 6, "%s:ifname = %s bus = 0x%x dev = 0x%x fun = 0x%x and i = %d\n", __func__, vexo_glob.ifname[e], b.bus,
-           b.device, b.function, e);
+    pdebug(kBackend, 6, "%s:ifname = %s bus = 0x%x dev = 0x%x fun = 0x%x and i = %d\n", __func__, vexo_glob.ifname[e],
+           b.bus, b.device, b.function, e);
   }
   return count;
 }
@@ -263,11 +263,11 @@ u32 ioctl_get_virt_f_info(u32 index, u8 output[kDinfoBytes], u32* count) {
   if (!output || !count || char_info_request(index, kReqVfTable, info, r) != 0) return 1;
   NicNodeCloser closer;
   if (r != 0) {
-    pdebug(2, 3, "status = %d Unable to process command\n", r);
+    pdebug(kBackend, 3, "status = %d Unable to process command\n", r);
     return 1;
   }
   std::memcpy(output, info.dinfo, kDinfoBytes);
-  pdebug(2, 6, "%s:char_info.dinfo.vf_table.number_vfs = %d\n", __func__, info.dinfo[kDinfoNumberVfs]);
+  pdebug(kBackend, 6, "%s:char_info.dinfo.vf_table.number_vfs = %d\n", __func__, info.dinfo[kDinfoNumberVfs]);
   *count = info.dinfo[kDinfoNumberVfs];
   return 0;
 }
@@ -283,13 +283,13 @@ u32 read_pci_conf(u32 index, u32 offset, u32 length, const Low32Record& record) 
   p->data_length = length;
   p->pci_data = static_cast<u32>(reinterpret_cast<uintptr_t>(record.pci_data()));
   const u8* d = record.pci_data();
-  pdebug(2, 6, "\n Before sending ioctl, offset = %d,data_length = %d, pci_conf_params.pci_data = %d,%d,%d\n",
+  pdebug(kBackend, 6, "\n Before sending ioctl, offset = %d,data_length = %d, pci_conf_params.pci_data = %d,%d,%d\n",
          p->offset, p->data_length, d[0], d[1], d[2]);
   int r = 0;
   if (nic_request(kReqPciConf, p, &r) != 0) return 1;
   NicNodeCloser closer;
   if (r != 0) {
-    pdebug(2, 3, "status = %d Unable to process command\n", r);
+    pdebug(kBackend, 3, "status = %d Unable to process command\n", r);
     return 1;
   }
   return 0;
@@ -306,7 +306,7 @@ u32 ioctl_velkor_read_pci_conf(u32 index, u32 /*domain*/, u32 /*port*/, u32* val
   if (!record.data()) return 1;
   if (read_pci_conf(index, 0xA4, 4, record) != 0) return 1;
   const pci_conf_params* p = record.params();
-  pdebug(2, 6, "After sending ioctl in response, offset = %d,data_length = %d\n", p->offset, p->data_length);
+  pdebug(kBackend, 6, "After sending ioctl in response, offset = %d,data_length = %d\n", p->offset, p->data_length);
   std::memcpy(value, record.pci_data(), 4);
   return 0;
 }
@@ -315,14 +315,14 @@ u32 VEXO_get_velkor_pci_data(u32 index, u32 offset, u32 length, char text[600]) 
   if (!text || !valid_nic_index(index) || length > kPciConfRoom) return 1;
   Low32Record record(kPciConfRecord);
   if (!record.data()) {
-    pdebug(2, 3, "%s: memory allocation failed\n", __func__);
+    pdebug(kBackend, 3, "%s: memory allocation failed\n", __func__);
     return 1;
   }
   if (read_pci_conf(index, offset, length, record) != 0) return 1;
   const u8* d = record.pci_data();
   const pci_conf_params* p = record.params();
-  pdebug(2, 6, "\n After sending ioctl, offset = %d,data_length = %d, pci_conf_params.pci_data = %d,%d,%d\n", p->offset,
-         p->data_length, d[0], d[1], d[2]);
+  pdebug(kBackend, 6, "\n After sending ioctl, offset = %d,data_length = %d, pci_conf_params.pci_data = %d,%d,%d\n",
+         p->offset, p->data_length, d[0], d[1], d[2]);
   std::string out;
   const u32 n = std::min<u32>(length, 256);
   for (u32 i = 0; i < n; ++i) {
@@ -340,7 +340,7 @@ u32 ioctl_get_vmhba_name(u32 index, char buffer[32]) {
   if (!buffer || !valid_iscsi_index(index)) return 1;
   const int r = driver().ioctl(vexo_glob.iscsi_oshandle[index - 1], kReqVmhbaName, buffer);
   if (r != 0) {
-    pdebug(2, 3, "%s:ioctl failed with status = %d\n", __func__, r);
+    pdebug(kBackend, 3, "%s:ioctl failed with status = %d\n", __func__, r);
     return 1;
   }
   buffer[31] = '\0';
@@ -359,13 +359,13 @@ u32 get_the_protocol(i32 controller) {
 u32 VEXO_check_valid_interface(const char* name) {
   if (!name) return 1;
   auto invalid = [] {
-    pdebug(2, 5, "%s:Given Interface name is not valid or not PF.\n", "VEXO_check_valid_interface");
+    pdebug(kBackend, 5, "%s:Given Interface name is not valid or not PF.\n", "VEXO_check_valid_interface");
     return 1u;
   };
   if (!vexo::host::plain_interface_name(name)) return invalid();
   const vexo::host::ToolResult info = vexo::host::run_tool({"ethtool", "-i", name}, vexo::host::kCaptureStdout);
   if (info.wait_status < 0) {
-    pdebug(2, 3, "%s:Failed to Open file\n", __func__);
+    pdebug(kBackend, 3, "%s:Failed to Open file\n", __func__);
     return 1;
   }
   std::string bus_address;

@@ -4,12 +4,13 @@
 #include <cerrno>
 #include <cstring>
 
+#include "engine/counted_buffer.h"
+#include "host/driver.h"
 #include "transport/backend_hooks.h"
 #include "transport/commands.h"
 #include "transport/device_nodes.h"
 #include "transport/driver_records.h"
 #include "transport/glob.h"
-#include "transport/host/driver.h"
 #include "transport/status_map.h"
 
 namespace vexo::transport {
@@ -31,23 +32,7 @@ u32 header_timeout(u8 opcode, u8 subsystem, u32 protocol) {
 
 namespace {
 
-// A zeroed buffer from the counting allocator, released on every path.
-class DBuffer {
- public:
-  explicit DBuffer(u32 size) : p_(vexo_dmalloc(size)) {
-    if (p_) std::memset(p_, 0, size);
-  }
-  ~DBuffer() {
-    if (p_) vexo_dfree(p_);
-  }
-  DBuffer(const DBuffer&) = delete;
-  DBuffer& operator=(const DBuffer&) = delete;
-  u8* get() const { return p_; }
-  explicit operator bool() const { return p_ != nullptr; }
-
- private:
-  u8* p_;
-};
+using vexo::CountedBuffer;
 
 mailbox_request_header* request_of(u8* mailbox) { return reinterpret_cast<mailbox_request_header*>(mailbox); }
 const mailbox_response_header* response_of(const u8* mailbox) {
@@ -69,7 +54,7 @@ bool node_of(u32 protocol, u32 index, i32* oshandle) {
 
 void log_failure(const char* function, int result) {
   const int e = errno;
-  pdebug(2, 3, "%s:Unable to process command ioctl_result = %d errno = %d err_str = %s\n", function, result, e,
+  pdebug(kBackend, 3, "%s:Unable to process command ioctl_result = %d errno = %d err_str = %s\n", function, result, e,
          std::strerror(e));
 }
 
@@ -83,7 +68,7 @@ extern "C" {
 
 u32 VEXO_IssueIOCTL(i32 oshandle, u8 opcode, u8 subsystem, u32 request_length, u8* mailbox, u8 domain, u8 port_number,
                     u32 protocol, u32 index) {
-  pdebug(2, 6, "%s:before getting OsHandle=%d\n", __func__, oshandle);
+  pdebug(kBackend, 6, "%s:before getting OsHandle=%d\n", __func__, oshandle);
   if (!mailbox || request_length > kMaxMailboxPayload) return 1;
   mailbox_request_header* h = request_of(mailbox);
   h->PageCode = opcode;
@@ -98,9 +83,9 @@ u32 VEXO_IssueIOCTL(i32 oshandle, u8 opcode, u8 subsystem, u32 request_length, u
   h->vfnumber = 0;
   h->pfnumber = 0;
   h->pfnumber_hi_vh = 0;
-  pdebug(2, 6, "%s:vexo_glob.pf_number = 0x%x\n", __func__, vexo_glob.pf_number);
+  pdebug(kBackend, 6, "%s:vexo_glob.pf_number = 0x%x\n", __func__, vexo_glob.pf_number);
   if (vexo_glob.pf_number >= 1) h->pfnumber = static_cast<u8>(vexo_glob.pf_number);
-  pdebug(2, 6,
+  pdebug(kBackend, 6,
          "%s:IOCTL HEADER DUMP\nOsHandle =%d\nRequest_Header->PageCode :0x%x\nRequest_Header->request_length "
          ":0x%x\nRequest_Header->Timeout :%d\nRequest_Header->subsystem :0x%x\nRequest_Header->domain "
          ":0x%x\nRequest_Header->version :%d\nRequest_Header->port_number :%d\nRequestHeader->pfnumber "
@@ -112,9 +97,9 @@ u32 VEXO_IssueIOCTL(i32 oshandle, u8 opcode, u8 subsystem, u32 request_length, u
   if (protocol == kPathNic) {
     if (!valid_nic_index(index)) return 1;
     const u32 total = request_length + kMailboxHeaderBytes + sizeof(nic_ioctl_prefix);
-    DBuffer buffer(total);
+    CountedBuffer<> buffer(total);
     if (!buffer) {
-      pdebug(2, 3, "%s:Failed to allocate pnicioctlbuffer\n", __func__);
+      pdebug(kBackend, 3, "%s:Failed to allocate pnicioctlbuffer\n", __func__);
       return 1;
     }
     nic_ioctl_prefix* prefix = reinterpret_cast<nic_ioctl_prefix*>(buffer.get());
@@ -141,7 +126,7 @@ u32 VEXO_IssueIOCTL(i32 oshandle, u8 opcode, u8 subsystem, u32 request_length, u
   if (result != 0) {
     const bool eio = errno == EIO;
     log_failure(__func__, result);
-    return protocol == kPathIscsi && eio ? 295 : 1;
+    return protocol == kPathIscsi && eio ? vexo::status_code(vexo::Status::DriverIoError) : 1;
   }
   return 0;
 }
@@ -150,11 +135,11 @@ u32 VEXO_prepare_mailbox_cmd(u32 index, u8 opcode, u8 subsystem, u32 length, u16
                              u8 direction, u8 domain, u8 port_number, u32 protocol) {
   i32 oshandle = -1;
   if (!node_of(protocol, index, &oshandle)) return 1;
-  pdebug(2, 5, "%s:oshandle is %d\n", __func__, oshandle);
+  pdebug(kBackend, 5, "%s:oshandle is %d\n", __func__, oshandle);
   // The length is counted in 32 bits: a payload the 16-bit buffer length
   // cannot carry is refused, not cut.
   if (length > kMaxMailboxPayload) return 1;
-  DBuffer buffer(length + kMailboxHeaderBytes);
+  CountedBuffer<> buffer(length + kMailboxHeaderBytes);
   if (!buffer) return 1;
   if (payload) std::memcpy(buffer.get() + kMailboxHeaderBytes, payload, length);
   if (VEXO_IssueIOCTL(oshandle, opcode, subsystem, length, buffer.get(), domain, port_number, protocol, index) != 0) {
@@ -165,10 +150,10 @@ u32 VEXO_prepare_mailbox_cmd(u32 index, u8 opcode, u8 subsystem, u32 length, u16
   if (r->status == 0) return 0;
   const u16 additional = r->additional_status;
   if (additional != kNoAdditionalStatus) {
-    pdebug(2, 3, "%s:The IOCTL with opcode:0x%x subsystem:0x%x failed with status 0x%x\n", __func__, opcode, subsystem,
-           r->status);
-    pdebug(2, 3, "%s:actual response length is %d\n", __func__, r->actual_response_length);
-    pdebug(2, 3, "%s:additional status is:0x%x\n", __func__, additional);
+    pdebug(kBackend, 3, "%s:The IOCTL with opcode:0x%x subsystem:0x%x failed with status 0x%x\n", __func__, opcode,
+           subsystem, r->status);
+    pdebug(kBackend, 3, "%s:actual response length is %d\n", __func__, r->actual_response_length);
+    pdebug(kBackend, 3, "%s:additional status is:0x%x\n", __func__, additional);
   }
   return VexoStatusFromIOCTLResponse(r->status, additional, opcode);
 }
@@ -178,9 +163,9 @@ u32 VEXO_get_mailbox_cmd_size(u32 index, u8 opcode, u8 subsystem, u16 length, u1
   i32 oshandle = -1;
   if (!node_of(protocol, index, &oshandle)) return 1;
   if (length > kMaxMailboxPayload) return 1;
-  DBuffer buffer(length + kMailboxHeaderBytes);
+  CountedBuffer<> buffer(length + kMailboxHeaderBytes);
   if (!buffer) {
-    pdebug(2, 3, "%s:Failed to Allocate memory\n", __func__);
+    pdebug(kBackend, 3, "%s:Failed to Allocate memory\n", __func__);
     return 1;
   }
   if (payload) std::memcpy(buffer.get() + kMailboxHeaderBytes, payload, length);
@@ -195,9 +180,9 @@ u32 VEXO_get_mailbox_cmd_size(u32 index, u8 opcode, u8 subsystem, u16 length, u1
   }
   const u16 additional = r->additional_status;
   if (additional != kNoAdditionalStatus) {
-    pdebug(2, 3, "%s: The IOCTL with opcode: 0x%x subsystem: 0x%x failed with status 0x%x\n", __func__, opcode,
+    pdebug(kBackend, 3, "%s: The IOCTL with opcode: 0x%x subsystem: 0x%x failed with status 0x%x\n", __func__, opcode,
            subsystem, r->status);
-    pdebug(2, 3, "%s: Additional status 0x%x\n", __func__, additional);
+    pdebug(kBackend, 3, "%s: Additional status 0x%x\n", __func__, additional);
   }
   return VexoStatusFromIOCTLResponse(r->status, additional, opcode);
 }
@@ -207,9 +192,9 @@ u32 ioctl_upgrade_flash(u32 index, u32* record, u8 domain, u8 port_number, u32 p
   if (!record) return 1;
   i32 oshandle = -1;
   if (!node_of(protocol == kPathNic ? kPathNic : kPathIscsi, index, &oshandle)) return 1;
-  DBuffer buffer(kMailboxHeaderBytes + kFlashPayload);
+  CountedBuffer<> buffer(kMailboxHeaderBytes + kFlashPayload);
   if (!buffer) {
-    pdebug(2, 3, "%s:ERROR: Unable to allocate memory for the FlashROM command.\n", __func__);
+    pdebug(kBackend, 3, "%s:ERROR: Unable to allocate memory for the FlashROM command.\n", __func__);
     return 1;
   }
   // Only the request's header is copied: the record may hold no data at all.
@@ -229,7 +214,7 @@ u32 ioctl_upgrade_flash(u32 index, u32* record, u8 domain, u8 port_number, u32 p
     chunk->length = n;
     chunk->component_type = request->component_type;
     if (offset_flag) {
-      pdebug(2, 6, "%s:offset = %x\n", __func__, request->offset + sent);
+      pdebug(kBackend, 6, "%s:offset = %x\n", __func__, request->offset + sent);
       chunk->offset = request->offset + sent;
     }
     sent += n;
@@ -243,9 +228,9 @@ u32 ioctl_upgrade_flash(u32 index, u32* record, u8 domain, u8 port_number, u32 p
   const u32 status = r->status;
   const u32 additional = r->additional_status;
   if (status == 1 && additional == 77 && request->component_type == 23) return 0;
-  if (status == 23 && additional == 87) return 337;
-  if (status == 23 && additional == 86) return 336;
-  pdebug(2, 3, "%s:Error in Writing ROM. status = %d and Addstatus = %d\n", __func__, status, additional);
+  if (status == 23 && additional == 87) return vexo::status_code(vexo::Status::FlashSignatureMissing);
+  if (status == 23 && additional == 86) return vexo::status_code(vexo::Status::FlashSignatureInvalid);
+  pdebug(kBackend, 3, "%s:Error in Writing ROM. status = %d and Addstatus = %d\n", __func__, status, additional);
   return status;
 }
 
@@ -253,7 +238,7 @@ u32 ioctl_get_flash_component_details(u32 index, u32 record[6], u8 domain, u8 po
   const CommandDesc& d = command(Cmd::ioctl_get_flash_component_details);
   i32 oshandle = -1;
   if (!record || !node_of(protocol, index, &oshandle)) return 1;
-  DBuffer buffer(kMailboxHeaderBytes + d.bytes);
+  CountedBuffer<> buffer(kMailboxHeaderBytes + d.bytes);
   if (!buffer) return 1;
   std::memcpy(buffer.get() + kMailboxHeaderBytes, record, d.bytes);
   if (VEXO_IssueIOCTL(oshandle, d.opcode, d.subsystem, d.bytes, buffer.get(), domain, port_number, protocol, index) !=
@@ -264,7 +249,7 @@ u32 ioctl_get_flash_component_details(u32 index, u32 record[6], u8 domain, u8 po
   if (r->status == 0) {
     std::memcpy(record, buffer.get() + kMailboxHeaderBytes, d.bytes);
   } else {
-    pdebug(2, 3, "%s:Error in Writing ROM. status = %d and Addstatus = %d\n", __func__, r->status,
+    pdebug(kBackend, 3, "%s:Error in Writing ROM. status = %d and Addstatus = %d\n", __func__, r->status,
            r->additional_status);
   }
   return r->status;
@@ -281,10 +266,10 @@ u32 personality_read(Cmd c, u32 index, u8* mailbox, u32 length, u8 domain, u8 po
   }
   const mailbox_response_header* r = response_of(mailbox);
   if (r->status == 0) return 0;
-  pdebug(2, 3, "%s:IOCTL with opcode:0x%x subsystem:0x%x failed with status 0x%x\n", d.name, d.opcode, d.subsystem,
-         r->status);
-  pdebug(2, 3, "%s:Actual response length = %d\n", d.name, r->actual_response_length);
-  pdebug(2, 3, "%s:Additional status = 0x%x\n", d.name, r->additional_status);
+  pdebug(kBackend, 3, "%s:IOCTL with opcode:0x%x subsystem:0x%x failed with status 0x%x\n", d.name, d.opcode,
+         d.subsystem, r->status);
+  pdebug(kBackend, 3, "%s:Actual response length = %d\n", d.name, r->actual_response_length);
+  pdebug(kBackend, 3, "%s:Additional status = 0x%x\n", d.name, r->additional_status);
   return VexoStatusFromIOCTLResponse(r->status, r->additional_status, d.opcode);
 }
 

@@ -13,10 +13,11 @@
 #include <string_view>
 #include <vector>
 
+#include "ground/host_root.h"
+#include "host/tool_runner.h"
 #include "transport/backend_hooks.h"
 #include "transport/glob.h"
-#include "transport/host/host_root.h"
-#include "transport/host/tool_runner.h"
+#include "transport/os_tools.h"
 #include "transport/pci_ids.h"
 
 using vexo::host::host_path;
@@ -25,27 +26,46 @@ using vexo::host::kCaptureStderr;
 using vexo::host::kCaptureStdout;
 using vexo::host::run_tool;
 using vexo::host::ToolResult;
+using vexo::transport::interface_of;
+using vexo::transport::joined;
+using vexo::transport::lines_of;
+using vexo::transport::run_logged;
 
 namespace {
 
-constexpr u32 kBackend = 2;
-
-// Runs `f` when the scope ends, on every path.
-template <typename F>
-class ScopeExit {
- public:
-  explicit ScopeExit(F f) : f_(std::move(f)) {}
-  ~ScopeExit() {
-    if (armed_) f_();
+// Second blank-separated field of every line holding "bus-info".
+std::vector<std::string> bus_addresses(std::string_view out) {
+  std::vector<std::string> found;
+  for (std::string_view line : lines_of(out)) {
+    if (line.find("bus-info") == std::string_view::npos) continue;
+    const size_t blank = line.find(' ');
+    if (blank == std::string_view::npos) continue;
+    std::string_view field = line.substr(blank);
+    while (!field.empty() && field.front() == ' ') field.remove_prefix(1);
+    field = field.substr(0, field.find(' '));
+    if (!field.empty()) found.emplace_back(field);
   }
-  ScopeExit(const ScopeExit&) = delete;
-  ScopeExit& operator=(const ScopeExit&) = delete;
-  void dismiss() { armed_ = false; }
+  return found;
+}
 
- private:
-  F f_;
-  bool armed_ = true;
+struct KernelRelease {
+  const char* text;
+  i32 id;
 };
+constexpr KernelRelease kKernelReleases[] = {
+    {"2.6.16.60-0.54.5", 5}, {"2.6.32.12-0.7.1.xs5", 9}, {"2.6.27.42-0.1", 9},     {"2.6.16.60-0.21", 7},
+    {"2.6.32.12-0.7", 4},    {"2.6.16.60-0.81.1", 8},    {"2.6.16.60-0.85.1", 8},  {"2.6.18-164", 1},
+    {"2.6.18-194", 2},       {"2.6.18-235", 6},          {"2.6.18-238", 6},        {"2.6.18-348", 12},
+    {"2.6.32-71", 3},        {"2.6.32-125", 3},          {"2.6.32-131.0.5", 3},    {"2.6.32-131.0.15", 3},
+    {"2.6.9-100", 11},       {"2.6.18-262", 10},         {"2.6.18-266", 10},       {"3.0.76-0", 13},
+    {"2.6.18-371", 14},      {"3.0.13-0.27", 15},        {"2.6.39-400.206.0", 16}, {"3.8.13-58", 21},
+    {"3.8.13-91", 22},       {"3.10.0+0", 18},           {"3.10.0", 17},           {"2.6.32-358", 19},
+    {"3.12.28", 20},
+};
+
+}  // namespace
+
+namespace vexo::transport {
 
 std::vector<std::string_view> lines_of(std::string_view text) {
   std::vector<std::string_view> lines;
@@ -67,7 +87,7 @@ std::string joined(const std::vector<std::string>& argv) {
   return s;
 }
 
-ToolResult run_logged(const char* function, std::vector<std::string> argv, unsigned capture, int level = 6) {
+ToolResult run_logged(const char* function, std::vector<std::string> argv, unsigned capture, int level) {
   pdebug(kBackend, level, "%s:cmd = %s\n", function, joined(argv).c_str());
   return run_tool(std::move(argv), capture);
 }
@@ -79,100 +99,7 @@ const char* interface_of(u32 index) {
   return vexo::host::plain_interface_name(name) ? name : nullptr;
 }
 
-// Second blank-separated field of every line holding "bus-info".
-std::vector<std::string> bus_addresses(std::string_view out) {
-  std::vector<std::string> found;
-  for (std::string_view line : lines_of(out)) {
-    if (line.find("bus-info") == std::string_view::npos) continue;
-    const size_t blank = line.find(' ');
-    if (blank == std::string_view::npos) continue;
-    std::string_view field = line.substr(blank);
-    while (!field.empty() && field.front() == ' ') field.remove_prefix(1);
-    field = field.substr(0, field.find(' '));
-    if (!field.empty()) found.emplace_back(field);
-  }
-  return found;
-}
-
-bool read_text(const std::string& path, std::string& out) {
-  FILE* f = std::fopen(path.c_str(), "re");
-  if (!f) return false;
-  char buf[4096];
-  size_t n;
-  out.clear();
-  while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) out.append(buf, n);
-  std::fclose(f);
-  return true;
-}
-
-bool write_text(const std::string& path, std::string_view text) {
-  const int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC | O_NOFOLLOW);
-  if (fd < 0) return false;
-  const bool ok = ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
-  return ::close(fd) == 0 && ok;
-}
-
-// Copies `from` into a new file `to` (mode 0644, never through a link).
-bool copy_file(const char* from, const std::string& to) {
-  const int in = ::open(from, O_RDONLY | O_CLOEXEC);
-  if (in < 0) return false;
-  ::unlink(to.c_str());
-  const int out = ::open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
-  bool ok = out >= 0;
-  char buf[65536];
-  while (ok) {
-    const ssize_t n = ::read(in, buf, sizeof buf);
-    if (n == 0) break;
-    ok = n > 0 && ::write(out, buf, static_cast<size_t>(n)) == n;
-  }
-  ::close(in);
-  if (out >= 0 && ::close(out) != 0) ok = false;
-  return ok;
-}
-
-constexpr const char* kUpgradeFailed = "Failed to upgrade the firmware.";
-constexpr const char* kRebootNotice =
-    "Stoneweaver firmware has been updated. Please reboot your system for the changes to take effect.";
-
-u32 completion_notice(hm_node* controller, u32 sw_type) {
-  if (sw_type != 4) {
-    vexo_set_last_status(55, kRebootNotice);
-    return 0;
-  }
-  char active[256] = {};
-  char on_flash[256] = {};
-  const u32 a = internal_get_property(controller, "ActiveFirmwareVersion", active);
-  const u32 b = internal_get_property(controller, "FirmwareVersionOnFlash", on_flash);
-  if (a != 0 || b != 0) {
-    pdebug(kBackend, 3, "Flash Succeeded but failed to get the Firmware Versions and status = %d\n", a | b);
-    vexo_set_last_status(264,
-                         "Firmware download completed but failed to get ActiveFirmwareVersion and "
-                         "FirmwareVersionOnFlash properties. Please check vexo2d.log file for more information.");
-  }
-  if (strcasecmp(active, on_flash) != 0) vexo_set_last_status(55, kRebootNotice);
-  return 0;
-}
-
-// The file name a flash goes by in /lib/firmware: the library's own, so no
-// file of the user's choosing there is replaced.
-std::string own_firmware_name() { return "vexo-flash-" + std::to_string(::getpid()) + ".img"; }
-
-struct KernelRelease {
-  const char* text;
-  i32 id;
-};
-constexpr KernelRelease kKernelReleases[] = {
-    {"2.6.16.60-0.54.5", 5}, {"2.6.32.12-0.7.1.xs5", 9}, {"2.6.27.42-0.1", 9},     {"2.6.16.60-0.21", 7},
-    {"2.6.32.12-0.7", 4},    {"2.6.16.60-0.81.1", 8},    {"2.6.16.60-0.85.1", 8},  {"2.6.18-164", 1},
-    {"2.6.18-194", 2},       {"2.6.18-235", 6},          {"2.6.18-238", 6},        {"2.6.18-348", 12},
-    {"2.6.32-71", 3},        {"2.6.32-125", 3},          {"2.6.32-131.0.5", 3},    {"2.6.32-131.0.15", 3},
-    {"2.6.9-100", 11},       {"2.6.18-262", 10},         {"2.6.18-266", 10},       {"3.0.76-0", 13},
-    {"2.6.18-371", 14},      {"3.0.13-0.27", 15},        {"2.6.39-400.206.0", 16}, {"3.8.13-58", 21},
-    {"3.8.13-91", 22},       {"3.10.0+0", 18},           {"3.10.0", 17},           {"2.6.32-358", 19},
-    {"3.12.28", 20},
-};
-
-}  // namespace
+}  // namespace vexo::transport
 
 extern "C" {
 
@@ -188,9 +115,8 @@ u32 VEXO_refresh_backend_client_iscsi_tgts(void) {
 
 #define VEXO_DEFINE_EMPTY(name) \
   u32 name(...) { return 0; }
-VEXO_EMPTY_OPERATIONS(VEXO_DEFINE_EMPTY)
+VEXO_HOST_EMPTY_OPERATIONS(VEXO_DEFINE_EMPTY)
 #undef VEXO_DEFINE_EMPTY
-hm_node* VEXO_op_setup_session(...) { return nullptr; }
 
 i32 find_os_distribution(void) {
   const ToolResult r = run_tool({"uname", "-r"}, kCaptureStdout);
@@ -311,124 +237,6 @@ u32 get_flash_name(const char* path, char* name) {
   if (ok) std::snprintf(name, 256, "%s", field);
   vexo_dfree(field);
   return ok ? 0 : 1;
-}
-
-u32 VEXO_firmware_download(hm_node* controller_group, u32 index, u32 sw_type, const char* path) {
-  constexpr const char* kFn = "VEXO_firmware_download";
-  if (!path || !controller_group) return 1;
-  const char* name = interface_of(index);
-  if (!name) {
-    pdebug(kBackend, 3, "%s: There is no such interface to bring up.\n", kFn);
-    return 1;
-  }
-  const std::string ifname(name);
-  bool brought_up = false;
-  const ToolResult state = run_tool({"ifconfig", ifname}, kCaptureStdout);
-  if (state.out.find("UP") == std::string::npos) {
-    if (run_tool({"ifconfig", ifname, "up"}, kCaptureNone).exit_code() != 0) {
-      pdebug(kBackend, 3, "%s: There is no such interface to bring up.\n", kFn);
-      return 1;
-    }
-    brought_up = true;
-  }
-  auto take_down = [&] {
-    if (brought_up) run_tool({"ifconfig", ifname, "down"}, kCaptureNone);
-  };
-  const ToolResult help = run_tool({"ethtool", "-h"}, kCaptureStdout | kCaptureStderr);
-  const bool ethtool_method = (help.out + help.err).find("ethtool -f") != std::string::npos;
-
-  char flash_name[256] = {};
-  auto name_ok = [&] {
-    return get_flash_name(path, flash_name) == 0 && std::strcmp(flash_name, ".") != 0 &&
-           std::strcmp(flash_name, "..") != 0;
-  };
-  const std::string own = own_firmware_name();
-  const std::string firmware_copy = host_path("/lib/firmware/") + own;
-  auto remove_copy = [&] { ::unlink(firmware_copy.c_str()); };
-
-  if (!ethtool_method) {
-    const std::string flash_fw = host_path("/sys/class/net/") + ifname + "/flash_fw";
-    if (::access(flash_fw.c_str(), F_OK) != 0) {
-      vexo_set_last_status(166, kUpgradeFailed);
-      return 1;
-    }
-    if (!name_ok()) {
-      pdebug(kBackend, 3, "%s: Failed to get the name of the flash file\n", kFn);
-      return 1;
-    }
-    bool written = false;
-    {
-      const std::string timeout = host_path("/sys/class/firmware/timeout");
-      std::string saved;
-      const bool have_saved = read_text(timeout, saved);
-      write_text(timeout, "360");
-      ScopeExit restore([&] {
-        if (have_saved) write_text(timeout, saved);
-      });
-      ScopeExit remove(remove_copy);
-      pdebug(kBackend, 5, "%s:cmd = copy %s to %s\n", kFn, path, firmware_copy.c_str());
-      written = copy_file(path, firmware_copy) && write_text(flash_fw, own);
-    }
-    if (!written) {
-      vexo_set_last_status(166, kUpgradeFailed);
-      return 1;
-    }
-    take_down();
-    return completion_notice(controller_group, sw_type);
-  }
-
-  if (!name_ok()) {
-    pdebug(kBackend, 3, "%s:Failed to get the name of the flash file\n", kFn);
-    return 1;
-  }
-  ScopeExit remove(remove_copy);
-  pdebug(kBackend, 5, "%s:cmd = copy %s to %s\n", kFn, path, firmware_copy.c_str());
-  if (!copy_file(path, firmware_copy)) {
-    vexo_set_last_status(166, kUpgradeFailed);
-    return 1;
-  }
-  ToolResult flash;
-  {
-    const bool enforcing = run_tool({"getenforce"}, kCaptureStdout).out.find("Enforcing") != std::string::npos;
-    if (enforcing) run_tool({"setenforce", "0"}, kCaptureNone);
-    ScopeExit restore([enforcing] {
-      if (enforcing) run_tool({"setenforce", "1"}, kCaptureNone);
-    });
-    flash = run_logged(kFn, {"ethtool", "-f", ifname, own}, kCaptureStderr);
-  }
-  const int code = flash.exit_code();
-  pdebug(kBackend, 5, "%s:status = %d ret_status = %d\n", kFn, flash.wait_status, code);
-  if (flash.wait_status != 0 && code != 255) {
-    vexo_set_last_status(166, kUpgradeFailed);
-    return 1;
-  }
-  take_down();
-  if (code == 255) {
-    const std::vector<std::string_view> lines = lines_of(flash.err);
-    if (!lines.empty()) {
-      const std::string first(lines.front());
-      pdebug(kBackend, 6, "%s:buf = %s\n", kFn, first.c_str());
-      if (first.find("Resource temporarily unavailable") != std::string::npos) {
-        vexo_set_last_status(318,
-                             "This special firmware release requires the download be performed twice. You must "
-                             "reboot the system and download the same firmware file again to complete the download "
-                             "process.");
-        return 318;
-      }
-      if (first.find("Required key not available") != std::string::npos) {
-        vexo_set_last_status(337,
-                             "Failed to flash firmware image because of digital signature missed in the given UFI.");
-        return 337;
-      }
-      if (first.find("Key was rejected by service") != std::string::npos) {
-        vexo_set_last_status(336, "Failed to flash firmware image because of invalid digital signature.");
-        return 336;
-      }
-      vexo_set_last_status(166, kUpgradeFailed);
-      return 1;
-    }
-  }
-  return completion_notice(controller_group, sw_type);
 }
 
 }  // extern "C"

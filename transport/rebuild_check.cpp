@@ -46,11 +46,11 @@ u32 rebuild_check() {
   const i32 n = os_get_nic_port_instances(vexo_glob.nic_oshandle, kMaxFunctions);
   if (n == vexo_glob.nic_valid_hba) return 0;
   if (build_in_progress()) {
-    pdebug(2, 4, "%s:NIC functions changed during a build (%d, was %d); checked again later\n", __func__, n,
+    pdebug(kBackend, 4, "%s:NIC functions changed during a build (%d, was %d); checked again later\n", __func__, n,
            vexo_glob.nic_valid_hba);
     return 0;
   }
-  pdebug(2, 2, "%s:NIC functions changed (%d, was %d); rebuilding\n", __func__, n, vexo_glob.nic_valid_hba);
+  pdebug(kBackend, 2, "%s:NIC functions changed (%d, was %d); rebuilding\n", __func__, n, vexo_glob.nic_valid_hba);
   ++requests;
   if (hooks.rebuild) {
     OneShotPause pause;

@@ -7,18 +7,16 @@
 
 #include "backend/adapter/additional_properties.h"
 #include "backend/adapter/addressing.h"
-#include "backend/adapter/command_guard.h"
+#include "backend/adapter/command.h"
 #include "backend/adapter/ipl_names.h"
 #include "backend/adapter/prop_util.h"
-#include "backend/adapter/records.h"
 #include "transport/commands.h"
+#include "transport/controller_records.h"
 #include "transport/device_nodes.h"
 
 using vexo::adapter::field_text;
 
 namespace {
-
-constexpr u32 kBackend = 2;
 
 u32 set_text(hm_node* group, const char* name, std::string_view text) {
   return set_prop_val(group, name, "%.*s", static_cast<int>(text.size()), text.data());
@@ -56,12 +54,15 @@ u32 VEXO_update_cntr_additional_attribs(hm_node* controller) {
   hm_node* function = vexo::adapter::first_function(controller);
   if (!function) return 1;
   cntr_additional_attribs a{};
-  vexo::adapter::RebuildGuard guard;
-  const u32 r = ioctl_get_cnt_additional_attribs(static_cast<u32>(get_port_number(function)), reinterpret_cast<u8*>(&a),
-                                                 0, 0, get_the_protocol(get_sw_instance(controller)));
-  pdebug(kBackend, 6, "%s:ioctl_get_cnt_additional_attribs returned %u\n", "VEXO_update_cntr_additional_attribs", r);
-  if (guard.rebuilt()) return 1;
-  if (r != 0) return r;
+  // The controller's own attributes: no domain, no port.
+  vexo::adapter::CommandAddress address = vexo::adapter::command_address(function);
+  address.domain = 0;
+  address.port = 0;
+  const vexo::adapter::CommandResult r = vexo::adapter::send(address, ioctl_get_cnt_additional_attribs, &a);
+  pdebug(kBackend, 6, "%s:ioctl_get_cnt_additional_attribs returned %u\n", "VEXO_update_cntr_additional_attribs",
+         r.status);
+  if (r.rebuilt) return 1;
+  if (r.status != 0) return r.status;
   u32 failed = 0;
   failed |= set_text(controller, "FCoEUniversalVersion", field_text(a.fcoe_universal_version));
   failed |= set_text(controller, "FCoEx86BIOSVersion", field_text(a.fcoe_x86_bios_version));
@@ -101,12 +102,12 @@ u32 handle_sw_controller_additional_properties(hm_node* property, char* buffer, 
     return 1;
   }
   if (type == SW_TYPE_VELKOR) {
-    vexo::adapter::RebuildGuard guard;
-    const u32 r = VEXO_update_cntr_additional_attribs(controller);
-    if (guard.rebuilt()) return 1;
-    if (r != 0) {
+    const vexo::adapter::CommandResult r =
+        vexo::adapter::send_call([controller] { return VEXO_update_cntr_additional_attribs(controller); });
+    if (r.rebuilt) return 1;
+    if (r.status != 0) {
       pdebug(kBackend, 3, "%s: Property update failed with status = %d", "handle_sw_controller_additional_properties",
-             r);
+             r.status);
       return 1;
     }
   }

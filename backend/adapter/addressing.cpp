@@ -17,7 +17,6 @@ u8 vm_flag = 0;
 
 namespace {
 
-constexpr u32 kBackend = 2;
 constexpr u32 kControllers = 16;
 constexpr u32 kPorts = 4;
 
@@ -67,12 +66,14 @@ i32 get_sw_instance(hm_node* node) {
   return 0;
 }
 
-i32 get_port_number(hm_node* node) {
+i32 function_index_of(hm_node* node) {
   for (hm_node* n = node; n && !is_root(n); n = n->parent)
     if (n->kind == NODE_GROUP && n->u.group->handle && n->u.group->handle->function_index != 0)
       return static_cast<i32>(n->u.group->handle->function_index);
   return -1;
 }
+
+i32 get_port_number(hm_node* node) { return function_index_of(node); }
 
 i32 get_phba_port_number(hm_node* node) {
   for (hm_node* n = node; n && !is_root(n); n = n->parent) {

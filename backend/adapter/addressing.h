@@ -4,6 +4,7 @@
 #pragma once
 
 #include "engine/hm.h"
+#include "transport/driver_records.h"
 
 extern "C" {
 
@@ -21,14 +22,23 @@ enum sw_asic_type : u32 {
   SW_TYPE_UNKNOWN = 65535,
 };
 
-// Protocol numbers of a command path and port codes of the port bitmap.
-enum { VEXO_PROTO_ISCSI = 1, VEXO_PROTO_NIC = 2, VEXO_PROTO_FCOE = 3, VEXO_PROTO_NONE = 4 };
+// Protocol numbers of a command path and port codes of the port bitmap: the
+// transport's command paths under the backend's names.
+enum : u32 {
+  VEXO_PROTO_ISCSI = vexo::transport::kPathIscsi,
+  VEXO_PROTO_NIC = vexo::transport::kPathNic,
+  VEXO_PROTO_FCOE = vexo::transport::kPathFcoe,
+  VEXO_PROTO_NONE = vexo::transport::kPathNone,
+};
 
 // Walks from a node up to ROOT (names compare without regard to case; a name
 // counts only on a group).
 i32 get_domain_id(hm_node* node);         // instance of the nearest LogicalHBA, 0 at ROOT
 i32 get_sw_instance(hm_node* node);       // instance of the nearest Stoneweaver, 0 at ROOT
-i32 get_port_number(hm_node* node);       // word 0 of the nearest non-zero node_handle, -1 at ROOT
+// Function index of the node's command address: word 0 of the nearest
+// non-zero node_handle, -1 at ROOT. get_port_number is its historical name.
+i32 function_index_of(hm_node* node);
+i32 get_port_number(hm_node* node);
 i32 get_phba_port_number(hm_node* node);  // PortNumber of the nearest function or port group, 0 otherwise
 
 // Port bitmap and protocol mask of vexo_glob.

@@ -9,10 +9,9 @@
 #include "transport/pci_ids.h"
 
 namespace {
-constexpr u32 kBackend = 2;
 
 u32 lookup_failed() {
-  vexo_set_last_status(163, "Failed to get the controller type.");
+  vexo::set_status(vexo::Status::ControllerTypeFailed);
   return SW_TYPE_LOOKUP_FAILED;
 }
 }  // namespace

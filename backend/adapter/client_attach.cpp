@@ -8,7 +8,8 @@
 #include <cstring>
 
 #include "backend/adapter/addressing.h"
-#include "backend/adapter/command_guard.h"
+#include "backend/adapter/command.h"
+#include "backend/adapter/host_data.h"
 #include "backend/adapter/neighbour_services.h"
 #include "backend/adapter/prop_util.h"
 #include "backend/adapter/startup.h"
@@ -17,7 +18,6 @@
 #include "transport/commands.h"
 #include "transport/device_nodes.h"
 #include "transport/glob.h"
-#include "transport/host_data.h"
 #include "transport/os_variant.h"
 
 using vexo::adapter::child_group;
@@ -26,8 +26,6 @@ using vexo::adapter::for_each_instance;
 using vexo::adapter::same_text;
 
 namespace {
-
-constexpr u32 kBackend = 2;
 
 // Whether a function of the kind no longer matches the tree: its fresh bus
 // number or its adapter serial differ from the cached ones. Functions placed by
@@ -51,11 +49,10 @@ bool functions_changed(u32 kind) {
         return false;
       }
       cntr_attribs record{};
-      vexo::adapter::RebuildGuard guard;
-      const u32 r =
-          ioctl_fetch_controller_attribs(static_cast<u32>(get_port_number(function)), reinterpret_cast<u8*>(&record), 0,
-                                         static_cast<u8>(get_phba_port_number(function)), kind);
-      if (guard.rebuilt() || r != 0) {
+      vexo::adapter::CommandAddress address = vexo::adapter::command_address(function);
+      address.domain = 0;
+      address.path = kind;
+      if (!vexo::adapter::send(address, ioctl_fetch_controller_attribs, &record).ok()) {
         stop = true;
         return false;
       }
@@ -114,7 +111,7 @@ u32 backend_client_init(i32 client_count) {
   for (;;) {
     const u32 generation = vexo::tree_generation;
     // A failed rebuild left no tree: build one.
-    bool change = !vexo::adapter::tree_built();
+    bool change = !vexo::tree_built();
     os_put_port_instances(vexo_glob.iscsi_oshandle, kMaxFunctions);
     const i32 n = os_get_port_instances(vexo_glob.iscsi_oshandle, kMaxFunctions);
     i32 m = 0;
@@ -141,8 +138,7 @@ u32 backend_client_init(i32 client_count) {
       if (m == 0) {
         os_put_nic_port_instances(vexo_glob.nic_oshandle, kMaxFunctions);
         if (n != 0) return 0;
-        vexo_set_last_status(18, "System has no controller.");
-        return 1;
+        return vexo::fail(vexo::Status::NoController);
       }
       if (VEXO_backend_client_bdf(VEXO_PROTO_NIC)) {
         change = true;
@@ -155,7 +151,7 @@ u32 backend_client_init(i32 client_count) {
     }
     // A NIC-path check above may have rebuilt the tree itself: that counts as this attach's rebuild.
     if (vexo::tree_generation != generation) {
-      if (rebuilt || !vexo::adapter::tree_built()) return 1;
+      if (rebuilt || !vexo::tree_built()) return 1;
       rebuilt = true;
       continue;
     }

@@ -1,8 +1,8 @@
-#include "transport/cntr_attribs.h"
+#include "backend/adapter/cntr_attribs.h"
 
 #include <cstring>
 
-#include "backend/adapter/command_guard.h"
+#include "backend/adapter/command.h"
 #include "backend/adapter/node_handle.h"
 #include "transport/commands.h"
 
@@ -11,16 +11,17 @@ extern "C" {
 u32 VEXO_get_cntr_attribs(u32 function_index, u32 port, u32 domain, u32 protocol, cntr_attribs* record) {
   if (!record) return 1;
   std::memset(record, 0, sizeof *record);
-  vexo::adapter::RebuildGuard guard;
-  const u32 r = ioctl_fetch_controller_attribs(function_index, reinterpret_cast<u8*>(record), static_cast<u8>(domain),
-                                               static_cast<u8>(port), protocol);
-  if (r == 0) return 0;
-  pdebug(2, 3, "%s: ioctl_fetch_controller_attribs failed with status = %d\n", "VEXO_get_cntr_attribs", r);
+  // The caller gives the whole address.
+  vexo::adapter::CommandAddress address;
+  address.function_index = static_cast<i32>(function_index);
+  address.domain = static_cast<u8>(domain);
+  address.port = static_cast<u8>(port);
+  address.path = protocol;
+  const vexo::adapter::CommandResult r = vexo::adapter::send(address, ioctl_fetch_controller_attribs, record);
+  if (r.status == 0) return 0;
+  pdebug(kBackend, 3, "%s: ioctl_fetch_controller_attribs failed with status = %d\n", "VEXO_get_cntr_attribs", r.status);
   // After a rebuild the last status is the rebuilt start-up's; leave it.
-  if (!guard.rebuilt())
-    vexo_set_last_status(109,
-                         "Failed to obtain controller attributes. Application internal error occurred. Please check "
-                         "vexo2d.log file for more information.");
+  if (!r.rebuilt) vexo::set_status(vexo::Status::ControllerAttributesFailed);
   return 1;
 }
 

@@ -13,16 +13,21 @@
 #include <string_view>
 
 #include "backend/adapter/addressing.h"
-#include "backend/adapter/command_guard.h"
+#include "backend/adapter/cntr_attribs.h"
+#include "backend/adapter/command.h"
+#include "backend/adapter/host_data.h"
 #include "backend/adapter/prop_util.h"
-#include "backend/adapter/records.h"
 #include "transport/commands.h"
+#include "transport/controller_records.h"
 #include "transport/device_nodes.h"
 #include "transport/glob.h"
-#include "transport/host_data.h"
 #include "transport/os_variant.h"
 
 using vexo::adapter::answer_cached;
+using vexo::adapter::command_address;
+using vexo::adapter::CommandAddress;
+using vexo::adapter::CommandResult;
+using vexo::adapter::send;
 using vexo::adapter::child_group;
 using vexo::adapter::field_text;
 using vexo::adapter::first_function;
@@ -31,13 +36,10 @@ using vexo::adapter::store_and_answer;
 
 namespace {
 
-constexpr u32 kBackend = 2;
-
 u32 set_text(hm_node* group, const char* name, std::string_view text) {
   return set_prop_val(group, name, "%.*s", static_cast<int>(text.size()), text.data());
 }
 
-u8* bytes(void* record) { return static_cast<u8*>(record); }
 
 // Command path of the controller that holds a node.
 u32 controller_path(hm_node* controller) { return get_the_protocol(get_sw_instance(controller)); }
@@ -253,10 +255,7 @@ u32 handle_sw_controller_properties(hm_node* property, char* buffer, u32 op) {
 
 u32 handle_ControllerStatus(hm_node* property, char* buffer, u32 op) {
   (void)op;
-  if (vm_flag) {
-    vexo_set_last_status(256, "Performed operation is not supported on a SR-IOV virtual function.");
-    return 1;
-  }
+  if (vm_flag) return vexo::fail(vexo::Status::VirtualFunctionUnsupported);
   hm_node* controller = vexo::adapter::controller_of(property);
   if (!controller) return 1;
   const char* status = "N/A";
@@ -264,16 +263,11 @@ u32 handle_ControllerStatus(hm_node* property, char* buffer, u32 op) {
     hm_node* nic = get_first_instance(controller, "NICPhysicalHBA");
     if (!nic) return 1;
     coredump_props props{};
-    vexo::adapter::RebuildGuard guard;
-    u32 r = ioctl_get_coredump_props(static_cast<u32>(get_port_number(nic)), bytes(&props),
-                                     static_cast<u8>(get_domain_id(nic)), static_cast<u8>(get_phba_port_number(nic)),
-                                     VEXO_PROTO_NIC);
-    if (guard.rebuilt()) return 1;
-    if (r != 0) {
-      vexo_set_last_status(265,
-                           "Failed to get core dump properties. Please check vexo2d.log file for more information.");
-      return 1;
-    }
+    CommandAddress address = command_address(nic);
+    address.path = VEXO_PROTO_NIC;
+    const CommandResult r = send(address, ioctl_get_coredump_props, &props);
+    if (r.rebuilt) return 1;
+    if (r.status != 0) return vexo::fail(vexo::Status::CoreDumpPropertiesFailed);
     status = props.chip_state == 0 ? "Alive" : props.chip_state == 1 ? "Dead" : "N/A";
   }
   return store_and_answer(controller, "ControllerStatus", status, buffer);
@@ -285,16 +279,15 @@ u32 handle_sw_temperature(hm_node* property, char* buffer, u32 op) {
   hm_node* function = first_function(controller);
   if (!function) return 1;
   cntr_additional_attribs attribs{};
-  vexo::adapter::RebuildGuard guard;
-  const u32 r = ioctl_get_cnt_additional_attribs(
-      static_cast<u32>(get_port_number(function)), bytes(&attribs), static_cast<u8>(get_domain_id(property)),
-      static_cast<u8>(get_phba_port_number(property)), controller_path(controller));
-  if (guard.rebuilt()) return 1;
-  if (r != 0) {
-    vexo_set_last_status(192,
-                         "Failed to obtain additional controller attributes. Application internal error occurred. "
-                         "Please check vexo2d.log file for more information.");
-    return r;
+  // The function serves the command; the header's place is the property's.
+  CommandAddress address = command_address(function);
+  address.domain = vexo::adapter::domain_of(property);
+  address.port = vexo::adapter::port_of(property);
+  const CommandResult r = send(address, ioctl_get_cnt_additional_attribs, &attribs);
+  if (r.rebuilt) return 1;
+  if (r.status != 0) {
+    vexo::set_status(vexo::Status::AdditionalAttributesFailed);
+    return r.status;
   }
   pdebug(kBackend, 6, "%s:temperature = %d\n", "handle_sw_temperature", attribs.on_die_temperature);
   char value[16] = "N/A";
@@ -310,8 +303,7 @@ u32 handle_FFVName(hm_node* property, char* buffer, u32 op) {
   if (type == SW_TYPE_LOOKUP_FAILED) return 1;
   if (type == SW_TYPE_SW2 || type == SW_TYPE_SW3) {
     if (op == PROP_OP_SET) {
-      vexo_set_last_status(298, "Failed to configure FFVName. FFVName is not supported on this adapter.");
-      return 1;
+      return vexo::fail(vexo::Status::FfvNameUnsupported);
     }
     return op == PROP_OP_GET ? store_and_answer(controller, "FFVName", "N/A", buffer) : 0;
   }
@@ -324,17 +316,16 @@ u32 handle_FFVName(hm_node* property, char* buffer, u32 op) {
     params.name_length = 32;
     std::memcpy(params.name, buffer, strnlen(buffer, sizeof params.name));  // NUL-padded, at most 32 bytes
   }
-  vexo::adapter::RebuildGuard guard;
-  const u32 r = ioctl_ffv_params(static_cast<u32>(get_port_number(function)), bytes(&params),
-                                 static_cast<u8>(get_domain_id(property)),
-                                 static_cast<u8>(get_phba_port_number(function)), get_sw_instance(controller));
-  if (guard.rebuilt()) return 1;
-  if (r != 0) {
-    if (r == 149) {
+  CommandAddress address = command_address(function);
+  address.domain = vexo::adapter::domain_of(property);
+  const CommandResult r = send(address, ioctl_ffv_params, &params);
+  if (r.rebuilt) return 1;
+  if (r.status != 0) {
+    if (r.status == vexo::status_code(vexo::Status::OperationNotSupported)) {
       set_prop_val(controller, "FFVName", "N/A");
       answer_cached(property, buffer);
     }
-    return r;
+    return r.status;
   }
   if (op == PROP_OP_SET) return 0;
   const size_t length = params.name_length < sizeof params.name ? params.name_length : sizeof params.name;
@@ -365,11 +356,13 @@ static u32 pci_express_property(hm_node* property, char* buffer) {
     if (!function) return 1;
   }
   char text[256] = {};
-  vexo::adapter::RebuildGuard guard;
-  const u32 r =
-      VEXO_get_pci_express_data(static_cast<u32>(get_port_number(function)), static_cast<u32>(get_domain_id(property)),
-                                static_cast<u32>(get_phba_port_number(function)), type, function, property->name, text);
-  if (guard.rebuilt() || r != 0) return 1;
+  CommandAddress address = command_address(function);
+  address.domain = vexo::adapter::domain_of(property);
+  const CommandResult r = vexo::adapter::send_call([&] {
+    return VEXO_get_pci_express_data(address.index(), address.domain, address.port, type, function, property->name,
+                                     text);
+  });
+  if (!r.ok()) return 1;
   return store_and_answer(controller, property->name, text, buffer);
 }
 
@@ -410,9 +403,10 @@ u32 handle_PortControllerName(hm_node* property, char* buffer, u32 op) {
     answer_cached(property, buffer);
     return 0;
   }
-  char name[256];
-  std::snprintf(name, sizeof name, "Quorix Marrowlink at %s:%s", bus, device);
-  return store_and_answer(property->parent, "PortControllerName", name, buffer);
+  // The name is cut to a value's width (255 characters), as the store keeps it.
+  std::string name = std::string("Quorix Marrowlink at ") + bus + ":" + device;
+  if (name.size() > VEXO_VALUE_LEN - 1) name.resize(VEXO_VALUE_LEN - 1);
+  return store_and_answer(property->parent, "PortControllerName", name.c_str(), buffer);
 }
 
 u32 handle_iSCSIPhysicalHBA_LogicalHBA_Enabled(hm_node* property, char* buffer, u32 op) {
@@ -422,8 +416,7 @@ u32 handle_iSCSIPhysicalHBA_LogicalHBA_Enabled(hm_node* property, char* buffer, 
   }
   if (op != PROP_OP_SET) return 0;
   if (strcasecmp(buffer, "False") == 0) {
-    vexo_set_last_status(47, "LogicalHBA0 is always enabled. It cannot be disabled.");
-    return 1;
+    return vexo::fail(vexo::Status::LogicalHbaZeroAlwaysEnabled);
   }
   SET_CACHE_PROP_VAL(property, "%s", buffer);
   return 0;

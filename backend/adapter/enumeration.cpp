@@ -12,16 +12,18 @@
 
 #include "backend/adapter/additional_properties.h"
 #include "backend/adapter/addressing.h"
+#include "backend/adapter/cntr_attribs.h"
+#include "backend/adapter/command.h"
 #include "backend/adapter/controller_properties.h"
+#include "backend/adapter/host_data.h"
 #include "backend/adapter/neighbour_services.h"
 #include "backend/adapter/node_handle.h"
 #include "backend/adapter/prop_util.h"
-#include "backend/adapter/records.h"
 #include "hierarchy/builders.h"
 #include "hierarchy/iscsi/builders.h"
 #include "transport/commands.h"
+#include "transport/controller_records.h"
 #include "transport/glob.h"
-#include "transport/host_data.h"
 #include "transport/os_variant.h"
 
 using vexo::adapter::child_group;
@@ -30,7 +32,6 @@ using vexo::adapter::same_text;
 
 namespace {
 
-constexpr u32 kBackend = 2;
 constexpr u32 kMaxSerialRows = 16;
 
 // What differs between the match of an iSCSI function and of a NIC function.
@@ -121,7 +122,10 @@ hm_node* place_controller(const char* caller, u32 index, u32 match, const char* 
   pdebug(kBackend, 6, "%s:initialized controller %d\n", caller, instance_of(controller));
   set_protocol(static_cast<u32>(instance_of(controller)), static_cast<i32>(protocol));
   u8 none[16] = {};
-  ioctl_start_management_service(index, none, 0, 0, protocol);
+  vexo::adapter::CommandAddress address;
+  address.function_index = static_cast<i32>(index);
+  address.path = protocol;
+  vexo::adapter::send(address, ioctl_start_management_service, none);
   VEXO_update_cntr_attribs(controller, &record, status);
   return controller;
 }
@@ -141,7 +145,10 @@ bool hang_handle(const char* caller, hm_node* group, u32 index) {
 // so the controller's later NIC functions are placed by bus and device.
 void check_velkor_serial(u32 index, hm_node* controller) {
   oem_params oem{};
-  if (ioctl_get_oem_params(index, reinterpret_cast<u8*>(&oem), 0, 0, get_sw_instance(controller)) != 0) return;
+  vexo::adapter::CommandAddress address;
+  address.function_index = static_cast<i32>(index);
+  address.controller = get_sw_instance(controller);
+  if (vexo::adapter::send(address, ioctl_get_oem_params, &oem).status != 0) return;
   const u8* b = reinterpret_cast<const u8*>(&oem);
   pdebug(kBackend, 6, "%s: %d %d %d %d \n", "VEXO_enumerate_nic_functions", b[0], b[0], b[12], b[13]);
   if (b[0] == 0 || b[0] == 255 || b[12] == 255 || b[13] == 0) set_prop_val(controller, "SerialNumber", "N/A");
@@ -224,35 +231,42 @@ u32 VEXO_enumerate_nic_functions(void) {
 
 u32 VEXO_check_for_vm(u32 function_index, hm_node* function_group, hm_node* controller) {
   if (!function_group || !controller) return 1;
-  const u8 domain = static_cast<u8>(get_domain_id(function_group));
-  const u8 port = static_cast<u8>(get_phba_port_number(function_group));
+  // The caller names the function; the header's place is the group's.
+  vexo::adapter::CommandAddress address;
+  address.function_index = static_cast<i32>(function_index);
+  address.domain = vexo::adapter::domain_of(function_group);
+  address.port = vexo::adapter::port_of(function_group);
+  address.path = VEXO_PROTO_NIC;
   const u32 type = get_sw_type(controller);
   u32 r = 0;
   switch (type) {
     case SW_TYPE_SW3: {
       pci_conf_read conf{};
       conf.length = 64;
-      r = ioctl_read_pci_conf(function_index, reinterpret_cast<u8*>(&conf), 0, 0, VEXO_PROTO_NIC);
+      vexo::adapter::CommandAddress function_only = address;
+      function_only.domain = 0;
+      function_only.port = 0;
+      r = vexo::adapter::send(function_only, ioctl_read_pci_conf, &conf).status;
       break;
     }
     case SW_TYPE_TARQUEL: {
       coredump_props props{};
-      r = ioctl_get_coredump_props(function_index, reinterpret_cast<u8*>(&props), domain, port, VEXO_PROTO_NIC);
+      r = vexo::adapter::send(address, ioctl_get_coredump_props, &props).status;
       break;
     }
     case SW_TYPE_VELKOR: {
       // A read of the switch configuration: refused on a virtual function, changes nothing.
-      u8* query = vexo_dmalloc(1544);
+      vexo::adapter::FirmwareBuffer<> query(1544);
       if (!query) return 1;
-      std::memset(query, 0, 1544);
-      r = ioctl_get_sw_conf(function_index, query, 1544, domain, port, get_sw_instance(controller));
-      vexo_dfree(query);
+      address.controller = get_sw_instance(controller);
+      r = vexo::adapter::send(address, ioctl_get_sw_conf, query.get(), 1544).status;
       break;
     }
     default:
       return 0;
   }
-  if (r == 195 || r == 196) {
+  using vexo::Status;
+  if (r == vexo::status_code(Status::PrivilegeRefused) || r == vexo::status_code(Status::VirtualFunctionRefused)) {
     pdebug(kBackend, 3, "%s:VEXO is running on VM\n", "VEXO_check_for_vm");
     vm_flag = 1;
   }

@@ -2,6 +2,7 @@
 // schema's handler registry at every start-up.
 #include "backend/adapter/additional_properties.h"
 #include "backend/adapter/controller_properties.h"
+#include "backend/adapter/log_level.h"
 #include "backend/adapter/startup.h"
 #include "hierarchy/registry.h"
 

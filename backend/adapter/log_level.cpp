@@ -14,8 +14,8 @@
 #include "backend/adapter/prop_util.h"
 #include "backend/adapter/saved_files.h"
 #include "engine/hm.h"
-#include "transport/host/files.h"
-#include "transport/host/host_root.h"
+#include "ground/host_root.h"
+#include "host/files.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 // real ones (and deletes them from this file).
 #include "backend/adapter/neighbour_services.h"
 
-#include "transport/host_data.h"
+#include "backend/adapter/host_data.h"
 
 extern "C" {
 

@@ -6,10 +6,10 @@
 
 #include "backend/adapter/additional_properties.h"
 #include "backend/adapter/addressing.h"
-#include "backend/adapter/command_guard.h"
+#include "backend/adapter/command.h"
 #include "backend/adapter/prop_util.h"
-#include "backend/adapter/records.h"
 #include "transport/commands.h"
+#include "transport/controller_records.h"
 #include "transport/device_nodes.h"
 #include "transport/mailbox.h"
 
@@ -17,25 +17,17 @@ using vexo::adapter::child_group;
 
 namespace {
 
-constexpr u32 kBackend = 2;
-constexpr const char kVfRefused[] = "Performed operation is not supported on a SR-IOV virtual function.";
-constexpr const char kOemFailed[] =
-    "Failed to obtain OEM attributes. Application internal error occurred. Please check vexo2d.log file for more "
-    "information.";
 
 // Fetches the OEM parameters through the controller's first function.
 // 0, or 1 with status 74 (the rebuilt-tree case sets no status).
-u32 fetch_oem(hm_node* controller, hm_node* function, oem_params* oem, bool* rebuilt) {
+u32 fetch_oem(hm_node* function, oem_params* oem) {
   *oem = oem_params{};
-  vexo::adapter::RebuildGuard guard;
-  const u32 r = ioctl_get_oem_params(static_cast<u32>(get_port_number(function)), reinterpret_cast<u8*>(oem), 0, 0,
-                                     get_sw_instance(controller));
-  *rebuilt = guard.rebuilt();
-  if (*rebuilt) return 1;
-  if (r != 0) {
-    vexo_set_last_status(74, kOemFailed);
-    return 1;
-  }
+  vexo::adapter::CommandAddress address = vexo::adapter::command_address(function);
+  address.domain = 0;
+  address.port = 0;
+  const vexo::adapter::CommandResult r = vexo::adapter::send(address, ioctl_get_oem_params, oem);
+  if (r.rebuilt) return 1;
+  if (r.status != 0) return vexo::fail(vexo::Status::OemAttributesFailed);
   return 0;
 }
 
@@ -48,47 +40,32 @@ u32 VEXO_update_available_personalities(hm_node* controller) {
   if (!personality) return 1;
   if (vm_flag) {
     set_prop_val(personality, "AvailablePersonalities", "N/A");
-    vexo_set_last_status(256, kVfRefused);
-    return 1;
+    return vexo::fail(vexo::Status::VirtualFunctionUnsupported);
   }
   hm_node* function = vexo::adapter::first_function(controller);
   if (!function) return 1;
   const u32 type = get_sw_type(controller);
   if (type == SW_TYPE_LOOKUP_FAILED) return 1;
-  const u32 index = static_cast<u32>(get_port_number(function));
-  const u8 domain = static_cast<u8>(get_domain_id(function));
-  const u8 port = static_cast<u8>(get_phba_port_number(function));
   if (type == SW_TYPE_SW2 || type == SW_TYPE_SW3) {
-    auto* mailbox =
-        reinterpret_cast<available_personalities_mailbox*>(vexo_dmalloc(sizeof(available_personalities_mailbox)));
-    if (!mailbox) {
-      vexo_set_last_status(16, "Memory allocation failed. Please check for low memory conditions.");
-      return 1;
-    }
-    std::memset(mailbox, 0, sizeof *mailbox);
-    vexo::adapter::RebuildGuard guard;
-    const u32 r = ioctl_get_available_personalities(index, reinterpret_cast<u8*>(mailbox), domain, port,
-                                                    get_the_protocol(get_sw_instance(controller)));
-    if (guard.rebuilt() || r != 0) {
-      vexo_dfree(mailbox);
-      if (!guard.rebuilt())
-        vexo_set_last_status(176,
-                             "Failed to get the available personalities for the controller. Please check vexo2d.log "
-                             "file for more information.");
-      return 1;
-    }
+    const vexo::adapter::CommandAddress address = vexo::adapter::command_address(function);
+    vexo::adapter::FirmwareBuffer<available_personalities_mailbox> mailbox;
+    if (!mailbox) return vexo::fail(vexo::Status::MemoryAllocationFailed);
+    const vexo::adapter::CommandResult r = vexo::adapter::send_call([&] {
+      return ioctl_get_available_personalities(address.index(), mailbox.bytes(), address.domain, address.port,
+                                               address.path);
+    });
+    if (r.rebuilt) return 1;
+    if (r.status != 0) return vexo::fail(vexo::Status::AvailablePersonalitiesFailed);
     size_t length = mailbox->length < 255 ? mailbox->length : 255;
     const std::string_view text = vexo::adapter::field_text(mailbox->text, length);
     set_prop_val(personality, "AvailablePersonalities", "%.*s", static_cast<int>(text.size()), text.data());
-    vexo_dfree(mailbox);
     return 0;
   }
   if (type == SW_TYPE_VELKOR) {
     // The Velkor personality list is not read from the OEM parameters yet: the
     // command is sent and the list left empty.
     oem_params oem;
-    bool rebuilt = false;
-    if (fetch_oem(controller, function, &oem, &rebuilt) != 0) return 1;
+    if (fetch_oem(function, &oem) != 0) return 1;
     pdebug(kBackend, 6, "%s:personality = %d\n", "VEXO_update_available_personalities", 0);
     if (set_prop_val(personality, "AvailablePersonalities", "%s", "") != 0) {
       pdebug(kBackend, 3, "%s: failed to update the properties with status %d", "VEXO_update_available_personalities",
@@ -115,8 +92,7 @@ u32 VEXO_update_oem_props(hm_node* controller) {
   if (!function) return 1;
   pdebug(kBackend, 6, "%s:function index = %d\n", "VEXO_update_oem_props", get_port_number(function));
   oem_params oem;
-  bool rebuilt = false;
-  if (fetch_oem(controller, function, &oem, &rebuilt) != 0) return 1;
+  if (fetch_oem(function, &oem) != 0) return 1;
   const u8* b = reinterpret_cast<const u8*>(&oem);
   u32 failed = 0;
   if (type != SW_TYPE_VELKOR) {

@@ -11,8 +11,6 @@
 
 namespace {
 
-constexpr u32 kBackend = 2;  // debug-log subsystem bit of the backend
-
 // Copies text into a 256-byte slot, cut to 255 characters.
 void copy_slot(char slot[256], std::string_view text) {
   size_t n = text.size() < 255 ? text.size() : 255;

@@ -7,25 +7,22 @@
 
 #include "backend/adapter/additional_properties.h"
 #include "backend/adapter/addressing.h"
-#include "backend/adapter/command_guard.h"
 #include "backend/adapter/enumeration.h"
 #include "backend/adapter/neighbour_services.h"
 #include "backend/adapter/node_handle.h"
 #include "backend/adapter/prop_util.h"
 #include "backend/adapter/saved_files.h"
 #include "backend/port/port_handlers.h"
+#include "ground/host_root.h"
+#include "host/files.h"
 #include "transport/backend_hooks.h"
 #include "transport/device_nodes.h"
 #include "transport/glob.h"
-#include "transport/host/files.h"
-#include "transport/host/host_root.h"
 
 using vexo::adapter::child_group;
 using vexo::adapter::for_each_instance;
 
 namespace {
-
-constexpr u32 kBackend = 2;
 
 void rebuild_hook() { vexo::adapter::rebuild_tree(); }
 
@@ -33,7 +30,7 @@ void install_transport_hooks() {
   vexo::transport::BackendHooks hooks;
   hooks.rebuild = rebuild_hook;
   hooks.refresh_iscsi_targets = VEXO_refresh_backend_client_iscsi_targets;
-  hooks.function_index = get_port_number;
+  hooks.function_index = function_index_of;
   hooks.domain = get_domain_id;
   hooks.port_number = get_phba_port_number;
   vexo::transport::set_backend_hooks(hooks);
@@ -105,9 +102,7 @@ u32 backend_init(void) {
   if (vexo_glob.iscsi_valid_hba == 0 && vexo_glob.nic_valid_hba == 0) {
     os_put_nic_port_instances(vexo_glob.nic_oshandle, kMaxFunctions);
     pdebug(kBackend, 2, "%s:Marrowlink Adapter Not Found.\n", "backend_init");
-    vexo_set_last_status(313,
-                         "Marrowlink Adapter Not found. Please make sure Quorix NIC/iSCSI drivers are installed "
-                         "properly or Marrowlink adapter inserted on PCIe Slot.");
+    vexo::set_status(vexo::Status::AdapterNotFound);
     return 0;
   }
   VEXO_enumerate_iscsi_functions();
@@ -165,7 +160,7 @@ u32 VEXO_free_all_node_handles(void) {
 }
 
 void backend_exit(void) {
-  if (vexo::adapter::tree_built()) VEXO_free_all_node_handles();
+  if (vexo::tree_built()) VEXO_free_all_node_handles();
   os_put_port_instances(vexo_glob.iscsi_oshandle, kMaxFunctions);
   os_put_nic_port_instances(vexo_glob.nic_oshandle, kMaxFunctions);
 }

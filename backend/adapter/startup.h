@@ -4,6 +4,9 @@
 #include "engine/hm.h"
 
 extern "C" {
+// The engine's backend step of a build (last) and of a tear-down (first).
+u32 backend_init(void);
+void backend_exit(void);
 u32 VEXO_free_all_node_handles(void);
 // 0 when the NIC functions are unchanged (the NIC node then open for the
 // caller's request); 1 when the tree was built again (the caller fails its request).

@@ -13,13 +13,11 @@
 
 #include "backend/adapter/saved_files.h"
 #include "engine/hm.h"
-#include "transport/host/files.h"
-#include "transport/host/host_root.h"
-#include "transport/host/stopwatch.h"
+#include "ground/host_root.h"
+#include "host/files.h"
+#include "host/stopwatch.h"
 
 namespace {
-
-constexpr u32 kBackend = 2;
 
 struct SavedFile {
   const char* path;

@@ -7,28 +7,19 @@
 
 #include "backend/adapter/additional_properties.h"
 #include "backend/adapter/addressing.h"
-#include "backend/adapter/command_guard.h"
+#include "backend/adapter/command.h"
 #include "backend/adapter/prop_util.h"
-#include "backend/adapter/records.h"
 #include "transport/commands.h"
+#include "transport/controller_records.h"
 
 using vexo::adapter::child_group;
 
 namespace {
 
-constexpr u32 kBackend = 2;
 constexpr u32 kChunkBytes = 127;
 constexpr u32 kChunks = 9;
 
-struct VpdBuffer {
-  VpdBuffer() : p(reinterpret_cast<vpd_payload*>(vexo_dmalloc(sizeof(vpd_payload)))) {
-    if (p) std::memset(p, 0, sizeof *p);
-  }
-  ~VpdBuffer() { vexo_dfree(p); }
-  VpdBuffer(const VpdBuffer&) = delete;
-  VpdBuffer& operator=(const VpdBuffer&) = delete;
-  vpd_payload* p;
-};
+using VpdBuffer = vexo::adapter::FirmwareBuffer<vpd_payload>;
 
 void write_chunks(hm_node* vpd, const vpd_payload& payload) {
   const u8* data = reinterpret_cast<const u8*>(&payload);
@@ -44,11 +35,6 @@ void write_chunks(hm_node* vpd, const vpd_payload& payload) {
   }
 }
 
-u32 no_memory() {
-  vexo_set_last_status(16, "Memory allocation failed. Please check for low memory conditions.");
-  return 1;
-}
-
 }  // namespace
 
 extern "C" {
@@ -58,8 +44,13 @@ u32 VEXO_update_vpd_data(hm_node* function_group, u32 function_index, u32 protoc
   if (!controller) return 1;
   const u32 type = get_sw_type(controller);
   if (type == SW_TYPE_LOOKUP_FAILED) return 1;
-  const u8 domain = static_cast<u8>(get_domain_id(function_group));
-  const u8 port = static_cast<u8>(get_phba_port_number(function_group));
+  // The caller names the function and the path; the header's place is the group's.
+  vexo::adapter::CommandAddress address;
+  address.function_index = static_cast<i32>(function_index);
+  address.domain = vexo::adapter::domain_of(function_group);
+  address.port = vexo::adapter::port_of(function_group);
+  address.path = protocol;
+  const u8 port = address.port;
   hm_node* pci = child_group(function_group, "PCI");
   if (!pci) {
     pdebug(kBackend, 3, "%s: Failed to get pci node", "VEXO_update_vpd_data");
@@ -83,39 +74,38 @@ u32 VEXO_update_vpd_data(hm_node* function_group, u32 function_index, u32 protoc
     return 1;
   }
   // A NIC-path command that rebuilt the tree leaves function_group and vpd behind.
-  vexo::adapter::RebuildGuard guard;
   if (type == SW_TYPE_VELKOR) {
     VpdBuffer buffer;
-    if (!buffer.p) return no_memory();
-    const u32 r = ioctl_get_velkor_vpd_data(function_index, reinterpret_cast<u8*>(buffer.p), sizeof(vpd_payload),
-                                            domain, port, protocol);
-    pdebug(kBackend, 6, "%s:ioctl_get_velkor_vpd_data returned %u\n", "VEXO_update_vpd_data", r);
-    if (guard.rebuilt()) return 1;
-    if (r == 0) {
-      write_chunks(vpd, *buffer.p);
+    if (!buffer) return vexo::fail(vexo::Status::MemoryAllocationFailed);
+    const vexo::adapter::CommandResult r =
+        vexo::adapter::send(address, ioctl_get_velkor_vpd_data, buffer.get(), sizeof(vpd_payload));
+    pdebug(kBackend, 6, "%s:ioctl_get_velkor_vpd_data returned %u\n", "VEXO_update_vpd_data", r.status);
+    if (r.rebuilt) return 1;
+    if (r.status == 0) {
+      write_chunks(vpd, *buffer);
       return 0;
     }
   }
   VpdBuffer buffer;
-  if (!buffer.p) return no_memory();
+  if (!buffer) return vexo::fail(vexo::Status::MemoryAllocationFailed);
   if (protocol == VEXO_PROTO_NIC) {
     if (type == SW_TYPE_SW2) {
-      buffer.p->selector = port == 0 ? 2 : port == 1 ? 3 : 0;
+      buffer->selector = port == 0 ? 2 : port == 1 ? 3 : 0;
     } else {
-      buffer.p->selector = static_cast<u16>(pf);
+      buffer->selector = static_cast<u16>(pf);
     }
   } else {
-    buffer.p->selector = static_cast<u16>(pf);
-    buffer.p->iscsi = 1;
+    buffer->selector = static_cast<u16>(pf);
+    buffer->iscsi = 1;
   }
-  const u32 r =
-      ioctl_get_vpd_data(function_index, reinterpret_cast<u8*>(buffer.p), sizeof(vpd_payload), domain, port, protocol);
-  if (guard.rebuilt()) return 1;
-  if (r != 0) {
-    pdebug(kBackend, 3, "%s:ioctl_get_vpd_data failed with status = %d.", "VEXO_update_vpd_data", r);
-    return r;
+  const vexo::adapter::CommandResult r =
+      vexo::adapter::send(address, ioctl_get_vpd_data, buffer.get(), sizeof(vpd_payload));
+  if (r.rebuilt) return 1;
+  if (r.status != 0) {
+    pdebug(kBackend, 3, "%s:ioctl_get_vpd_data failed with status = %d.", "VEXO_update_vpd_data", r.status);
+    return r.status;
   }
-  write_chunks(vpd, *buffer.p);
+  write_chunks(vpd, *buffer);
   return 0;
 }
 

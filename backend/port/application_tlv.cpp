@@ -32,11 +32,11 @@ u32 refresh(hm_node* group, dcbx_view view, Builder builder, bool vf_check) {
   if (sent.rebuilt) return 1;
   if (sent.status != 0) {
     pdebug(kBackend, 3, "%s:Failed to get DCBX CFG params.\n", "group_ApplicationTLV");
-    return fail(PortStatus::DcbxGetFailed);
+    return fail(Status::DcbxGetFailed);
   }
   // The engine frees each instance's handle with it.
   if (purge_nodes_within(group, "ApplicationTLV") != 0) return 1;
-  return create_tlv_instances(group, builder, answer.body, a.index) ? 0 : 1;
+  return create_tlv_instances(group, builder, answer.body, a.index()) ? 0 : 1;
 }
 
 size_t instance_count(hm_node* group) {
@@ -58,17 +58,17 @@ struct NewTlv {
 
 bool parse_new_tlv(char params[6][256], NewTlv* tlv) {
   const auto bitmap = parse_c_number(params[kBitMap]);
-  if (!bitmap) return fail(PortStatus::DcbxBitMapInvalid), false;
+  if (!bitmap) return fail(Status::DcbxBitMapInvalid), false;
   if (*bitmap > 0xFF) {
-    set_status_fmt(PortStatus::DcbxOutOfRange, "PriorityBitMap: ", 0, 0xFF);
+    set_status_fmt(Status::PortParamOutOfRange, "PriorityBitMap", 0, 0xFF);
     return false;
   }
   const auto oui = parse_c_number(params[kOui][0] ? params[kOui] : kDefaultOui);
-  if (!oui) return fail(PortStatus::DcbxOuiInvalid), false;
+  if (!oui) return fail(Status::DcbxOuiInvalid), false;
   // The entry holds 16 bits: a larger identifier would name another protocol.
   const unsigned long id = std::strtoul(params[kProtocolId], nullptr, 10);
   if (id > kMaxProtocolId) {
-    set_status_fmt(PortStatus::DcbxOutOfRange, "ProtocolID: ", 0, static_cast<int>(kMaxProtocolId));
+    set_status_fmt(Status::PortParamOutOfRange, "ProtocolID", 0, static_cast<int>(kMaxProtocolId));
     return false;
   }
   tlv->protocol_id = static_cast<u16>(id);
@@ -84,16 +84,15 @@ template <typename Send>
 u32 add_entry(hm_node* group, hm_node* action, char params[6][256], const NewTlv& tlv, const PortAddress& a,
               dcbx_cfg_body& body, Send&& write) {
   const auto entry = first_free_tlv(body);
-  if (instance_count(group) >= kDcbxAppTlvs || !entry) return fail(PortStatus::AppTlvMaxReached);
+  if (instance_count(group) >= kDcbxAppTlvs || !entry) return fail(Status::AppTlvMaxReached);
   fill_tlv(body.app[*entry], tlv.protocol_id, tlv.selector, tlv.oui, tlv.bitmap);
   pdebug(kBackend, 6, "%s:bit map = 0x%02x\n", "do_AddApplicationTLV", tlv.bitmap);
   const Sent sent = write();
-  if (const u32 r =
-          checked(sent, PortStatus::DcbxSetFailed, "%s:Set DCBX CFG params failed.\n", "do_AddApplicationTLV"))
+  if (const u32 r = checked(sent, Status::DcbxSetFailed, "%s:Set DCBX CFG params failed.\n", "do_AddApplicationTLV"))
     return r;
   hm_node* instance = initialize_AdministratorTLVSetting_ApplicationTLV(group, group, action, params);
   if (!instance) return 1;
-  if (!hang_tlv_handle(instance, a.index, *entry))
+  if (!hang_tlv_handle(instance, a.index(), *entry))
     pdebug(kBackend, 3, "%s:No memory for the handle of entry %zu.\n", "do_AddApplicationTLV", *entry);
   return write_tlv_properties(instance, body.app[*entry]);
 }
@@ -106,8 +105,7 @@ u32 delete_entry(hm_node* instance, dcbx_cfg_body& body, Send&& write) {
   if (!entry) return 1;
   body.app[*entry].in_use = 0;
   const Sent sent = write();
-  if (const u32 r =
-          checked(sent, PortStatus::DcbxSetFailed, "%s:Set DCBX CFG params failed.\n", "do_DeleteApplicationTLV"))
+  if (const u32 r = checked(sent, Status::DcbxSetFailed, "%s:Set DCBX CFG params failed.\n", "do_DeleteApplicationTLV"))
     return r;
   free_tlv_handle(instance);
   return delete_node(instance);
@@ -177,11 +175,13 @@ u32 do_AddApplicationTLV(hm_node* group, hm_node* action, char params[6][256]) {
   if (sent.status != 0) {
     pdebug(kBackend, 3, "%s:Get DCBX CFG params V1 ioctl Failed.\n", "do_AddApplicationTLV");
     if (sent.status == kUnknownForm) {
-      const vexo::adapter::RebuildGuard guard;
-      if (VEXO_get_dcbx_cfg_v0(group, action, params, nullptr, tlv.bitmap, tlv.oui, tlv.protocol_id, 1) == 0) return 0;
-      if (guard.rebuilt()) return 1;
+      const Sent v0 = vexo::adapter::send_call([&] {
+        return VEXO_get_dcbx_cfg_v0(group, action, params, nullptr, tlv.bitmap, tlv.oui, tlv.protocol_id, 1);
+      });
+      if (v0.rebuilt) return 1;
+      if (v0.status == 0) return 0;
     }
-    return fail(PortStatus::DcbxGetFailed);
+    return fail(Status::DcbxGetFailed);
   }
   dcbx_cfg_write_v1 w = dcbx_write_request_v1(read, +1);
   return add_entry(group, action, params, tlv, a, w.v0.body, [&] { return write_dcbx_v1(a, w); });
@@ -191,7 +191,7 @@ u32 do_DeleteApplicationTLV(hm_node* group, hm_node* action, char params[6][256]
   if (!group || !params) return 1;
   pdebug(kBackend, 6, "%s:InstanceNumber = %.255s\n", "do_DeleteApplicationTLV", params[0]);
   hm_node* instance = instance_named(group, params[0]);
-  if (!instance) return fail(PortStatus::AppTlvInvalidInstance);
+  if (!instance) return fail(Status::AppTlvInvalidInstance);
   pdebug(kBackend, 6, "%s:instance = %d\n", "do_DeleteApplicationTLV", vexo::adapter::instance_of(instance));
   const PortAddress a = address_of(group);
   dcbx_cfg_params_v1 read{};
@@ -201,12 +201,13 @@ u32 do_DeleteApplicationTLV(hm_node* group, hm_node* action, char params[6][256]
     pdebug(kBackend, 3, "%s:Get DCBX CFG params V1 ioctl failed.\n", "do_DeleteApplicationTLV");
     u32 status = sent.status;
     if (status == kUnknownForm) {
-      const vexo::adapter::RebuildGuard guard;
-      status = VEXO_get_dcbx_cfg_v0(group, action, params, instance, 0, 0, 0, 0);
-      if (status == 0) return 0;
-      if (guard.rebuilt()) return 1;
+      const Sent v0 =
+          vexo::adapter::send_call([&] { return VEXO_get_dcbx_cfg_v0(group, action, params, instance, 0, 0, 0, 0); });
+      if (v0.rebuilt) return 1;
+      if (v0.status == 0) return 0;
+      status = v0.status;
     }
-    set_status(PortStatus::DcbxGetFailed);
+    set_status(Status::DcbxGetFailed);
     return status;
   }
   pdebug(kBackend, 6, "%s:qcn_cnpv_bv = 0x%x\n", "do_DeleteApplicationTLV", read.qcn.cnpv_bv);

@@ -4,13 +4,13 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "backend/adapter/host_data.h"
 #include "backend/adapter/prop_util.h"
 #include "backend/port/baset_stats.h"
 #include "backend/port/number_text.h"
 #include "backend/port/port_common.h"
 #include "backend/port/port_handlers.h"
 #include "transport/commands.h"
-#include "transport/host_data.h"
 #include "transport/records/port_records.h"
 
 using vexo::adapter::same_text;
@@ -99,7 +99,7 @@ long long since_refresh(hm_node* baset, u32 port) {
 
 // Statistics query of one version; 0, the command's status, or 1 after a rebuild.
 template <typename Record>
-Sent query(Wrapper wrapper, hm_node* property, u32 port, Record& record) {
+Sent query(vexo::adapter::FixedPathCommand wrapper, hm_node* property, u32 port, Record& record) {
   record = Record{};
   record.word[0] = port;
   return send(wrapper, address_of(property), record);
@@ -121,7 +121,7 @@ u32 refresh_statistics(hm_node* property, hm_node* baset, u32 port, char* buffer
       if (VEXO_update_10GbaseT_properties(baset, nullptr, v1.word, 0) != 0) return 1;
       return answer(property, buffer);
     }
-    if (sent.status != kNotSupported) return fail(PortStatus::BaseTStatsFailed);
+    if (sent.status != kNotSupported) return fail(Status::BaseTStatsFailed);
   }
   baset_stats v0;
   const Sent sent = query(ioctl_get_baseT_stats, property, port, v0);
@@ -136,7 +136,7 @@ u32 refresh_statistics(hm_node* property, hm_node* baset, u32 port, char* buffer
     answer(property, buffer);
     return kNotSupported;
   }
-  return fail(PortStatus::BaseTStatsFailed);
+  return fail(Status::BaseTStatsFailed);
 }
 
 }  // namespace
@@ -211,7 +211,7 @@ u32 handle_10baseT_nvpvalue(hm_node* property, char* buffer, u32 op) {
       answer(property, buffer);
       return w;
     }
-    if (sent.status != 0) return fail(PortStatus::NvpGetFailed);
+    if (sent.status != 0) return fail(Status::NvpGetFailed);
     if (set_prop_val(baset, "NVPValue", "%d", static_cast<i32>(r.port_or_value)) != 0) {
       pdebug(kBackend, 3, "%s:Failed to get NVPValue\n", "handle_10baseT_nvpvalue");
       return 1;
@@ -224,14 +224,14 @@ u32 handle_10baseT_nvpvalue(hm_node* property, char* buffer, u32 op) {
   if (same_text(now, buffer)) return 0;
   // The value is a percentage: anything else would reach the PHY as 0.
   const auto value = parse_decimal(buffer, 0, 100);
-  if (!value) return fail(PortStatus::NvpInvalid);
+  if (!value) return fail(Status::NvpInvalid);
   nvp_set_record r{};
   r.port = port;
   r.value = *value;
   const Sent sent = send(ioctl_set_nvp_value, address_of(property), r);
   if (sent.rebuilt) return 1;
   pdebug(kBackend, 5, "%s:status = %d\n", "handle_10baseT_nvpvalue", sent.status);
-  return sent.status == 0 ? 0 : fail(PortStatus::NvpSetFailed);
+  return sent.status == 0 ? 0 : fail(Status::NvpSetFailed);
 }
 
 u32 handle_over_temperature(hm_node* property, char* buffer, u32 op) {
@@ -244,9 +244,8 @@ u32 handle_over_temperature(hm_node* property, char* buffer, u32 op) {
   if (sw == SW_TYPE_SW2) {
     if (set_prop_val(baset, "PHYLinkDownReason", "N/A") != 0) return 1;
   } else {
-    const vexo::adapter::RebuildGuard guard;
-    VEXO_get_over_temperature(baset, static_cast<u32>(get_port_number(baset)));
-    if (guard.rebuilt()) return 1;
+    const u32 index = static_cast<u32>(get_port_number(baset));
+    if (vexo::adapter::send_call([&] { return VEXO_get_over_temperature(baset, index); }).rebuilt) return 1;
   }
   return answer(property, buffer);
 }

@@ -38,7 +38,7 @@ u32 handle_BeaconState(hm_node* property, char* buffer, u32 op) {
     state = "Not Supported";
   } else {
     pdebug(kBackend, 3, "%s: ioctl_get_beacon_state failed with status = %d.\n", "handle_BeaconState", sent.status);
-    return fail(PortStatus::BeaconStateFailed);
+    return fail(Status::BeaconStateFailed);
   }
   const u32 w = set_prop_val(property->parent, "BeaconState", "%s", state);
   answer(property, buffer);
@@ -49,15 +49,15 @@ u32 do_Beacon(hm_node* port, hm_node*, char params[6][256]) {
   if (!port || !params) return 1;
   char now[256] = {};
   if (internal_get_property(port, "BeaconState", now) != 0) return 1;
-  if (same_text(now, "Not Supported")) return fail(PortStatus::BeaconNotSupported);
+  if (same_text(now, "Not Supported")) return fail(Status::BeaconNotSupported);
   const char* requested = params[2];
   if (same_text(now, "Disabled") && same_text(requested, "Disabled")) {
-    set_status(PortStatus::BeaconAlreadyDisabled);
+    set_status(Status::BeaconAlreadyDisabled);
     return 0;
   }
   beacon_set_record r{};
   if (same_text(requested, "Enabled")) {
-    if (!params[0][0] || !params[1][0]) return fail(PortStatus::BeaconDurationMissing);
+    if (!params[0][0] || !params[1][0]) return fail(Status::BeaconDurationMissing);
     r.enable = 1;
   }
   const PortAddress a = address_of(port);
@@ -70,11 +70,11 @@ u32 do_Beacon(hm_node* port, hm_node*, char params[6][256]) {
     case 0:
       return 0;
     case kAlreadyActive:
-      return fail(PortStatus::BeaconAlreadyActive);
+      return fail(Status::BeaconAlreadyActive);
     case kNotSupported:
-      return fail(PortStatus::OperationNotSupported);
+      return fail(Status::OperationNotSupported);
     default:
-      return fail(PortStatus::BeaconFailed);
+      return fail(Status::BeaconFailed);
   }
 }
 

@@ -11,7 +11,7 @@ namespace {
 // Request and answer share the bytes: the request goes out, the answer form is
 // what comes back.
 template <typename Request, typename Answer>
-Sent read_view(Wrapper wrapper, const PortAddress& a, Request request, Answer& answer) {
+Sent read_view(vexo::adapter::FixedPathCommand wrapper, const PortAddress& a, Request request, Answer& answer) {
   static_assert(sizeof(Request) == sizeof(Answer));
   const Sent sent = send(wrapper, a, request);
   if (sent.status == 0 && !sent.rebuilt) std::memcpy(&answer, &request, sizeof answer);

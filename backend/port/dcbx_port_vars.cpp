@@ -46,9 +46,9 @@ u32 port_vars_handler(hm_node* property, char* buffer, u32 op, const char* handl
   hm_node* port = ancestor(property, 3);
   if (!port) return 1;
   const PortAddress a = address_of(property);
-  const vexo::adapter::RebuildGuard guard;
-  const u32 r = get_port_vars(a.index, a.port, a.domain, port);
-  if (guard.rebuilt()) return 1;
+  const Sent call = vexo::adapter::send_call([&] { return get_port_vars(a.index(), a.port, a.domain, port); });
+  if (call.rebuilt) return 1;
+  const u32 r = call.status;
   if (r != 0) {
     pdebug(kBackend, 3, "In %s, get_port_vars failed.\n", handler);
     return r;
@@ -80,7 +80,7 @@ u32 get_port_vars(u32 index, u32 port, u32 domain, hm_node* port_group) {
     sent = send(ioctl_get_dcbx_mib_params, a, r);
     m = mib_of(r);
   }
-  if (const u32 r = checked(sent, PortStatus::DcbxMibFailed, "ioctl_get_dcbx_mib_params failed.\n", nullptr)) return r;
+  if (const u32 r = checked(sent, Status::DcbxMibFailed, "ioctl_get_dcbx_mib_params failed.\n", nullptr)) return r;
   u32 w = put(vars, "OperatingVersion", m.operating_version);
   w |= put(vars, "MaxVersion", m.max_version);
   w |= put(vars, "SequenceNumber", m.sequence);
@@ -111,7 +111,7 @@ u32 handle_DCBXMode(hm_node* property, char* buffer, u32 op) {
     if (vm_flag) return refuse_on_vf(buffer);
     dcbx_mode_record r{};
     const Sent sent = send(ioctl_get_dcbx_mode, address_of(property), r);
-    if (const u32 failure = checked(sent, PortStatus::DcbxModeGetFailed, nullptr, nullptr)) return failure;
+    if (const u32 failure = checked(sent, Status::DcbxModeGetFailed, nullptr, nullptr)) return failure;
     if (r.answer_mode < kModes.size()) set_prop_val(vars, "DCBXMode", "%s", kModes[r.answer_mode]);
     return answer(property, buffer);
   }
@@ -123,12 +123,12 @@ u32 handle_DCBXMode(hm_node* property, char* buffer, u32 op) {
   // Each name is sent as the code a read answers for it.
   size_t code = 0;
   while (code < kModes.size() && !same_text(buffer, kModes[code])) ++code;
-  if (code == kModes.size()) return fail(PortStatus::DcbxInvalidValue);
+  if (code == kModes.size()) return fail(Status::DcbxInvalidValue);
   r.set_mode = static_cast<u8>(code);
   const Sent sent = send(ioctl_set_dcbx_mode, address_of(property), r);
-  if (const u32 failure = checked(sent, PortStatus::DcbxModeSetFailed, nullptr, nullptr)) return failure;
+  if (const u32 failure = checked(sent, Status::DcbxModeSetFailed, nullptr, nullptr)) return failure;
   set_prop_val(vars, "DCBXMode", "%.255s", buffer);
-  set_status(PortStatus::DcbxModeReboot);
+  set_status(Status::DcbxModeReboot);
   return 0;
 }
 
@@ -150,9 +150,10 @@ u32 handle_DCBXState(hm_node* property, char* buffer, u32 op) {
         return answer(property, buffer);
       }
     }
-    const vexo::adapter::RebuildGuard guard;
-    const u32 r = VEXO_get_feature_vars(a.index, a.port, a.domain, vars, static_cast<u32>(a.controller));
-    if (guard.rebuilt()) return 1;
+    const Sent call = vexo::adapter::send_call(
+        [&] { return VEXO_get_feature_vars(a.index(), a.port, a.domain, vars, static_cast<u32>(a.controller)); });
+    if (call.rebuilt) return 1;
+    const u32 r = call.status;
     if (r != 0) {
       pdebug(kBackend, 3, "%s:VEXO_get_feature_vars failed with status %u.\n", "handle_DCBXState", r);
       return r;
@@ -160,9 +161,11 @@ u32 handle_DCBXState(hm_node* property, char* buffer, u32 op) {
     return answer(property, buffer);
   }
   if (op != PROP_OP_SET) return 0;
-  const vexo::adapter::RebuildGuard guard;
-  const u32 r = VEXO_set_feature_vars(a.index, a.port, a.domain, property, buffer, static_cast<u32>(a.controller));
-  if (guard.rebuilt()) return 1;
+  const Sent call = vexo::adapter::send_call([&] {
+    return VEXO_set_feature_vars(a.index(), a.port, a.domain, property, buffer, static_cast<u32>(a.controller));
+  });
+  if (call.rebuilt) return 1;
+  const u32 r = call.status;
   if (r != 0) {
     pdebug(kBackend, 3, "%s:VEXO_set_feature_vars failed with status %u.\n", "handle_DCBXState", r);
     return r;

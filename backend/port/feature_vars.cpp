@@ -52,17 +52,20 @@ bool operational_pg_mode(hm_node* group, const PortAddress& a, u32 pg_flags, u32
     return true;
   }
   u32 opg = 0;
-  const vexo::adapter::RebuildGuard guard;
-  VEXO_get_operating_value(a.index, a.domain, a.port, group, &opg);
-  if (guard.rebuilt()) return false;
+  if (vexo::adapter::send_call([&] {
+        return VEXO_get_operating_value(a.index(), a.domain, a.port, group, &opg);
+      }).rebuilt)
+    return false;
   pdebug(kBackend, 3, "%s:operating value flag = %u\n", "VEXO_get_feature_vars", opg);
   char type[256] = {};
   if (hm_node* channels = child_group(controller, "ChannelManagement")) {
-    if (internal_get_property(channels, "ConfiguredManagementType", type) != 0) {
+    const Sent read =
+        vexo::adapter::send_call([&] { return internal_get_property(channels, "ConfiguredManagementType", type); });
+    if (read.rebuilt) return false;
+    if (read.status != 0) {
       *result = 1;
-      return !guard.rebuilt();
+      return true;
     }
-    if (guard.rebuilt()) return false;
   }
   if (!same_text(type, "N/A") || (pg_flags & kFeatureNoOperationalMode)) {
     *result = set_prop_val(group, "OperationalMode", "N/A");
@@ -150,15 +153,15 @@ u32 write_group(hm_node* g, const dcbx_cfg_params& r, const PortAddress& a, bool
 }
 
 // A bit-map text: a C number of at most 8 bits. 0 with the bits, else the status set.
-u32 parse_bitmap(const char* value, const char* prefix, u8* bits) {
+u32 parse_bitmap(const char* value, u8* bits) {
   const auto number = parse_c_number(value);
   if (!number) {
-    set_status(PortStatus::DcbxInvalidValue);
+    set_status(Status::DcbxInvalidValue);
     return 1;
   }
   // Only eight priorities exist: a larger map would lose its high bits.
   if (*number > 0xFF) {
-    set_status_fmt(PortStatus::DcbxOutOfRange, prefix, 0, 0xFF);
+    set_status_fmt(Status::ValueOutOfRange, 0, 0xFF);
     return 1;
   }
   *bits = static_cast<u8>(*number);
@@ -194,7 +197,7 @@ u32 apply_change(hm_node* property, const char* value, dcbx_cfg_write& w) {
   }
   if (same_text(name, "PriorityBitMap")) {
     u8 bits = 0;
-    if (parse_bitmap(value, "", &bits) != 0) return 1;
+    if (parse_bitmap(value, &bits) != 0) return 1;
     if (named(group, "AdministratorPFCSetting")) {
       set_flags(w.body.pfc_enabled, bits);
     } else if (named(group, "ApplicationTLV")) {
@@ -206,7 +209,7 @@ u32 apply_change(hm_node* property, const char* value, dcbx_cfg_write& w) {
   }
   if (same_text(name, "PG15PriorityMemberShip") && named(group, "AdministratorPGSetting")) {
     u8 bits = 0;
-    if (parse_bitmap(value, "", &bits) != 0) return 1;
+    if (parse_bitmap(value, &bits) != 0) return 1;
     for (size_t k = 0; k < kDcbxPriorities; ++k)
       if (bits & (1u << k)) w.body.priority_group[k].group = kDcbxStrictGroup;
   }
@@ -217,9 +220,10 @@ u32 apply_change(hm_node* property, const char* value, dcbx_cfg_write& w) {
 // refreshes; the controller sits `levels` above `from`.
 u32 read_through(hm_node* property, hm_node* refreshed, char* buffer, const char* handler) {
   const PortAddress a = address_of(property);
-  const vexo::adapter::RebuildGuard guard;
-  const u32 r = VEXO_get_feature_vars(a.index, a.port, a.domain, refreshed, static_cast<u32>(a.controller));
-  if (guard.rebuilt()) return 1;
+  const Sent call = vexo::adapter::send_call(
+      [&] { return VEXO_get_feature_vars(a.index(), a.port, a.domain, refreshed, static_cast<u32>(a.controller)); });
+  if (call.rebuilt) return 1;
+  const u32 r = call.status;
   if (r != 0) {
     pdebug(kBackend, 3, "%s:VEXO_get_feature_vars failed with status %u.\n", handler, r);
     return r;
@@ -229,9 +233,11 @@ u32 read_through(hm_node* property, hm_node* refreshed, char* buffer, const char
 
 u32 write_through(hm_node* property, const char* value, const char* handler) {
   const PortAddress a = address_of(property);
-  const vexo::adapter::RebuildGuard guard;
-  const u32 r = VEXO_set_feature_vars(a.index, a.port, a.domain, property, value, static_cast<u32>(a.controller));
-  if (guard.rebuilt()) return 1;
+  const Sent call = vexo::adapter::send_call([&] {
+    return VEXO_set_feature_vars(a.index(), a.port, a.domain, property, value, static_cast<u32>(a.controller));
+  });
+  if (call.rebuilt) return 1;
+  const u32 r = call.status;
   if (r != 0) {
     pdebug(kBackend, 3, "%s:VEXO_set_feature_vars failed with status %u.\n", handler, r);
     return r;
@@ -256,25 +262,24 @@ u32 setting_handler(hm_node* property, char* buffer, u32 op, const char* handler
 extern "C" {
 
 u32 VEXO_get_operating_value(u32 index, u32 domain, u32 port, hm_node* group, u32* flag) {
-  std::unique_ptr<u8, void (*)(void*)> buffer(vexo_dmalloc(kOpgParamsBytes), vexo_dfree);
+  vexo::adapter::FirmwareBuffer<opg_params_request> buffer;
   if (!buffer) {
     pdebug(kBackend, 3, "%s:Insufficent Memory.\n", "VEXO_get_operating_value");
     return 1;
   }
-  std::memset(buffer.get(), 0, kOpgParamsBytes);
-  opg_params_request request{};
-  request.one = 1;
-  request.link = static_cast<u8>(port & 63);
-  std::memcpy(buffer.get(), &request, sizeof request);
-  const vexo::adapter::RebuildGuard guard;
-  const u32 r = ioctl_get_opg_params(index, buffer.get(), kOpgParamsBytes, static_cast<u8>(domain),
-                                     static_cast<u8>(port), VEXO_PROTO_NIC);
-  if (guard.rebuilt()) return 1;
+  buffer.get()->one = 1;
+  buffer.get()->link = static_cast<u8>(port & 63);
+  // The query always goes to the NIC node.
+  PortAddress a = port_address(index, port, domain, 0);
+  a.path = VEXO_PROTO_NIC;
+  const Sent call = vexo::adapter::send(a, ioctl_get_opg_params, buffer.get(), static_cast<u16>(kOpgParamsBytes));
+  if (call.rebuilt) return 1;
+  const u32 r = call.status;
   if (r != 0) {
     pdebug(kBackend, 3, "%s:ioctl_get_opg_params failed with status %u.\n", "VEXO_get_operating_value", r);
     return 1;
   }
-  if (any_mode_without_operational_pg({buffer.get(), kOpgParamsBytes})) {
+  if (any_mode_without_operational_pg({reinterpret_cast<const u8*>(buffer.get()), kOpgParamsBytes})) {
     set_prop_val(group, "OperationalMode", "N/A");
     if (flag) *flag = 1;
   }
@@ -286,8 +291,7 @@ u32 VEXO_get_feature_vars(u32 index, u32 port, u32 domain, hm_node* group, u32 c
   const PortAddress a = port_address(index, port, domain, controller);
   dcbx_cfg_params answer{};
   const Sent sent = read_dcbx(a, view_of(group), answer);
-  if (const u32 r =
-          checked(sent, PortStatus::DcbxGetFailed, "%s:Get DCBX CFG params failed.\n", "VEXO_get_feature_vars"))
+  if (const u32 r = checked(sent, Status::DcbxGetFailed, "%s:Get DCBX CFG params failed.\n", "VEXO_get_feature_vars"))
     return r;
   bool rebuilt = false;
   return write_group(group, answer, a, &rebuilt);
@@ -298,14 +302,12 @@ u32 VEXO_set_feature_vars(u32 index, u32 port, u32 domain, hm_node* property, co
   const PortAddress a = port_address(index, port, domain, controller);
   dcbx_cfg_params read{};
   Sent sent = read_dcbx(a, DCBX_VIEW_ADMIN, read);
-  if (const u32 r =
-          checked(sent, PortStatus::DcbxGetFailed, "%s:Get DCBX CFG params failed.\n", "VEXO_set_feature_vars"))
+  if (const u32 r = checked(sent, Status::DcbxGetFailed, "%s:Get DCBX CFG params failed.\n", "VEXO_set_feature_vars"))
     return r;
   dcbx_cfg_write w = dcbx_write_request(read, 0);
   if (apply_change(property, value, w) != 0) return 1;
   sent = write_dcbx(a, w);
-  if (const u32 r =
-          checked(sent, PortStatus::DcbxSetFailed, "%s:Set DCBX CFG params failed.\n", "VEXO_set_feature_vars"))
+  if (const u32 r = checked(sent, Status::DcbxSetFailed, "%s:Set DCBX CFG params failed.\n", "VEXO_set_feature_vars"))
     return r;
   return 0;
 }
@@ -347,7 +349,7 @@ u32 handle_apptlv_feature_vars(hm_node* property, char* buffer, u32 op) {
     return read_through(property, instance, buffer, "handle_apptlv_feature_vars");
   }
   if (op == PROP_OP_SET) {
-    if (vm_flag) return fail(PortStatus::NotOnVirtualFunction);
+    if (vm_flag) return fail(Status::VirtualFunctionUnsupported);
     return write_through(property, buffer, "handle_apptlv_feature_vars");
   }
   return 0;

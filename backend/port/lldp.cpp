@@ -47,7 +47,7 @@ Sent read_lldp(const PortAddress& a, u32 view, lldp_params& answer) {
   lldp_params_request request{};
   request.view = view;
   Sent sent{0, false};
-  if (a.protocol == VEXO_PROTO_ISCSI || a.protocol == VEXO_PROTO_NIC) {
+  if (a.path == VEXO_PROTO_ISCSI || a.path == VEXO_PROTO_NIC) {
     sent = send(ioctl_get_lldp_params, a, request);
     if (sent.rebuilt || sent.status != 0) return sent;
   }
@@ -82,7 +82,7 @@ u32 set_switch(hm_node* property, const char* value) {
   hm_node* group = property->parent;
   const PortAddress a = address_of(property);
   // A port without path has no firmware to keep the switch.
-  if (a.protocol != VEXO_PROTO_ISCSI && a.protocol != VEXO_PROTO_NIC) return fail(PortStatus::LldpSetFailed);
+  if (a.path != VEXO_PROTO_ISCSI && a.path != VEXO_PROTO_NIC) return fail(Status::LldpSetFailed);
   char now[256] = {};
   if (internal_get_property(group, property->name, now) != 0) return 1;
   if (same_text(now, value)) {
@@ -94,7 +94,7 @@ u32 set_switch(hm_node* property, const char* value) {
   if (sent.rebuilt) return 1;
   if (sent.status != 0) {
     pdebug(kBackend, 5, "In %s, ioctl_get_lldp_params failed.\n", "handle_LLDP_properties");
-    set_status(PortStatus::LldpGetFailed);
+    set_status(Status::LldpGetFailed);
     return sent.status;
   }
   lldp_set_record set{};
@@ -108,7 +108,7 @@ u32 set_switch(hm_node* property, const char* value) {
   }
   sent = send(ioctl_set_lldp_params, a, set);
   if (const u32 r =
-          checked(sent, PortStatus::LldpSetFailed, "In %s, ioctl_set_lldp_params failed.\n", "handle_LLDP_properties"))
+          checked(sent, Status::LldpSetFailed, "In %s, ioctl_set_lldp_params failed.\n", "handle_LLDP_properties"))
     return r;
   set_prop_val(group, property->name, "%.255s", value);
   return 0;
@@ -127,8 +127,7 @@ u32 get_lldp_props(u32 index, u32 port, u32 domain, hm_node* group) {
   const PortAddress a = port_address(index, port, domain, static_cast<u32>(get_sw_instance(port_group)));
   lldp_params r{};
   const Sent sent = read_lldp(a, local ? 0 : 1, r);
-  if (const u32 r =
-          checked(sent, PortStatus::LldpGetFailed, "In %s, ioctl_get_lldp_params failed.\n", "get_lldp_props"))
+  if (const u32 r = checked(sent, Status::LldpGetFailed, "In %s, ioctl_get_lldp_params failed.\n", "get_lldp_props"))
     return r;
   return decode(group, r, local);
 }
@@ -139,9 +138,9 @@ u32 handle_LLDP_properties(hm_node* property, char* buffer, u32 op) {
   if (op == PROP_OP_GET) {
     if (vm_flag) return refuse_on_vf(buffer);
     const PortAddress a = address_of(property);
-    const vexo::adapter::RebuildGuard guard;
-    const u32 r = get_lldp_props(a.index, a.port, a.domain, group);
-    if (guard.rebuilt()) return 1;
+    const Sent call = vexo::adapter::send_call([&] { return get_lldp_props(a.index(), a.port, a.domain, group); });
+    if (call.rebuilt) return 1;
+    const u32 r = call.status;
     if (r != 0) {
       pdebug(kBackend, 3, "In %s, get_lldp_props failed.\n", "handle_LLDP_properties");
       return r;
@@ -158,7 +157,7 @@ u32 handle_lldp_stats_props(hm_node* property, char* buffer, u32 op) {
   hm_node* group = property->parent;
   lldp_stats r{};
   const Sent sent = send(ioctl_get_lldp_stats, address_of(property), r);
-  if (const u32 failure = checked(sent, PortStatus::LldpStatsFailed, "ioctl_get_lldp_stats failed.\n", nullptr))
+  if (const u32 failure = checked(sent, Status::LldpStatsFailed, "ioctl_get_lldp_stats failed.\n", nullptr))
     return failure;
   u32 w = set_prop_val(group, "TxPacketCount", "%d", static_cast<i32>(r.tx_packet_count));
   w |= set_prop_val(group, "RxPacketCount", "%d", static_cast<i32>(r.rx_packet_count));

@@ -9,28 +9,22 @@
 namespace vexo::port {
 
 PortAddress address_of(hm_node* node) {
-  PortAddress a;
-  const i32 index = get_port_number(node);
-  a.index = index > 0 ? static_cast<u32>(index) : 0;
-  a.domain = static_cast<u8>(get_domain_id(node));
-  const i32 port = get_phba_port_number(node);
-  a.port = static_cast<u8>(port);
-  a.controller = get_sw_instance(node);
-  a.protocol = get_port_bitmap(static_cast<u32>(a.controller), static_cast<u32>(port));
+  PortAddress a = adapter::command_address(node);
+  a.path = get_port_bitmap(static_cast<u32>(a.controller), a.port);
   return a;
 }
 
 PortAddress port_address(u32 index, u32 port, u32 domain, u32 controller) {
   PortAddress a;
-  a.index = index;
+  a.function_index = static_cast<i32>(index);
   a.port = static_cast<u8>(port);
   a.domain = static_cast<u8>(domain);
   a.controller = static_cast<i32>(controller);
-  a.protocol = get_port_bitmap(controller, port);
+  a.path = get_port_bitmap(controller, port);
   return a;
 }
 
-u32 checked(const Sent& sent, PortStatus status, const char* line, const char* function) {
+u32 checked(const Sent& sent, Status status, const char* line, const char* function) {
   if (sent.rebuilt) return 1;
   if (sent.status == 0) return 0;
 #pragma GCC diagnostic push
@@ -59,7 +53,7 @@ u32 answer_named(hm_node* group, const char* name, char* buffer) {
 
 u32 refuse_on_vf(char* buffer) {
   if (buffer) std::strcpy(buffer, "N/A");
-  return fail(PortStatus::NotOnVirtualFunction);
+  return fail(Status::VirtualFunctionUnsupported);
 }
 
 hm_node* ancestor(hm_node* node, int levels) {

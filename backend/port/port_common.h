@@ -6,52 +6,34 @@
 #include <string_view>
 
 #include "backend/adapter/addressing.h"
-#include "backend/adapter/command_guard.h"
-#include "backend/port/port_status.h"
+#include "backend/adapter/command.h"
 #include "engine/hm.h"
 
 namespace vexo::port {
 
-inline constexpr u32 kBackend = 2;
-
 // Address of every command of a node below a port group: function index of
-// the port's function, domain 0, the port group's PortNumber, the port's
-// protocol (1 iSCSI, 2 NIC, 4 none) and the controller instance.
-struct PortAddress {
-  u32 index = 0;
-  u8 domain = 0;
-  u8 port = 0;
-  u32 protocol = VEXO_PROTO_NONE;
-  i32 controller = 0;
-};
+// the port's function, domain 0, the port group's PortNumber, the controller
+// instance, and the port's own path (1 iSCSI, 2 NIC, 4 none) from the
+// controller's port bitmap.
+using PortAddress = adapter::CommandAddress;
 PortAddress address_of(hm_node* node);
-// The address given as its parts; the protocol from the controller's port bitmap.
+// The address given as its parts; the path from the controller's port bitmap.
 PortAddress port_address(u32 index, u32 port, u32 domain, u32 controller);
 
 // The result of one command: its status, and whether the tree was rebuilt
 // meanwhile (then the handler returns 1 at once and touches no node it found
 // before the command).
-struct Sent {
-  u32 status;
-  bool rebuilt;
-};
-using Wrapper = u32 (*)(u32 index, void* record, u8 domain, u8 port_number, u32 protocol);
+using Sent = adapter::CommandResult;
 template <typename Record>
-Sent send(Wrapper wrapper, const PortAddress& a, Record& record, u32 protocol) {
-  const adapter::RebuildGuard guard;
-  const u32 status = wrapper(a.index, &record, a.domain, a.port, protocol);
-  return {status, guard.rebuilt()};
-}
-template <typename Record>
-Sent send(Wrapper wrapper, const PortAddress& a, Record& record) {
-  return send(wrapper, a, record, a.protocol);
+Sent send(adapter::FixedPathCommand wrapper, const PortAddress& a, Record& record) {
+  return adapter::send(a, wrapper, &record);
 }
 
 // A command's outcome for its handler: 0 when it succeeded; 1 after a rebuilt
 // tree; otherwise logs `line` (when given) at level 3 (with the function's
 // name for its "%s", when given), sets the status and gives the command's
 // status.
-u32 checked(const Sent& sent, PortStatus status, const char* line, const char* function);
+u32 checked(const Sent& sent, Status status, const char* line, const char* function);
 
 // Copies the cached value of the property into the client's buffer; 0.
 u32 answer(hm_node* property, char* buffer);
@@ -67,6 +49,8 @@ hm_node* enclosing(hm_node* node, std::string_view name);
 bool named(const hm_node* node, std::string_view name);
 // The property's name (its kind name).
 inline std::string_view name_of(const hm_node* node) { return node && node->name ? node->name : ""; }
+
+using vexo::Status;
 
 // "Yes"/"No" and "True"/"False" of a flag.
 inline const char* yes_no(bool b) { return b ? "Yes" : "No"; }

@@ -26,13 +26,8 @@ constexpr u32 kPorts = 4;
 // The address of the identity commands: the given function index, the port
 // group's domain and port number, the port's protocol.
 PortAddress identity_address(u32 index, hm_node* port_group) {
-  PortAddress a;
-  a.index = index;
-  a.domain = static_cast<u8>(get_domain_id(port_group));
-  a.port = static_cast<u8>(get_phba_port_number(port_group));
-  a.controller = get_sw_instance(port_group);
-  a.protocol = get_port_bitmap(static_cast<u32>(a.controller), a.port);
-  return a;
+  return port_address(index, static_cast<u32>(get_phba_port_number(port_group)),
+                      static_cast<u32>(get_domain_id(port_group)), static_cast<u32>(get_sw_instance(port_group)));
 }
 
 bool usable_asic(u32 sw) { return sw != SW_TYPE_LOOKUP_FAILED && sw != SW_TYPE_UNKNOWN; }
@@ -112,7 +107,7 @@ u32 VEXO_update_portname(u32 index, hm_node* port_group) {
   const bool v0 = sw == SW_TYPE_SW2;
   const Sent sent = send(v0 ? ioctl_get_port_name : ioctl_get_port_name_v1, a, names);
   if (sent.rebuilt) return 1;
-  if (sent.status != 0) return fail(PortStatus::PortNameFailed);
+  if (sent.status != 0) return fail(Status::PortNameFailed);
   if (a.port >= (v0 ? 2u : 4u)) return 0;
   return set_prop_val(port_group, "PortName", "%c", names.name[a.port]);
 }
@@ -149,7 +144,7 @@ u32 VEXO_update_speed_props(u32 index, hm_node* port_group) {
   const Sent sent = send(ioctl_get_phy_details, identity_address(index, port_group), phy);
   if (sent.rebuilt) return 1;
   pdebug(kBackend, 5, "%s:Status of ioctl_get_phy_details = %d\n", "VEXO_update_speed_props", sent.status);
-  if (sent.status != 0) return fail(PortStatus::PhyDetailsFailed);
+  if (sent.status != 0) return fail(Status::PhyDetailsFailed);
   if (phy.marker != kPhySpeedMarker) return not_available();
   return set_prop_val(port_group, "ANSpeedsSupported", "%s", speed_list(phy.auto_speeds_supported).c_str()) |
          set_prop_val(port_group, "ForceSpeedsSupported", "%s", speed_list(phy.fixed_speeds_supported).c_str());

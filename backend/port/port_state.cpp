@@ -35,13 +35,13 @@ u32 get_port_state(hm_node* property, hm_node* port, u32 sw, char* buffer) {
     enabled = r.state == 1;
   }
   if (sent.rebuilt) return 1;
-  if (sent.status != 0) return fail(PortStatus::PortStateGetFailed);
+  if (sent.status != 0) return fail(Status::PortStateGetFailed);
   set_prop_val(port, "PortState", "%s", enabled_disabled(enabled));
   return answer(property, buffer);
 }
 
 u32 set_port_state(hm_node* property, hm_node* port, u32 sw, char* buffer) {
-  if (vm_flag) return fail(PortStatus::NotOnVirtualFunction);
+  if (vm_flag) return fail(Status::VirtualFunctionUnsupported);
   char now[256] = {};
   if (!current(port, "PortState", now)) return 1;
   if (same_text(now, buffer)) return 0;
@@ -59,7 +59,7 @@ u32 set_port_state(hm_node* property, hm_node* port, u32 sw, char* buffer) {
     sent = send(ioctl_set_port_state, a, r);
   }
   if (sent.rebuilt) return 1;
-  return sent.status == 0 ? 0 : fail(PortStatus::PortStateSetFailed);
+  return sent.status == 0 ? 0 : fail(Status::PortStateSetFailed);
 }
 
 }  // namespace
@@ -89,7 +89,7 @@ u32 handle_TXThrottle(hm_node* property, char* buffer, u32 op) {
     set_prop_val(port, "TXThrottle", "N/A");
     answer(property, buffer);
     // Tarquel has no TX throttle: a write is refused, not dropped.
-    return op == PROP_OP_SET ? fail(PortStatus::TxThrottleNotSupported) : 0;
+    return op == PROP_OP_SET ? fail(Status::TxThrottleNotSupported) : 0;
   }
   char personality[256] = {};
   hm_node* personality_group = vexo::adapter::child_group(controller, "Personality");
@@ -101,7 +101,7 @@ u32 handle_TXThrottle(hm_node* property, char* buffer, u32 op) {
       const Sent sent = send(ioctl_get_tx_throttel, address_of(property), r);
       if (sent.rebuilt) return 1;
       pdebug(kBackend, 5, "%s:status = %d\n", "handle_TXThrottle", sent.status);
-      if (sent.status != 0) return fail(PortStatus::TxThrottleGetFailed);
+      if (sent.status != 0) return fail(Status::TxThrottleGetFailed);
       if (set_prop_val(port, "TXThrottle", "%u", r.value) != 0) {
         pdebug(kBackend, 3, "%s:Failed to get TXThrottel\n", "handle_TXThrottle");
         return 1;
@@ -115,15 +115,15 @@ u32 handle_TXThrottle(hm_node* property, char* buffer, u32 op) {
   char now[256] = {};
   if (!current(port, "TXThrottle", now)) return 1;
   if (same_text(now, buffer)) return 0;
-  if (sw == SW_TYPE_SW3 || (sw == SW_TYPE_SW2 && !fcoe)) return fail(PortStatus::TxThrottleNotSupported);
+  if (sw == SW_TYPE_SW3 || (sw == SW_TYPE_SW2 && !fcoe)) return fail(Status::TxThrottleNotSupported);
   const auto value = parse_decimal(buffer, 1, 2);
-  if (!value) return fail(PortStatus::TxThrottleInvalid);
+  if (!value) return fail(Status::TxThrottleInvalid);
   tx_throttle_record r{};
   r.value = *value;
   const Sent sent = send(ioctl_set_tx_throttel, address_of(property), r);
   if (sent.rebuilt) return 1;
   pdebug(kBackend, 5, "%s:status = %d\n", "handle_TXThrottle", sent.status);
-  return sent.status == 0 ? 0 : fail(PortStatus::TxThrottleSetFailed);
+  return sent.status == 0 ? 0 : fail(Status::TxThrottleSetFailed);
 }
 
 u32 handle_PHYType(hm_node* property, char* buffer, u32 op) {
@@ -150,7 +150,7 @@ u32 handle_PhysicalLinkStatus(hm_node* property, char* buffer, u32 op) {
   if (sent.rebuilt) return 1;
   pdebug(kBackend, 5, "%s:status = %d\n", "handle_PhysicalLinkStatus", sent.status);
   if (sent.status != 0) {
-    set_status(PortStatus::NicConfigParamsFailed);
+    set_status(Status::NicConfigParamsFailed);
     return sent.status;
   }
   const u32 r = set_prop_val(property->parent, "PhysicalLinkStatus", "%s", link.physical_port_speed ? "Up" : "Down");

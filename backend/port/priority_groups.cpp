@@ -24,9 +24,9 @@ extern "C" {
 u32 do_ConfigurePGSettings(hm_node* pg, hm_node*, char params[6][256]) {
   if (!pg || !pg->parent || !params) return 1;
   const auto number = parse_c_number(params[0]);
-  if (!number) return fail(PortStatus::DcbxInvalidValue);
+  if (!number) return fail(Status::DcbxInvalidValue);
   if (*number > 0xFF) {
-    set_status_fmt(PortStatus::DcbxOutOfRange, "PriorityMembership: ", 0, 0xFF);
+    set_status_fmt(Status::PortParamOutOfRange, "PriorityMembership", 0, 0xFF);
     return 1;
   }
   const u8 members = static_cast<u8>(*number);
@@ -34,8 +34,7 @@ u32 do_ConfigurePGSettings(hm_node* pg, hm_node*, char params[6][256]) {
   const PortAddress a = address_of(pg);
   dcbx_cfg_params read{};
   const Sent sent = read_dcbx(a, DCBX_VIEW_ADMIN, read);
-  if (const u32 r =
-          checked(sent, PortStatus::DcbxGetFailed, "%s:Get DCBX CFG params failed.\n", "do_ConfigurePGSettings"))
+  if (const u32 r = checked(sent, Status::DcbxGetFailed, "%s:Get DCBX CFG params failed.\n", "do_ConfigurePGSettings"))
     return r;
   dcbx_cfg_write w = dcbx_write_request(read, 0);
 
@@ -79,12 +78,12 @@ u32 do_ConfigurePGSettings(hm_node* pg, hm_node*, char params[6][256]) {
     return true;
   });
   if (failed) return 1;
-  if (bandwidth != kNoLimit && total > 100) return fail(PortStatus::PgBandwidthExceeded);
+  if (bandwidth != kNoLimit && total > 100) return fail(Status::PgBandwidthExceeded);
   const i32 t = vexo::adapter::instance_of(pg);
   if (t < 0 || t >= static_cast<i32>(kDcbxPriorities)) return 1;
   w.body.pg_bandwidth[t] = static_cast<u8>(bandwidth);
   const Sent written = write_dcbx(a, w);
-  if (const u32 r = checked(written, PortStatus::DcbxSetFailed, "In %s, ioctl_set_dcbx_cfg_params failed.\n",
+  if (const u32 r = checked(written, Status::DcbxSetFailed, "In %s, ioctl_set_dcbx_cfg_params failed.\n",
                             "do_ConfigurePGSettings"))
     return r;
   return 0;

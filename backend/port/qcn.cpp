@@ -36,7 +36,7 @@ u32 VEXO_get_QCN_props(u32 index, u32 port, u32 domain, hm_node* group, u32 cont
   if (sent.rebuilt) return 1;
   if (sent.status != 0) {
     pdebug(kBackend, 3, "%s:Get DCBX CFG command failed with status 0x%x.\n", "VEXO_get_QCN_props", sent.status);
-    set_status(PortStatus::DcbxGetFailed);
+    set_status(Status::DcbxGetFailed);
     return sent.status;
   }
   const u32 q = r.v0.body.qcn_state;
@@ -68,8 +68,7 @@ u32 VEXO_set_QCN_props(u32 index, u32 port, u32 domain, hm_node* property, const
   const PortAddress a = port_address(index, port, domain, controller);
   dcbx_cfg_params_v1 r{};
   Sent sent = read_dcbx_v1(a, DCBX_VIEW_ADMIN, r);
-  if (const u32 r =
-          checked(sent, PortStatus::DcbxGetFailed, "%s:Failed to get DCBX CFG params.\n", "VEXO_set_QCN_props"))
+  if (const u32 r = checked(sent, Status::DcbxGetFailed, "%s:Failed to get DCBX CFG params.\n", "VEXO_set_QCN_props"))
     return r;
   pdebug(kBackend, 6, "%s:qcn_state = 0x%x\n", "VEXO_set_QCN_props", r.v0.body.qcn_state);
   dcbx_cfg_write_v1 w = dcbx_write_request_v1(r, 0);
@@ -83,9 +82,9 @@ u32 VEXO_set_QCN_props(u32 index, u32 port, u32 domain, hm_node* property, const
     w.v0.body.qcn_state = same_text(value, "Yes") ? (q | bit) : (q & ~bit);
   } else if (same_text(name, "CNPVBitMap")) {
     const auto number = parse_c_number(value);
-    if (!number) return fail(PortStatus::DcbxInvalidValue);
+    if (!number) return fail(Status::DcbxInvalidValue);
     if (*number > 0xFF) {
-      set_status_fmt(PortStatus::DcbxOutOfRange, "", 0, 0xFF);
+      set_status_fmt(Status::ValueOutOfRange, 0, 0xFF);
       return 1;
     }
     pdebug(kBackend, 6, "%s:value = %.255s number = %u\n", "VEXO_set_QCN_props", value, *number);
@@ -94,8 +93,7 @@ u32 VEXO_set_QCN_props(u32 index, u32 port, u32 domain, hm_node* property, const
   pdebug(kBackend, 6, "%s:request qcn_state = 0x%x cnpv = 0x%x\n", "VEXO_set_QCN_props",
          static_cast<u32>(w.v0.body.qcn_state), w.qcn.cnpv_bv);
   sent = write_dcbx_v1(a, w);
-  if (const u32 r =
-          checked(sent, PortStatus::DcbxSetFailed, "%s:Failed to Set DCBX CFG params.\n", "VEXO_set_QCN_props"))
+  if (const u32 r = checked(sent, Status::DcbxSetFailed, "%s:Failed to Set DCBX CFG params.\n", "VEXO_set_QCN_props"))
     return r;
   return 0;
 }
@@ -105,13 +103,14 @@ u32 handle_update_qcn_props(hm_node* property, char* buffer, u32 op) {
   hm_node* controller = ancestor(group, 4);
   if (!controller) return 1;
   const u32 sw = get_sw_type(controller);
-  if (sw == SW_TYPE_SW2 || sw == SW_TYPE_SW3 || sw == SW_TYPE_VELKOR) return fail(PortStatus::QcnNotSupported);
+  if (sw == SW_TYPE_SW2 || sw == SW_TYPE_SW3 || sw == SW_TYPE_VELKOR) return fail(Status::QcnNotSupported);
   const PortAddress a = address_of(property);
   if (op == PROP_OP_GET) {
     if (vm_flag) std::strcpy(buffer, "N/A");
-    const vexo::adapter::RebuildGuard guard;
-    const u32 r = VEXO_get_QCN_props(a.index, a.port, a.domain, group, static_cast<u32>(a.controller));
-    if (guard.rebuilt()) return 1;
+    const Sent call = vexo::adapter::send_call(
+        [&] { return VEXO_get_QCN_props(a.index(), a.port, a.domain, group, static_cast<u32>(a.controller)); });
+    if (call.rebuilt) return 1;
+    const u32 r = call.status;
     if (r == 0) return answer(property, buffer);
     pdebug(kBackend, 3, "%s:VEXO_get_QCN_props failed with status %u.\n", "handle_update_qcn_props", r);
     if (named(group, "OperationalQCNSettings") && r == kUnknownQcn) {
@@ -122,10 +121,12 @@ u32 handle_update_qcn_props(hm_node* property, char* buffer, u32 op) {
     return r;
   }
   if (op != PROP_OP_SET) return 0;
-  if (vm_flag) return fail(PortStatus::NotOnVirtualFunction);
-  const vexo::adapter::RebuildGuard guard;
-  const u32 r = VEXO_set_QCN_props(a.index, a.port, a.domain, property, buffer, static_cast<u32>(a.controller));
-  if (guard.rebuilt()) return 1;
+  if (vm_flag) return fail(Status::VirtualFunctionUnsupported);
+  const Sent call = vexo::adapter::send_call([&] {
+    return VEXO_set_QCN_props(a.index(), a.port, a.domain, property, buffer, static_cast<u32>(a.controller));
+  });
+  if (call.rebuilt) return 1;
+  const u32 r = call.status;
   if (r != 0) {
     pdebug(kBackend, 3, "%s:VEXO_set_QCN_props failed with status %u.\n", "handle_update_qcn_props", r);
     return r;

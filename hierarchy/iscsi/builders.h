@@ -6,35 +6,14 @@
 #pragma once
 
 #include "engine/hm.h"
+#include "hierarchy/iscsi/kind_list.h"
 
 extern "C" {
 
 // parent: a Stoneweaver<n> instance; 8 per controller.
-hm_node* initialize_iSCSIPhysicalHBA(hm_node* parent, hm_node* persist_parent, hm_node* persist_action,
-                                     char params[6][256]);
-// parent: .../iSCSIPhysicalHBA<n>/Network/TCPIPConfiguration/RouteTable; 1024.
-hm_node* initialize_RouteTableEntry(hm_node* parent, hm_node* persist_parent, hm_node* persist_action,
-                                    char params[6][256]);
-// parent: .../iSCSIPhysicalHBA<n>/Network/TCPIPConfiguration/ARPTable; 64.
-hm_node* initialize_ARPTableEntry(hm_node* parent, hm_node* persist_parent, hm_node* persist_action,
-                                  char params[6][256]);
-// parent: .../iSCSIPhysicalHBA<n>/iSNS; 4.
-hm_node* initialize_iSNSServer(hm_node* parent, hm_node* persist_parent, hm_node* persist_action, char params[6][256]);
-// parent: an iSCSIPhysicalHBA<n> instance; 1 (always LogicalHBA0).
-hm_node* initialize_LogicalHBA(hm_node* parent, hm_node* persist_parent, hm_node* persist_action, char params[6][256]);
-// parent: .../LogicalHBA<n>/Discovery; 128.
-hm_node* initialize_SendTargetPortal(hm_node* parent, hm_node* persist_parent, hm_node* persist_action,
-                                     char params[6][256]);
-// parent: a LogicalHBA<n> instance; 256.
-hm_node* initialize_Target(hm_node* parent, hm_node* persist_parent, hm_node* persist_action, char params[6][256]);
-// parent: a Target<n> instance; 64.
-hm_node* initialize_TargetPortal(hm_node* parent, hm_node* persist_parent, hm_node* persist_action,
-                                 char params[6][256]);
-// parent: a Target<n> instance; 64.
-hm_node* initialize_Session(hm_node* parent, hm_node* persist_parent, hm_node* persist_action, char params[6][256]);
-// parent: a Session<n> instance; 1 (always Connection0).
-hm_node* initialize_Connection(hm_node* parent, hm_node* persist_parent, hm_node* persist_action, char params[6][256]);
-// parent: a Target<n> instance; 256.
-hm_node* initialize_LUN(hm_node* parent, hm_node* persist_parent, hm_node* persist_action, char params[6][256]);
+#define VEXO_KIND_BUILDER_DECL(kind, entry) \
+  hm_node* entry(hm_node* parent, hm_node* persist_parent, hm_node* persist_action, char params[6][256]);
+VEXO_ISCSI_KINDS(VEXO_KIND_BUILDER_DECL)
+#undef VEXO_KIND_BUILDER_DECL
 
 }  // extern "C"

@@ -4,22 +4,15 @@
 // for one another and for the table-wide tests.
 #pragma once
 
+#include "hierarchy/iscsi/kind_list.h"
 #include "hierarchy/schema.h"
 
 namespace vexo::schema {
 
 // The eleven instance kinds, from the function down to the connection.
-extern const Kind kiSCSIPhysicalHBA;
-extern const Kind kRouteTableEntry;
-extern const Kind kARPTableEntry;
-extern const Kind kiSNSServer;
-extern const Kind kLogicalHBA;
-extern const Kind kSendTargetPortal;
-extern const Kind kTarget;
-extern const Kind kTargetPortal;
-extern const Kind kSession;
-extern const Kind kConnection;
-extern const Kind kLUN;
+#define VEXO_DECLARE_KIND(kind, entry) extern const Kind kind;
+VEXO_ISCSI_KINDS(VEXO_DECLARE_KIND)
+#undef VEXO_DECLARE_KIND
 
 // Tables of the iSCSI function (network_tables.cpp).
 extern const Group kRouteTable;

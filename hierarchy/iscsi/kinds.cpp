@@ -3,25 +3,17 @@
 // builds an iSCSI kind also links the list.
 #include "hierarchy/iscsi/builders.h"
 #include "hierarchy/iscsi/iscsi_schema.h"
+#include "hierarchy/iscsi/kind_list.h"
 
 namespace vexo::schema {
 namespace {
-constinit const Kind* const iscsi_kinds[] = {
-    &kiSCSIPhysicalHBA, &kRouteTableEntry, &kARPTableEntry, &kiSNSServer, &kLogicalHBA, &kSendTargetPortal,
-    &kTarget,           &kTargetPortal,    &kSession,       &kConnection, &kLUN,
-};
+#define VEXO_KIND_ADDRESS(kind, entry) &kind,
+constinit const Kind* const iscsi_kinds[] = {VEXO_ISCSI_KINDS(VEXO_KIND_ADDRESS)};
+#undef VEXO_KIND_ADDRESS
 }  // namespace
 constinit const KindList kIscsiKinds = iscsi_kinds;
 }  // namespace vexo::schema
 
-VEXO_BUILDER(initialize_iSCSIPhysicalHBA, vexo::schema::kiSCSIPhysicalHBA)
-VEXO_BUILDER(initialize_RouteTableEntry, vexo::schema::kRouteTableEntry)
-VEXO_BUILDER(initialize_ARPTableEntry, vexo::schema::kARPTableEntry)
-VEXO_BUILDER(initialize_iSNSServer, vexo::schema::kiSNSServer)
-VEXO_BUILDER(initialize_LogicalHBA, vexo::schema::kLogicalHBA)
-VEXO_BUILDER(initialize_SendTargetPortal, vexo::schema::kSendTargetPortal)
-VEXO_BUILDER(initialize_Target, vexo::schema::kTarget)
-VEXO_BUILDER(initialize_TargetPortal, vexo::schema::kTargetPortal)
-VEXO_BUILDER(initialize_Session, vexo::schema::kSession)
-VEXO_BUILDER(initialize_Connection, vexo::schema::kConnection)
-VEXO_BUILDER(initialize_LUN, vexo::schema::kLUN)
+#define VEXO_KIND_BUILDER(kind, entry) VEXO_BUILDER(entry, vexo::schema::kind)
+VEXO_ISCSI_KINDS(VEXO_KIND_BUILDER)
+#undef VEXO_KIND_BUILDER

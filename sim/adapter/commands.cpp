@@ -2,8 +2,6 @@
 // written from the library's own record layouts.
 #include <algorithm>
 #include <cstring>
-#include <map>
-#include <new>
 
 #include "sim/adapter/firmware.h"
 #include "transport/cntr_attribs.h"
@@ -178,15 +176,6 @@ constexpr CommandRow kCommands[] = {
 };
 
 }  // namespace
-
-AdapterFirmware& firmware(Controller& controller) {
-  std::vector<u8>& bytes = controller.records["adapter"];
-  if (bytes.size() != sizeof(AdapterFirmware)) {
-    bytes.assign(sizeof(AdapterFirmware), 0);
-    new (bytes.data()) AdapterFirmware();
-  }
-  return *std::launder(reinterpret_cast<AdapterFirmware*>(bytes.data()));
-}
 
 void register_adapter_commands(Simulator& sim) {
   for (const CommandRow& row : kCommands) sim.on(row.subsystem, row.opcode, row.answer);

@@ -3,7 +3,7 @@
 //
 //   vexo::sim::Simulator sim;
 //   vexo::sim::load_fixture(sim, "sw3");
-//   vexo::sim::firmware(sim.controllers()[0]).firmware_status = 2;  // "Critical"
+//   sim.controllers()[0].state<vexo::sim::AdapterFirmware>().firmware_status = 2;  // "Critical"
 //
 // Commands answered (subsystem/opcode): controller attributes 1/32 (540 bytes),
 // start management service 1/88, OEM parameters 1/76, additional attributes
@@ -14,12 +14,13 @@
 
 #include <string_view>
 
-#include "backend/adapter/records.h"
 #include "sim/simulator.h"
+#include "transport/controller_records.h"
 
 namespace vexo::sim {
 
-// Firmware state of one controller (kept with the controller in the simulator).
+// Firmware state of one controller (Controller::state<AdapterFirmware>()).
+// The fault knobs a test sets are fields: virtual_function, attribs_fail_mask.
 struct AdapterFirmware {
   char manufacturer[32] = "Quorix";
   char model_number[32] = "SIM-MODEL";
@@ -50,10 +51,9 @@ struct AdapterFirmware {
   u8 vpd[kVpdDataBytes] = {};
   u8 config_signature[132] = {};
 };
-static_assert(std::is_trivially_copyable_v<AdapterFirmware>);
 
-// The firmware state of a controller (created with defaults on first use).
-AdapterFirmware& firmware(Controller& controller);
+// Shorthand for controller.state<AdapterFirmware>() (defaults on first use).
+inline AdapterFirmware& firmware(Controller& controller) { return controller.state<AdapterFirmware>(); }
 
 // Installs the command handlers above into the simulator.
 void register_adapter_commands(Simulator& sim);

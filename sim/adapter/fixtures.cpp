@@ -15,6 +15,13 @@ namespace {
 constexpr std::array<std::string_view, 9> kNames = {"sw3",     "sw2-nic", "two-on-bus", "velkor",   "tarquel",
                                                     "largest", "none",    "baset",      "dcbx-peer"};
 
+// The firmware commands of every area, installed by each fixture load (tests
+// and the command-line client alike). An area adds its register function here.
+constexpr void (*kAreaCommands[])(Simulator&) = {
+    register_adapter_commands,
+    register_port_commands,
+};
+
 std::unique_ptr<Simulator>& installed() {
   static std::unique_ptr<Simulator> s;
   return s;
@@ -120,8 +127,7 @@ bool build(Simulator& sim, std::string_view name) {
 std::span<const std::string_view> fixture_names() { return kNames; }
 
 bool load_fixture(Simulator& sim, std::string_view name) {
-  register_adapter_commands(sim);
-  register_port_commands(sim);
+  for (auto register_commands : kAreaCommands) register_commands(sim);
   return build(sim, name);
 }
 

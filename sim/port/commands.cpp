@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
-#include <new>
 
 #include "sim/port/port_firmware.h"
 
@@ -437,14 +436,13 @@ void fill_defaults(PortFirmware& p, size_t k) {
 
 }  // namespace
 
-PortsFirmware& ports_firmware(Controller& controller) {
-  std::vector<u8>& bytes = controller.records["port"];
-  if (bytes.size() != sizeof(PortsFirmware)) {
-    bytes.assign(sizeof(PortsFirmware), 0);
-    auto* ports = new (bytes.data()) PortsFirmware();
-    for (size_t k = 0; k < kSimPorts; ++k) fill_defaults(ports->port[k], k);
+PortFirmware& port_firmware(Controller& controller, size_t port) {
+  PortFirmware& p = controller.port(static_cast<u8>(port)).state<PortFirmware>();
+  if (!p.filled) {
+    fill_defaults(p, port);
+    p.filled = true;
   }
-  return *std::launder(reinterpret_cast<PortsFirmware*>(bytes.data()));
+  return p;
 }
 
 void make_baset_port(PortFirmware& p) {

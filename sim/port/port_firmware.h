@@ -5,6 +5,9 @@
 //   vexo::sim::load_fixture(sim, "sw3");
 //   vexo::sim::port_firmware(sim.controllers()[0], 1).beacon_supported = false;
 //
+// The state is the port's typed state (controller.port(n).state<PortFirmware>());
+// port_firmware() fills the defaults of port n on first use.
+//
 // Commands answered (subsystem/opcode): PHY details 1/102, port name 1/77,
 // link status 1/5 (header version 1) and NIC link parameters (version 0),
 // port state 1/71 and 1/62 (Velkor: version 1 with the link byte), TX throttle
@@ -27,6 +30,7 @@ inline constexpr size_t kSimPorts = 4;
 
 // Firmware state of one physical port.
 struct PortFirmware {
+  bool filled = false;  // the defaults of its port number are in
   char name = 'A';
   phy_details phy{};
   u8 physical_port_speed = 4;  // 10Gb, link up
@@ -58,17 +62,9 @@ struct PortFirmware {
 };
 static_assert(std::is_trivially_copyable_v<PortFirmware>);
 
-// Firmware state of the ports of one controller.
-struct PortsFirmware {
-  PortFirmware port[kSimPorts];
-};
-
-// The port state of a controller (created with defaults on first use: an
-// SFP+ port without link partner on every port).
-PortsFirmware& ports_firmware(Controller& controller);
-inline PortFirmware& port_firmware(Controller& controller, size_t port) {
-  return ports_firmware(controller).port[port];
-}
+// The state of port `port` of a controller (an SFP+ port without link partner
+// until changed).
+PortFirmware& port_firmware(Controller& controller, size_t port);
 
 // Makes a port 10GBASE-T (PHY type, interface type, speed masks, statistics).
 void make_baset_port(PortFirmware& port);

@@ -43,6 +43,8 @@ TEST(Validate, IPv4) {
       {"224.0.0.1", 0}, {"1.2.3", 6},       {"1.2.3.4.", 6},         {"1.2.3.256", 6}, {"1..2.3", 0},
       {"0.1.2.3", 0},   {"::", 6},          {"1.2.3.-1", 6},         {"1.2.3.-0", 0},  {"1.2.3.4 ", 6},
       {"", 6},          {"10.0.0.0001", 0}, {"100.100.100.1000", 6},
+      // At most 15 characters, even when every part is a valid number.
+      {"100.100.100.001", 0}, {"100.100.100.0001", 6}, {"010.100.100.0001", 6},
   };
   for (const auto& c : cases) {
     std::string v = c.value;
@@ -69,6 +71,8 @@ TEST(Validate, IPv6WithCanonicalForm) {
       {"1:2:3:4:5:6:7:8:9", 6, nullptr},
       {"1:2:3:4:5:6:7::", 6, nullptr},
       {"1::2::3", 6, nullptr},
+      {"::::::1", 6, nullptr},
+      {"1::::2", 6, nullptr},
       {"12345::1", 6, nullptr},
       {"1:2:3:4:5:6:7:12345", 6, nullptr},
       {"::ffff:1.2.3.4", 6, nullptr},
@@ -108,6 +112,8 @@ TEST(Validate, SubnetMasks) {
       {"255x.0.0.0", 0},
       {"0.0.0.1", 6},
       {"255.255.255.255.", 6},
+      {"255.255.255.0000", 6},
+      {"255.255.255.000", 0},
   };
   for (const auto& c : cases) EXPECT_EQ(vexo_validate_subnetmask(c.value.c_str()), c.result) << c.value;
 }

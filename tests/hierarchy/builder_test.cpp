@@ -90,6 +90,35 @@ TEST_F(SchemaTest, EveryKindBuildsItsRowsAndGivesItsMemoryBack) {
   }
 }
 
+// Every allocation of one build fails once in turn: the build answers none,
+// gives back all it took, leaves the parent as it was and keeps its instance
+// number free. The first build to succeed is the one where no allocation
+// failed, so its allocations, all still held, number exactly the failures.
+TEST_F(SchemaTest, AFailedAllocationFailsTheBuildAndLeavesNothing) {
+  for (const Kind* k : all_kinds()) {
+    SCOPED_TRACE(k->entry);
+    hm_node* parent = make_parent(*k);
+    ASSERT_NE(parent, nullptr);
+    const i32 before = vexo_counter;
+    const u32 size = subtree_size(parent);
+    hm_node* g = nullptr;
+    i32 failures = 0;
+    for (; failures < 100000; ++failures) {
+      vexo::fail_allocation_after(failures);
+      g = build(*k, parent);
+      vexo::fail_allocation_after(-1);
+      if (g) break;
+      ASSERT_EQ(vexo_counter, before) << "allocation " << failures;
+      ASSERT_EQ(subtree_size(parent), size) << "allocation " << failures;
+    }
+    ASSERT_NE(g, nullptr);
+    EXPECT_EQ(vexo_counter - before, failures) << "a build succeeded with a failed allocation";
+    EXPECT_EQ(shown_name(g), std::string(k->name) + "0");
+    EXPECT_EQ(subtree_size(g), schema::node_count(*k));
+    EXPECT_EQ(delete_node(outermost(g)), 0u);
+  }
+}
+
 TEST_F(SchemaTest, ControllersTakeTheLowestFreeNumberUpToSixteen) {
   std::vector<hm_node*> controllers;
   for (int i = 0; i < 16; ++i) {

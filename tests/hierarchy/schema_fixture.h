@@ -10,6 +10,7 @@
 #include "engine/hm.h"
 #include "hierarchy/schema.h"
 #include "support/engine_fixture.h"
+#include "support/node_path.h"
 
 namespace vexo::test {
 
@@ -27,18 +28,7 @@ inline std::vector<std::string> child_names(hm_node* group) {
 }
 
 // The node at a '/'-separated path of display names below from.
-inline hm_node* at(hm_node* from, const std::string& path) {
-  hm_node* n = from;
-  size_t start = 0;
-  while (n && start <= path.size()) {
-    size_t slash = path.find('/', start);
-    std::string part = path.substr(start, slash == std::string::npos ? std::string::npos : slash - start);
-    if (!part.empty()) n = internal_get_node(n, part.c_str(), 0);
-    if (slash == std::string::npos) break;
-    start = slash + 1;
-  }
-  return n;
-}
+inline hm_node* at(hm_node* from, const std::string& path) { return node_at(from, path); }
 
 inline hm_node* build(const schema::Kind& kind, hm_node* parent) {
   return schema::build(kind, parent, nullptr, nullptr, nullptr);

@@ -153,6 +153,52 @@ TEST(SchemaTables, NodeCountsPerBuild) {
   for (const Kind* k : all_kinds()) std::printf("%-52s %4u nodes, %4u slots\n", k->entry, node_count(*k), k->slots);
 }
 
+// A small schema with a known unbound set: names of every sort, one used
+// twice, one bound through the registry, one registered for another sort.
+u32 small_property(hm_node*, char*, u32) { return 0; }
+u32 small_action(hm_node*, hm_node*, char[6][256]) { return 0; }
+u32 small_refresh(hm_node*) { return 0; }
+hm_action small_object{};
+
+TEST(SchemaTables, UnboundNamesOfASmallSchema) {
+  const handlers::Handler bound[] = {
+      {"test_small_bound_property", small_property},
+      {"test_small_bound_action", small_action},
+      {"test_small_bound_refresh", small_refresh},
+      {"test_small_other_sort", small_property},
+  };
+  handlers::register_handlers(bound);
+  static const Action kDo{&small_object, "small_object", "Do", "test_small_unbound_action", "Does.", {}};
+  static const Action kBoundDo{&small_object, "small_object", "Done", "test_small_bound_action", "Done.", {}};
+  static const Child kInner[] = {
+      Prop{"A", RW, VALUE_STRING, 0, 8, "", "", "test_small_repeated", "A."},
+      Prop{"B", RO, VALUE_STRING, 0, 8, "", "", kInternal, "B."},
+  };
+  static const Group kGroup{"Inner", "Inner.", "test_small_other_sort", kInner};
+  static const Child kOuter[] = {
+      Prop{"C", RW, VALUE_STRING, 0, 8, "", "", "test_small_repeated", "C."},
+      Prop{"D", RW, VALUE_STRING, 0, 8, "", "", "test_small_bound_property", "D."},
+      Prop{"E", RO, VALUE_STRING, 0, 8, "", "", nullptr, "E."},
+      kDo,
+      kBoundDo,
+      kGroup,
+  };
+  static const Kind kOuterKind{"initialize_Small", "Small", "Small.", 1, nullptr, "", "test_small_unbound_refresh",
+                               kOuter};
+  static const Kind kBoundKind{"initialize_SmallBound", "SmallBound", "Bound.", 1, nullptr, "",
+                               "test_small_bound_refresh", kInner};
+  static const Kind* const kinds[] = {&kOuterKind, &kBoundKind};
+  const std::vector<const char*> all = unbound_handler_names(kinds);
+  const std::vector<const char*> inner = unbound_handler_names(std::span(kinds).subspan(1));
+  handlers::unregister_handlers(bound);
+  const auto texts = [](const std::vector<const char*>& names) {
+    return std::vector<std::string>(names.begin(), names.end());
+  };
+  EXPECT_EQ(texts(all), (std::vector<std::string>{"test_small_other_sort", "test_small_repeated",
+                                                  "test_small_unbound_action", "test_small_unbound_refresh"}));
+  EXPECT_EQ(texts(inner), std::vector<std::string>{"test_small_repeated"});
+}
+
 // The names that no backend has registered yet. Start-up registers the
 // backends' tables, so the engine is started first. Always passes: each
 // backend shows its names leaving the list.

@@ -8,7 +8,7 @@
 #include <sstream>
 #include <stdexcept>
 
-#include "transport/host/host_root.h"
+#include "ground/host_root.h"
 
 namespace fs = std::filesystem;
 

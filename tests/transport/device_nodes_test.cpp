@@ -7,7 +7,7 @@
 #include <cstring>
 #include <string>
 
-#include "transport/host_data.h"
+#include "backend/adapter/host_data.h"
 #include "transport_fixture.h"
 
 namespace vexo::test {

@@ -85,6 +85,21 @@ constexpr Row kRows[] = {
     {65, 0, 1, 1, 0, ""},
     {67, 0, 1, 1, 0, ""},
     {255, 16, 1, 1, 0, ""},
+    // Rows of one additional status cover statuses 1 and 2, and no other.
+    {2, 24, 1, 0, 33, "An error occurred changing the DHCP setting."},
+    {0, 24, 1, 0, 0, ""},
+    {3, 24, 1, 1, 0, ""},
+    {1, 25, 1, 5, 0, ""},
+    {2, 44, 23, 25, 0, ""},
+    {2, 44, 27, 25, 0, ""},
+    {2, 44, 28, 1, 25, "Authentication failure."},
+    {3, 44, 23, 1, 0, ""},
+    {3, 44, 28, 1, 0, ""},
+    {2, 45, 1, 1, 26, "Authorization failure."},
+    {3, 45, 1, 1, 0, ""},
+    {2, 58, 1, 1, 38, "Initiator CHAP secret is same"},
+    {3, 58, 1, 1, 0, ""},
+    {2, 57, 1, 5, 0, ""},
 };
 
 TEST(StatusMap, EveryRow) {

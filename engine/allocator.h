@@ -1,0 +1,21 @@
+// The counting allocator: every allocation and free of engine and backend
+// records goes through it, and vexo_counter says how many are outstanding.
+#pragma once
+
+#include "engine/records.h"
+
+extern "C" {
+
+u8* vexo_dmalloc(u32 size);
+void vexo_dfree(void* p);
+// Heap copy of a text through the counting allocator; none when s is none or
+// memory is exhausted.
+char* vexo_dstrdup(const char* s);
+
+}  // extern "C"
+
+namespace vexo {
+// Test seam (internal, never exported): the allocation that follows `after`
+// more successful ones fails, once; -1 off.
+void fail_allocation_after(i32 after);
+}  // namespace vexo

@@ -1,0 +1,31 @@
+// The hierarchy record and the node store: tags, node tables, links.
+#pragma once
+
+#include "engine/records.h"
+
+extern "C" {
+
+extern hm_hierarchy hierarchy_name_;
+extern hm_hierarchy* hierarchy_table[5];
+extern u32 hierarchy_count;
+extern char vexo_current_hierarchy[20];
+extern u32 persistency_priority;
+extern hm_node ROOT;
+
+u32 hm_setup_hierarchy(hm_hierarchy* h);
+u32 reinit_hm(hm_hierarchy* h);
+hm_hierarchy* hm_find_hierarchy(const char* name);
+hm_hierarchy* hm_find_hierarchy_by_node(hm_node* n);
+hm_node* hm_get_root(const char* name);
+hm_node* get_node(i32 tag);
+u32 add_node(hm_node* node, hm_hierarchy* h);
+u32 delete_node(hm_node* node);
+void _delete_node(hm_node* node);
+hm_node* create_link(hm_node* parent, const char* name, hm_node* target, hm_node* persist_parent,
+                     hm_node* persist_action, char params[6][256]);
+u32 node_exists(hm_node* node);
+hm_node* get_dynamic_ancester(hm_node* node);
+// Frees the node table and tag map of h and takes it out of hierarchy_table.
+void hm_release_hierarchy(hm_hierarchy* h);
+
+}  // extern "C"

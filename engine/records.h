@@ -1,0 +1,110 @@
+// The engine's records: nodes, groups, properties, actions, links, instance
+// records and the hierarchy record. The backend reads them directly; prefer
+// the accessor functions (set_prop_val, internal_get_property, ...), since the
+// layout may change.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <type_traits>
+
+#include "engine/vexo.h"
+
+using u8 = uint8_t;
+using u16 = uint16_t;
+using u32 = uint32_t;
+using i32 = int32_t;
+
+struct node_handle;  // the backend's record hung on a group (backend/adapter)
+
+extern "C" {
+
+typedef u32 (*hm_prop_handler)(hm_node* property, char* buffer, u32 op);
+typedef u32 (*hm_action_handler)(hm_node* group, hm_node* action, char params[6][256]);
+typedef u32 (*hm_refresh_handler)(hm_node* group);
+
+enum { PROP_OP_GET = 0, PROP_OP_SET = 1 };
+
+struct hm_group;
+struct hm_prop;
+struct hm_action;
+struct hm_link;
+
+struct hm_dyninfo {
+  u8* bitfield;  // this parent's slice of the kind's slot map
+  hm_node* next_instance;
+  hm_node* prev_instance;
+  u16 slots;
+  u16 base;
+  i32 instance;  // -1 only in a ring head
+};
+
+struct hm_group {
+  hm_node* first_child;  // the group itself when empty
+  hm_node* last_child;
+  hm_refresh_handler refresh;
+  hm_dyninfo* dyninfo;  // instance groups only
+  hm_node* persist_parent;
+  hm_node* persist_action;
+  char persist_params[6][256];
+  u32 persistency_priority;  // 0: not persistent
+  node_handle* handle;       // owned by the backend
+};
+
+struct hm_prop {
+  char val[256];
+  hm_prop_handler handler;
+  u32 flags;
+  u8 type;
+  char valid_values[256];
+  i32 min;
+  i32 max;
+};
+
+struct hm_action {
+  hm_action_handler handler;
+  u8 global;
+  i32 param_count;
+  hm_action_param params[6];
+};
+
+struct hm_link {
+  hm_node* target;
+  hm_node* persist_parent;
+  hm_node* persist_action;
+  char persist_params[6][256];
+  u32 persistency_priority;
+};
+
+struct hm_node {
+  u32 tag;
+  u32 kind;
+  char* name;
+  char* description;
+  hm_node* parent;
+  hm_node* next;
+  hm_node* prev;
+  u32 link_count;
+  union {
+    hm_group* group;
+    hm_prop* prop;
+    hm_action* action;
+    hm_link* link;
+    void* ptr;
+  } u;
+};
+
+struct hm_hierarchy {
+  char* name;
+  hm_node* root;
+  u32 capacity;
+  hm_node** nodes;
+  u8* used_tags;
+  u32 max_tag;
+};
+
+static_assert(std::is_standard_layout_v<hm_node> && std::is_standard_layout_v<hm_group> &&
+              std::is_standard_layout_v<hm_prop> && std::is_standard_layout_v<hm_action> &&
+              std::is_standard_layout_v<hm_link> && std::is_standard_layout_v<hm_dyninfo>);
+
+}  // extern "C"

@@ -1,0 +1,161 @@
+// Every status the library reports to a client: a name, the code and the exact
+// text the client reads with VEXO_get_last_status. A text may be a printf
+// format (set_status_fmt fills it). Several names may share one code where the
+// same code comes with different texts; a row with an empty text is a code
+// that its setter explains elsewhere or not at all.
+//
+// Each subsystem adds its rows in its own section; call sites use the names
+// (engine/status.h), never bare numbers.
+#pragma once
+
+// clang-format off
+#define VEXO_STATUS_CATALOGUE(X) \
+  /* engine */ \
+  X(Ok,                          0, "") \
+  X(Failed,                      1, "") \
+  X(NoHandler,                   3, "") \
+  X(NodeHeldByLinks,             4, "") \
+  X(InvalidValue,                6, "Invalid value.") \
+  X(ValueOutOfRange,             7, "Value out of range. Valid range is from %d to %d.") \
+  X(ValueLength,                 8, "Number of characters should be from %d to %d.") \
+  X(ParameterMissing,            9, "%.34s: Parameter missing.") \
+  X(ReadOnlyProperty,           10, "Read only property") \
+  X(MemoryAllocationFailed,     16, "Memory allocation failed. Please check for low memory conditions.") \
+  /* transport/status map */ \
+  X(FirmwareCommandFailed,       5, "") \
+  X(LoginTcpConnectFailure,     23, "TCP Connect Failure. Please make sure that the target is enabled and operational.") \
+  X(LoginInitiatorError,        24, "Initiator error. Please make sure your initiator is configured and enabled at the target.") \
+  X(LoginAuthenticationQuiet,   25, "") \
+  X(LoginAuthenticationFailure, 25, "Authentication failure. Please make sure your initiator is properly enabled for authentication at the target.") \
+  X(LoginAuthorizationFailure,  26, "Authorization failure. Please make sure you are using the correct CHAP username and secret.") \
+  X(SessionAlreadyOpened,       27, "Session already opened.") \
+  X(FwMapped28,                 28, "") \
+  X(InsufficientBuffer,         31, "Insufficient buffer space obtained for the operation. Application internal error occurred. Please check vexo2d.log file for more information.") \
+  X(HostUnreachableQuiet,       32, "") \
+  X(HostUnreachable,            32, "Destination host not reachable. Please check cable and network connections and make sure IP address is valid. For more information, see Troubleshooting section in Stoneweaver documentation.") \
+  X(DhcpSettingFailed,          33, "An error occurred changing the DHCP setting. Please check the configuration on the network and the DHCP server.") \
+  X(SessionClosed,              35, "Failed to get session related info, because session is in closed state.") \
+  X(InvalidSecretLength,        37, "Invalid Secret Length. Please make sure that the secret is over 12 characters and less than 16 characters in length.") \
+  X(SameChapSecrets,            38, "Initiator CHAP secret is same as target CHAP secret. Please set a different initiator CHAP secret from the target CHAP secret.") \
+  X(ActiveSessions,             41, "Active session(s) present. Please log out of all sessions before clearing configuration. For systems booting from an iSCSI target, configuration can only be cleared using the iSCSI Quill Utility.") \
+  X(TcpIpNotConfigured,         45, "The Stoneweaver iSCSI initiator TCP/IP settings are not configured. Please configure the TCP/IP settings before issuing this command.") \
+  X(LinkDown,                   52, "The Link Status is Down. Please check the cable.") \
+  X(NoAdditionalStatus,        116, "") \
+  X(LogoutIoPending,           117, "The target logout request did not complete because IOs were pending. Please quiesce IO to the device and re-attempt the logout.") \
+  X(FlashCrcMismatch,          136, "Unable to flash the firmware image as there is a CRC mismatch.") \
+  X(TargetNotFound,            144, "The requested target does not exist at this address.") \
+  X(OperationNotSupportedQuiet, 149, "") \
+  X(OperationNotSupported,     149, "This Operation is not supported.") \
+  X(PersonalityChangeUnsupported, 151, "The Personality Change attempted is not supported on this Stoneweaver controller.") \
+  X(LoopbackTypeUnsupported,   153, "This LoopBack type is not supported on this Stoneweaver controller.") \
+  X(LoopbackAlreadyActive,     154, "The given port is already in loopback state, only after exiting this loopback mode, a new loopback type can be applied.") \
+  X(LoopbackModeNotSet,        155, "This loopback mode is not set. Please set loopback mode using EnterLoopBackMode command before running this test.") \
+  X(LoginServiceUnavailable,   164, "Login Service not available. Please make sure that the target is operational.") \
+  X(TargetCountExceeded,       175, "The Target count exceeded the configured maximum limit.") \
+  X(PrivilegeRefused,          195, "IOCTL is not supported with the current privilege level.") \
+  X(VirtualFunctionRefused,    196, "IOCTL is not supported for the VF at all.") \
+  X(LoopbackModuleMissing,     198, "Loopback test failed because module is not inserted for loopback test.") \
+  X(UnknownCommand,            213, "") \
+  X(PortSpeedUnsupported,      229, "Failed to SetPortSpeed. Please check ANSpeedsSupported and ForceSpeedsSupported properties for supported PortSpeed values on existing PHY.") \
+  X(BeaconAlreadyActive,       236, "Failed set Beacon. Beacon operation is already in active state.") \
+  X(LoginCrcMismatch,          243, "Failed to login due to mismatch in CRC Configuration.") \
+  X(ManualRoutesExceeded,      245, "Failed to add route entries. Exceed maximum manual route entries.") \
+  X(SriovWithQmcUnsupported,   253, "Enabling SRIOV is not supported when QMC is enabled.") \
+  X(FwMapped262,               262, "") \
+  X(FwMapped327,               327, "") \
+  /* transport: the mailbox */ \
+  X(DriverIoError,             295, "") \
+  /* adapter */ \
+  X(NoController,               18, "System has no controller.") \
+  X(LogicalHbaZeroAlwaysEnabled, 47, "LogicalHBA0 is always enabled. It cannot be disabled.") \
+  X(NotSupportedInThisOs,       70, "Setting this property is not supported in this OS.") \
+  X(OemAttributesFailed,        74, "Failed to obtain OEM attributes. Application internal error occurred. Please check vexo2d.log file for more information.") \
+  X(ControllerAttributesFailed, 109, "Failed to obtain controller attributes. Application internal error occurred. Please check vexo2d.log file for more information.") \
+  X(ControllerTypeFailed,      163, "Failed to get the controller type.") \
+  X(AvailablePersonalitiesFailed, 176, "Failed to get the available personalities for the controller. Please check vexo2d.log file for more information.") \
+  X(AdditionalAttributesFailed, 192, "Failed to obtain additional controller attributes. Application internal error occurred. Please check vexo2d.log file for more information.") \
+  X(VirtualFunctionUnsupported, 256, "Performed operation is not supported on a SR-IOV virtual function.") \
+  X(CoreDumpPropertiesFailed,  265, "Failed to get core dump properties. Please check vexo2d.log file for more information.") \
+  X(FfvNameUnsupported,        298, "Failed to configure FFVName. FFVName is not supported on this adapter.") \
+  X(AdapterNotFound,           313, "Marrowlink Adapter Not found. Please make sure Quorix NIC/iSCSI drivers are installed properly or Marrowlink adapter inserted on PCIe Slot.") \
+  /* iscsi */ \
+  /* ima */ \
+  /* config */ \
+  X(CurrentMacAddressFailed,   246, "Failed to get current MACAddress. Please check vexo2d.log file for more information.") \
+  /* port */ \
+  X(PortNameFailed,             75, "Failed to get port name. Application internal error occurred. Please check vexo2d.log file for more information.") \
+  X(PhyDetailsFailed,          228, "Failed to get PHY Detail properties. Please check vexo2d.log file for more information.") \
+  X(PortStateGetFailed,         72, "Failed to get port status. Application internal error occurred. Please check vexo2d.log file for more information.") \
+  X(PortStateSetFailed,         73, "Failed to set port status. Application internal error occurred. Please check vexo2d.log file for more information.") \
+  X(TxThrottleGetFailed,       208, "Failed to get TXThrottel property. Please check vexo2d.log file for more information.") \
+  X(TxThrottleSetFailed,       209, "Failed to set TXThrottel property. Please check vexo2d.log file for more information.") \
+  X(TxThrottleNotSupported,    210, "Setting TXThrottel is not Supported on this type of adapter.") \
+  X(TxThrottleInvalid,           6, "Invalid Value. Valid values are 1 or 2.") \
+  X(NicConfigParamsFailed,      93, "Failed to obtain NIC configuration params. Application internal error occurred. Please check vexo2d.log file for more information.") \
+  X(BeaconStateFailed,         120, "Failed to get beacon state.") \
+  X(BeaconNotSupported,        150, "Beaconing is not supported on this model of Stoneweaver controller.") \
+  X(BeaconAlreadyDisabled,     244, "Beacon is already in disabled state.") \
+  X(BeaconDurationMissing,     134, "BeaconDuration or StatusDuration parameter is missing. Please provide the parameter value while enabling the beacon state.") \
+  X(BeaconFailed,              119, "Failed to enable/disable beacon.") \
+  X(NvpGetFailed,              220, "Failed to get 10BaseT NVPValue. Please check vexo2d.log file for more information.") \
+  X(NvpSetFailed,              221, "Failed to Set 10BaseT NVPValue. Please check vexo2d.log file for more information.") \
+  X(NvpInvalid,                  6, "Invalid Value. Valid values are 0 to 100.") \
+  X(BaseTStatsFailed,          215, "Failed to get 10BaseT Stats. Please check vexo2d.log file for more information.") \
+  X(DcbxGetFailed,             101, "Cannot obtain DCBX properties. Application internal error occurred. Please check vexo2d.log file for more information.") \
+  X(DcbxSetFailed,             102, "Cannot set DCBX properites. Application internal error occurred. Please check vexo2d.log file for more information.") \
+  X(DcbxInvalidValue,            6, "Invalid Value.") \
+  X(DcbxBitMapInvalid,           6, "PriorityBitMap: Invalid Value.") \
+  X(DcbxOuiInvalid,              6, "OUI: Invalid Value.") \
+  X(PortParamOutOfRange,         7, "%s: Value out of range. Valid range is from %d to %d.") \
+  X(AppTlvMaxReached,          158, "Failed to add ApplicationTLV. Max ApplicationTLV's are reached.") \
+  X(AppTlvInvalidInstance,      20, "Invalid instance number. Please use valid instance number.") \
+  X(PgBandwidthExceeded,        51, "Cannot set bandwidth as total bandwidth exceeds 100 percent.") \
+  X(QcnNotSupported,           326, "Configuring QCN parameters are not supported on this adapter.") \
+  X(DcbxModeGetFailed,         103, "Cannot get DCBX mode. Application internal error occurred. Please check vexo2d.log file for more information.") \
+  X(DcbxModeSetFailed,         104, "Cannot set DCBX mode. Application internal error occurred. Please check vexo2d.log file for more information.") \
+  X(DcbxModeReboot,            152, "DCBX mode has changed. Please, reboot the system for the new mode to take effect.") \
+  X(LldpGetFailed,             105, "Cannot obtain LLDP properites. Application internal error occurred. Please check vexo2d.log file for more information.") \
+  X(LldpSetFailed,             106, "Cannot set LLDP properites. Application internal error occurred. Please check vexo2d.log file for more information.") \
+  X(DcbxMibFailed,             108, "Cannot obtain DCBX MIB params. Application internal error occurred. Please check vexo2d.log file for more information.") \
+  X(LldpStatsFailed,           107, "Cannot obtain LLDP statistics properties. Application internal error occurred. Please check vexo2d.log file for more information.") \
+  /* maintenance */ \
+  X(FirmwareUpdatedReboot,      55, "Stoneweaver firmware has been updated. Please reboot your system for the changes to take effect.") \
+  X(ConfigRegionOffset,        121, "Cannot dump the config region for the given offset.") \
+  X(FirmwareUpgradeFailed,     166, "Failed to upgrade the firmware.") \
+  X(FirmwareVersionsUnread,    264, "Firmware download completed but failed to get ActiveFirmwareVersion and FirmwareVersionOnFlash properties. Please check vexo2d.log file for more information.") \
+  X(FirmwareDownloadTwice,     318, "This special firmware release requires the download be performed twice. You must reboot the system and download the same firmware file again to complete the download process.") \
+  X(FlashSignatureInvalid,     336, "Failed to flash firmware image because of invalid digital signature.") \
+  X(FlashSignatureMissing,     337, "Failed to flash firmware image because of digital signature missed in the given UFI.")
+// clang-format on
+
+#include <cstdint>
+
+namespace vexo {
+
+#define VEXO_STATUS_ENUMERATOR(name, code, text) name,
+enum class Status : std::uint32_t { VEXO_STATUS_CATALOGUE(VEXO_STATUS_ENUMERATOR) };
+#undef VEXO_STATUS_ENUMERATOR
+
+struct StatusRow {
+  const char* name;
+  std::uint32_t code;
+  const char* text;
+};
+
+#define VEXO_STATUS_ROW(name, code, text) {#name, code, text},
+inline constexpr StatusRow kStatusCatalogue[] = {VEXO_STATUS_CATALOGUE(VEXO_STATUS_ROW)};
+#undef VEXO_STATUS_ROW
+
+constexpr const StatusRow& status_row(Status s) { return kStatusCatalogue[static_cast<std::uint32_t>(s)]; }
+constexpr std::uint32_t status_code(Status s) { return status_row(s).code; }
+constexpr const char* status_text(Status s) { return status_row(s).text; }
+
+// The last status the client reads: the row's code and fixed text, or its text
+// filled as a printf format.
+void set_status(Status s);
+void set_status_fmt(Status s, ...);
+// The same, returning 1 (the failure a handler reports).
+std::uint32_t fail(Status s);
+std::uint32_t fail_fmt(Status s, ...);
+
+}  // namespace vexo
