@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "backend/adapter/addressing.h"
 #include "backend/port/baset_stats.h"
 #include "port_fixture.h"
 
@@ -191,6 +192,59 @@ TEST_F(BaseT, VelkorAsksNothing) {
   sim->clear_journal();
   EXPECT_EQ(get(port(0, "BaseT10G/Temperature")), "N/A");
   EXPECT_TRUE(sent(18, 8).empty());
+}
+
+}  // namespace
+}  // namespace vexo::test
+
+namespace vexo::test {
+namespace {
+
+// The library running on an SR-IOV virtual function.
+class OnVirtualFunction : public PortTest {
+ protected:
+  void TearDown() override {
+    vm_flag = 0;
+    PortTest::TearDown();
+  }
+};
+
+TEST_F(OnVirtualFunction, PortReadsAnswerNotAvailableWithoutACommand) {
+  start("dcbx-peer");
+  vm_flag = 1;
+  for (const char* property :
+       {"PortState", "BeaconState", "TXThrottle", "DCBX/DCBXPortVars/DCBXMode", "DCBX/DCBXPortVars/SequenceNumber",
+        "LLDP/PeerConfiguration/ChassisId", "LLDP/LLDPStatistics/RxPacketCount", "DCBX/PFC/PeerPFCSetting/Enabled",
+        "DCBX/PriorityGroups/AdministratorPGSetting/PG0/BandWidth", "BaseT10G/NVPValue"}) {
+    sim->clear_journal();
+    u32 r = 0;
+    char value[256] = {};
+    u32 group = 0, tag = 0;
+    const std::string path = port(0, property);
+    ASSERT_TRUE(find(path.substr(0, path.rfind('/')), &group) && find(path, &tag)) << property;
+    r = VEXO_get_property_val(group, tag, value, sizeof value);
+    EXPECT_EQ(r, 1u) << property;
+    EXPECT_STREQ(value, "N/A") << property;
+    EXPECT_EQ(status().first, 256u) << property;
+    EXPECT_TRUE(sim->commands().empty()) << property;
+  }
+}
+
+TEST_F(OnVirtualFunction, PeerTlvRefreshKeepsItsInstances) {
+  start("dcbx-peer");
+  const std::string peer = port(0, "DCBX/ApplicationTLVGroups/PeerTLVSetting");
+  const auto before = child_groups(peer);
+  ASSERT_EQ(before.size(), 2u);
+  vm_flag = 1;
+  sim->clear_journal();
+  u32 tag = 0;
+  ASSERT_TRUE(find(peer, &tag));
+  EXPECT_EQ(VEXO_refresh_group(tag), 0u);
+  EXPECT_EQ(child_groups(peer), before);
+  EXPECT_TRUE(sim->commands().empty());
+  EXPECT_EQ(set(port(0, "DCBX/ApplicationTLVGroups/AdministratorTLVSetting/ApplicationTLV0/PriorityBitMap"), "0x01"),
+            1u);
+  EXPECT_EQ(status().first, 256u);
 }
 
 }  // namespace
