@@ -20,6 +20,7 @@ targets=(
   "ufi_fuzz 4096 $build/ufi_seed_images"
   "profile_fuzz 4096 fuzz/profile_corpus"
   "saved_files_fuzz 8192 fuzz/corpus-saved_files"
+  "dcbx_fuzz 2100 -len_control=0"
 )
 mkdir -p "$build/ufi_seed_images"
 "$build/ufi_seeds" "$build/ufi_seed_images"

@@ -65,7 +65,23 @@ Result run_tour(std::string_view adapter, std::string_view program) {
   } else {
     steps.push_back({"The tree: no adapter was found, so ROOT holds only its own properties", "show /"});
   }
-  if (!port.empty()) steps.push_back({"One port of the controller", "show " + port});
+  if (!port.empty()) {
+    steps.push_back({"One port of the controller", "show " + port});
+    const std::string pgs = port + "/DCBX/PriorityGroups/AdministratorPGSetting";
+    const std::string tlvs = port + "/DCBX/ApplicationTLVGroups/AdministratorTLVSetting";
+    steps.push_back({"Its DCB priority groups: the bandwidth and priorities of each group, as the host sets them",
+                     "show " + pgs + " -l 2"});
+    steps.push_back({"Adding an application TLV (FCoE, Ethernet type 0x8906, on priority 3), then listing them",
+                     "OEMVDAddApplicationTLV " + tlvs +
+                         " -OEMVDparams ProtocolSelector=\"0\",ProtocolID=\"35078\",PriorityBitMap=\"0x08\""});
+    steps.push_back({"", "show " + tlvs + " -l 2"});
+    steps.push_back({"Beaconing the port to find it in the rack, then switching it off",
+                     "OEMVDBeacon " + port +
+                         " -OEMVDparams BeaconDuration=\"10\",StatusDuration=\"5\",BeaconState=\"Enabled\""});
+    steps.push_back({"", "get " + port + "/BeaconState"});
+    steps.push_back({"", "OEMVDBeacon " + port + " -OEMVDparams BeaconState=\"Disabled\""});
+    steps.push_back({"", "get " + port + "/BeaconState"});
+  }
   steps.push_back({"Reading properties", "get /VEXOServiceVersion"});
   steps.push_back({"", "get /VEXOHierarchyVersion"});
   if (!controller.empty()) {

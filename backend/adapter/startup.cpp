@@ -18,6 +18,7 @@
 #include "backend/config/profile_loaders.h"
 #include "backend/iscsi/handlers.h"
 #include "backend/iscsi/lhba_startup.h"
+#include "backend/port/port_handlers.h"
 #include "ground/host_root.h"
 #include "host/files.h"
 #include "transport/backend_hooks.h"
@@ -92,6 +93,7 @@ u32 backend_init(void) {
   vexo::maintenance::register_maintenance_handlers();
   vexo::profile::register_config_handlers();
   vexo::iscsi::register_iscsi_handlers();
+  vexo::port::register_port_handlers();
   // NIC-path commands of the build itself must not tear down the tree being built.
   vexo::transport::BuildScope build;
   pdebug(kBackend, 6, "%s:Called.\n", "backend_init");
@@ -130,6 +132,7 @@ u32 backend_init(void) {
 
 u32 VEXO_free_all_node_handles(void) {
   for_each_instance(&ROOT, "Stoneweaver", [](hm_node* controller) {
+    vexo::port::free_port_handles(controller);
     // Port groups share their function's record: forget it, never free it twice.
     for_each_instance(controller, "PortDiscoveryAndConfiguration", [](hm_node* port) {
       port->u.group->handle = nullptr;

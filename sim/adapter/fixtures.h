@@ -16,6 +16,9 @@
 //   "qop"        one controller of the generation after Tarquel (NIC functions)
 //   "largest"    16 controllers, 4 ports each, 128 iSCSI and 64 NIC functions
 //   "none"       no device node at all (the library finds no adapter)
+//   "baset"      one sw3 controller with two 10GBASE-T ports (NIC functions)
+//   "dcbx-peer"  one Tarquel controller whose port 0 has a link partner that
+//                sends DCBX and LLDP
 #pragma once
 
 #include <span>
