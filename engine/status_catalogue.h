@@ -16,6 +16,7 @@
   X(NoHandler,                   3, "") \
   X(NodeHeldByLinks,             4, "") \
   X(InvalidValue,                6, "Invalid value.") \
+  X(InvalidValueTitleCase,       6, "Invalid Value.") \
   X(ValueOutOfRange,             7, "Value out of range. Valid range is from %d to %d.") \
   X(ValueLength,                 8, "Number of characters should be from %d to %d.") \
   X(ParameterMissing,            9, "%.34s: Parameter missing.") \
@@ -79,7 +80,6 @@
   X(FfvNameUnsupported,        298, "Failed to configure FFVName. FFVName is not supported on this adapter.") \
   X(AdapterNotFound,           313, "Marrowlink Adapter Not found. Please make sure Quorix NIC/iSCSI drivers are installed properly or Marrowlink adapter inserted on PCIe Slot.") \
   /* iscsi */ \
-  X(IscsiInvalidValue,           6, "Invalid Value.") \
   X(IsidQualifierRange,          8, "ISIDQualifier: Value out of range. Valid range is from 0 to 65535") \
   X(IpInvalidValue,             17, "Invalid value. Please use valid value.") \
   X(IpDhcpEnabled,              43, "Failed to change IP address/Gateway settings as DHCP is Enabled. Please disable DHCP to make any changes to IP address/Gateway settings.") \
@@ -102,7 +102,6 @@
   /* ima */ \
   /* config */ \
   X(CurrentMacAddressFailed,   246, "Failed to get current MACAddress. Please check vexo2d.log file for more information.") \
-  X(MaxFunctionNumberInvalid,    6, "Invalid Value.") \
   X(ProfileIdOutOfRange,         7, "ProfileId: Value out of range. Valid range is from 1 to 255.") \
   X(ProfileListFailed,         275, "Failed to get profile list. Please check vexo2d.log file for more information.") \
   X(ProfileCapacitiesFailed,   276, "Failed to get profile capacities. Please check vexo2d.log file for more information.") \
@@ -140,7 +139,6 @@
   X(BaseTStatsFailed,          215, "Failed to get 10BaseT Stats. Please check vexo2d.log file for more information.") \
   X(DcbxGetFailed,             101, "Cannot obtain DCBX properties. Application internal error occurred. Please check vexo2d.log file for more information.") \
   X(DcbxSetFailed,             102, "Cannot set DCBX properites. Application internal error occurred. Please check vexo2d.log file for more information.") \
-  X(DcbxInvalidValue,            6, "Invalid Value.") \
   X(DcbxBitMapInvalid,           6, "PriorityBitMap: Invalid Value.") \
   X(DcbxOuiInvalid,              6, "OUI: Invalid Value.") \
   X(PortParamOutOfRange,         7, "%s: Value out of range. Valid range is from %d to %d.") \

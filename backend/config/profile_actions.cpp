@@ -85,7 +85,7 @@ u32 do_SetMaxFunctionNumber(hm_node* group, hm_node*, char params[6][256]) {
     r.flags = kFactoryDefault;
   } else {
     const long value = decimal(params[0]);
-    if (value != 7 && value != 15) return fail(Status::MaxFunctionNumberInvalid);
+    if (value != 7 && value != 15) return fail(Status::InvalidValueTitleCase);
     r.id = static_cast<u8>(value);
   }
   std::optional<Address> a = controller_address(controller);

@@ -184,7 +184,7 @@ u32 VEXO_delete_ipv6_address(hm_node* ipv6, const char* property, u32 ip_type, u
   if (std::strcmp(value, kIpv6Zero) == 0) return 0;
   char full[40];
   if (!full_form(value, full)) {
-    vexo::set_status(vexo::Status::IscsiInvalidValue);
+    vexo::set_status(vexo::Status::InvalidValueTitleCase);
     return 0;
   }
   return modify_entry(interface_of(ipv6), kIpActionDelete, static_cast<u8>(ip_type), full, nullptr);

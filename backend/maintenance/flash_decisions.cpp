@@ -4,6 +4,7 @@
 #include "backend/adapter/addressing.h"
 #include "backend/maintenance/ufi_update.h"
 #include "transport/commands.h"
+#include "transport/records/port_records.h"
 
 namespace vexo::maintenance {
 
@@ -41,7 +42,7 @@ u32 phy_flashing_required(const FlashTarget& target) {
   // The target addresses the controller's first iSCSI function, else its first
   // NIC function, on that function's path.
   if (!vexo::adapter::first_function(target.controller)) return 1;
-  phy_details_record phy{};
+  phy_details phy{};
   if (target.send(ioctl_get_phy_details, &phy) != 0) return 0;
   return phy.phy_type == 13 && phy.interface_type == 6 ? 1 : 0;
 }

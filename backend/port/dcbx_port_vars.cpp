@@ -123,7 +123,7 @@ u32 handle_DCBXMode(hm_node* property, char* buffer, u32 op) {
   // Each name is sent as the code a read answers for it.
   size_t code = 0;
   while (code < kModes.size() && !same_text(buffer, kModes[code])) ++code;
-  if (code == kModes.size()) return fail(Status::DcbxInvalidValue);
+  if (code == kModes.size()) return fail(Status::InvalidValueTitleCase);
   r.set_mode = static_cast<u8>(code);
   const Sent sent = send(ioctl_set_dcbx_mode, address_of(property), r);
   if (const u32 failure = checked(sent, Status::DcbxModeSetFailed, nullptr, nullptr)) return failure;

@@ -156,7 +156,7 @@ u32 write_group(hm_node* g, const dcbx_cfg_params& r, const PortAddress& a, bool
 u32 parse_bitmap(const char* value, u8* bits) {
   const auto number = parse_c_number(value);
   if (!number) {
-    set_status(Status::DcbxInvalidValue);
+    set_status(Status::InvalidValueTitleCase);
     return 1;
   }
   // Only eight priorities exist: a larger map would lose its high bits.

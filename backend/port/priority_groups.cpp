@@ -24,7 +24,7 @@ extern "C" {
 u32 do_ConfigurePGSettings(hm_node* pg, hm_node*, char params[6][256]) {
   if (!pg || !pg->parent || !params) return 1;
   const auto number = parse_c_number(params[0]);
-  if (!number) return fail(Status::DcbxInvalidValue);
+  if (!number) return fail(Status::InvalidValueTitleCase);
   if (*number > 0xFF) {
     set_status_fmt(Status::PortParamOutOfRange, "PriorityMembership", 0, 0xFF);
     return 1;

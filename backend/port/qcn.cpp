@@ -82,7 +82,7 @@ u32 VEXO_set_QCN_props(u32 index, u32 port, u32 domain, hm_node* property, const
     w.v0.body.qcn_state = same_text(value, "Yes") ? (q | bit) : (q & ~bit);
   } else if (same_text(name, "CNPVBitMap")) {
     const auto number = parse_c_number(value);
-    if (!number) return fail(Status::DcbxInvalidValue);
+    if (!number) return fail(Status::InvalidValueTitleCase);
     if (*number > 0xFF) {
       set_status_fmt(Status::ValueOutOfRange, 0, 0xFF);
       return 1;

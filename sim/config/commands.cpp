@@ -256,13 +256,6 @@ void get_capabilities(Command& c) {
   put(c, &r, sizeof r);
 }
 
-void get_fw_config(Command& c) {
-  ProfileFirmware& p = profiles(c.controller);
-  fw_config_record r{};
-  r.function_caps = p.function_caps;
-  put(c, &r, sizeof r);
-}
-
 // ---- link reconfiguration ----
 
 void get_link(Command& c) {
@@ -330,7 +323,7 @@ struct CommandRow {
   void (*answer)(Command&);
 };
 constexpr CommandRow kCommands[] = {
-    {58, get_fw_config},   {81, get_legacy},           {82, set_legacy},  {84, reset_needed},
+    {81, get_legacy},           {82, set_legacy},  {84, reset_needed},
     {94, get_ari},         {95, set_ari},              {123, get_capabilities},
     {161, capacities},     {164, get_profile_config},  {165, set_profile_config},
     {166, profile_list_answer}, {167, get_active},     {168, set_active}, {169, factory_profile},

@@ -4,7 +4,9 @@
 #include <cstring>
 
 #include "sim/adapter/firmware.h"
+#include "sim/config/profile_firmware.h"
 #include "sim/maintenance/maintenance_firmware.h"
+#include "sim/port/port_firmware.h"
 #include "transport/driver_records.h"
 
 namespace vexo::sim {
@@ -104,19 +106,14 @@ void flash_command(Command& c) {
   if (operation == kFlashOpWriteLast) commit_component(c.controller, m, optype);
 }
 
+// One answer for every area that reads it: the ASIC revision of the firmware
+// update, and the function capabilities the profiles and the addressed port set.
 void firmware_configuration(Command& c) {
   if (auto* r = record_of<fw_config_record>(c)) {
     *r = fw_config_record{};
     r->asic_revision = maintenance(c.controller).asic_revision;
-  }
-}
-
-void phy_details(Command& c) {
-  if (auto* r = record_of<phy_details_record>(c)) {
-    const MaintenanceFirmware& m = maintenance(c.controller);
-    *r = phy_details_record{};
-    r->phy_type = m.phy_type;
-    r->interface_type = m.interface_type;
+    r->function_caps = profiles(c.controller).function_caps;
+    if (c.port_number < c.controller.ports) r->function_caps |= port_firmware(c.controller, c.port_number).function_caps;
   }
 }
 
@@ -184,7 +181,7 @@ struct CommandRow {
 };
 constexpr CommandRow kCommands[] = {
     {1, 6, component_query}, {1, 7, flash_command},   {1, 58, firmware_configuration},
-    {1, 102, phy_details},   {1, 171, read_object},   {1, 172, write_object},
+    {1, 171, read_object},   {1, 172, write_object},
 };
 
 }  // namespace

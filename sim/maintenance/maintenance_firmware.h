@@ -45,8 +45,6 @@ struct MaintenanceFirmware {
 
   // ---- what the update reads ----
   u8 asic_revision = 0;
-  u16 phy_type = 0;
-  u16 interface_type = 0;
 
   // ---- objects ----
   std::map<std::string, std::vector<u8>> objects;  // committed, by name

@@ -152,14 +152,6 @@ void set_beacon(Command& c) {
   p->status_duration = r->status_duration;
 }
 
-void fw_config(Command& c) {
-  PortFirmware* p = header_port(c);
-  auto* r = p ? record_of<fw_config_record>(c) : nullptr;
-  if (!r) return;
-  *r = fw_config_record{};
-  r->function_caps = p->function_caps;
-}
-
 void opg_params(Command& c) {
   auto* r = record_of<opg_params_request>(c);
   PortFirmware* p = r ? port_of(c, r->link & 63) : nullptr;
@@ -359,7 +351,6 @@ constexpr CommandRow kCommands[] = {
     {1, 132, set_tx_throttle},
     {1, 70, get_beacon},
     {1, 69, set_beacon},
-    {1, 58, fw_config},
     {1, 108, opg_params},
     {18, 12, get_nvp},
     {18, 10, set_nvp},

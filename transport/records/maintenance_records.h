@@ -9,6 +9,7 @@
 #include <cstddef>
 
 #include "engine/hm.h"
+#include "transport/records/firmware_config_records.h"
 
 #pragma pack(push, 1)
 
@@ -94,28 +95,7 @@ inline constexpr u32 kOffsetOptype = 7;
 
 // ---- what the update reads of the controller ----
 
-// Firmware configuration (opcode 58 of subsystem 1).
-struct fw_config_record {
-  u8 reserved0[4];
-  u8 asic_revision;
-  u8 reserved5[7];
-  u32 function_mode;
-  u8 reserved16[104];
-  u32 function_caps;
-  u8 reserved124[32];
-};
-static_assert(sizeof(fw_config_record) == 156);
-static_assert(offsetof(fw_config_record, asic_revision) == 4 && offsetof(fw_config_record, function_mode) == 12 &&
-              offsetof(fw_config_record, function_caps) == 120);
 
-// PHY details (opcode 102 of subsystem 1).
-struct phy_details_record {
-  u16 phy_type;
-  u16 interface_type;
-  u8 reserved4[20];
-};
-static_assert(sizeof(phy_details_record) == 24);
-static_assert(offsetof(phy_details_record, interface_type) == 2);
 
 // ---- object commands (opcodes 171 and 172 of subsystem 1) ----
 

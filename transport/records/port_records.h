@@ -7,6 +7,7 @@
 #include <cstddef>
 
 #include "engine/hm.h"
+#include "transport/records/firmware_config_records.h"
 
 #pragma pack(push, 1)
 
@@ -92,12 +93,6 @@ struct baset_stats_v1 {
   u32 word[kBaseTWordsV1];
 };
 
-// Firmware configuration (subsystem 1, opcode 58, 156 bytes).
-struct fw_config_record {
-  u8 reserved0[120];
-  u32 function_caps;  // bit 6: the DCBX state is not shown
-  u8 reserved124[32];
-};
 inline constexpr u32 kFunctionCapsHideDcbxState = 1u << 6;
 
 #pragma pack(pop)

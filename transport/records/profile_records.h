@@ -11,6 +11,7 @@
 #include <cstddef>
 
 #include "engine/hm.h"
+#include "transport/records/firmware_config_records.h"
 
 namespace vexo::profile {
 
@@ -406,13 +407,5 @@ struct capabilities_record {
 };
 static_assert(sizeof(capabilities_record) == 12);
 
-// Get firmware configuration (opcode 58): function_caps at byte 120 (bit 6:
-// no multichannel management).
-struct fw_config_record {
-  u8 reserved0[120];
-  u32 function_caps;
-  u8 reserved124[32];
-};
-static_assert(sizeof(fw_config_record) == 156 && offsetof(fw_config_record, function_caps) == 120);
 
 #pragma pack(pop)

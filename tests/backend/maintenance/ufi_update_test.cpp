@@ -207,8 +207,8 @@ TEST_F(UpdateTest, Gen3WritesTheRowsOfTheDirectoryWithNcsiAndPhyDecisions) {
     AdapterTest::TearDown();
     load("sw3");
     std::snprintf(fw().active_firmware_version, sizeof fw().active_firmware_version, "%s", c.active_version);
-    flash().phy_type = c.phy_type;
-    flash().interface_type = c.interface_type;
+    phy().phy_type = c.phy_type;
+    phy().interface_type = c.interface_type;
     ASSERT_EQ(VEXO_init(), 0u);
     EXPECT_EQ(upgrade(put("image.ufi", sim::gen3_ufi(types, 0x11, "2.0").bytes)), 0u) << status().second;
     EXPECT_EQ(written(), c.optypes);
@@ -218,8 +218,8 @@ TEST_F(UpdateTest, Gen3WritesTheRowsOfTheDirectoryWithNcsiAndPhyDecisions) {
 TEST_F(UpdateTest, Gen3PhyRefusalsPassOverOtherFailuresStop) {
   const u32 types[] = {0xE0, 0xC0};
   load("sw3");
-  flash().phy_type = 13;
-  flash().interface_type = 6;
+  phy().phy_type = 13;
+  phy().interface_type = 6;
   ASSERT_EQ(VEXO_init(), 0u);
   flash().refuse_optype[99] = {2, 0};
   EXPECT_EQ(upgrade(put("image.ufi", sim::gen3_ufi(types, 0x11, "2.0").bytes)), 0u);

@@ -11,6 +11,7 @@
 #include "backend/adapter/addressing.h"
 #include "sim/maintenance/image_builder.h"
 #include "sim/maintenance/maintenance_firmware.h"
+#include "sim/port/port_firmware.h"
 
 namespace vexo::test {
 
@@ -22,6 +23,8 @@ class UpdateTest : public AdapterTest {
   }
 
   sim::MaintenanceFirmware& flash(size_t k = 0) { return sim::maintenance(controller(k)); }
+  // The PHY of port 0 of a controller, as the ports keep it.
+  phy_details& phy(size_t k = 0) { return sim::port_firmware(controller(k), 0).phy; }
 
   // Writes a firmware file below the host root; its path.
   std::string put(const std::string& name, std::span<const u8> bytes) {

@@ -86,8 +86,10 @@ TEST_F(Dcbx, OperationalPgModeFollowsManagementTypeAndPgWord) {
   pfw(0).opg_modes[0] = 2;
   EXPECT_EQ(get(mode), "N/A");
   pfw(0).opg_modes[0] = 1;
+  // A Tarquel controller reports no management type (its handler answers
+  // "N/A" whatever the cache holds), so the PG word decides again.
   ASSERT_EQ(set_prop_val(node("Stoneweaver0/ChannelManagement"), "ConfiguredManagementType", "NPAR"), 0u);
-  EXPECT_EQ(get(mode), "N/A");
+  EXPECT_EQ(get(mode), "True");
 }
 
 TEST_F(Dcbx, BitMapWritesAreCheckedBeforeAnyCommand) {
