@@ -1,4 +1,4 @@
-#include "transport/host/safe_file.h"
+#include "host/safe_file.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -12,7 +12,7 @@
 #include <thread>
 
 #include "engine/hm.h"
-#include "transport/host/host_root.h"
+#include "ground/host_root.h"
 
 namespace vexo::host {
 namespace {

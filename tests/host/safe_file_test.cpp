@@ -18,7 +18,7 @@
 
 #include "support/saved_file_harness.h"
 #include "support/test_root.h"
-#include "transport/host/safe_file.h"
+#include "host/safe_file.h"
 
 namespace vexo::test {
 namespace {
