@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -99,6 +100,27 @@ FILE* open_fixed_stream(const std::string& path) {
   FILE* f = ::fdopen(fd, "r");
   if (!f) ::close(fd);
   return f;
+}
+
+bool prepare_folder(const std::string& path, mode_t mode) {
+  std::string full = host_path(path);
+  // A trailing slash would make the open below follow a link at the name.
+  while (full.size() > 1 && full.back() == '/') full.pop_back();
+  if (::mkdir(full.c_str(), mode) == 0) return true;
+  if (errno == ENOENT) {
+    std::error_code ec;
+    std::filesystem::create_directories(full, ec);
+    if (::mkdir(full.c_str(), mode) == 0) return true;
+  }
+  const int fd = open_retrying(full.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC, 0);
+  if (fd < 0) {
+    pdebug(kHost, 3, "%s: %s is not a folder (a link?): left alone\n", "prepare_folder", full.c_str());
+    return false;
+  }
+  const bool ok = ::fchmod(fd, mode) == 0;
+  if (!ok) pdebug(kHost, 3, "%s: cannot set the mode of %s\n", "prepare_folder", full.c_str());
+  ::close(fd);
+  return ok;
 }
 
 std::string lock_path_for(const std::string& path) { return folder_of(path) + "/" + kLockName; }
