@@ -68,13 +68,25 @@ bool malformed(std::string_view line, u32 commas, u32* counted) {
   return word == 0;
 }
 
-// Reads one whole line of any length, without its line feed. A last line
-// without one keeps all its characters: cutting one could make a valid file
-// look malformed and lose every saved entry. False at the end of the file.
-bool read_line(FILE* f, std::string& line) {
+// No saved line comes near this (22 fields of 255 characters); a longer one
+// is malformed, and is not held in memory beyond it.
+constexpr size_t kMaxLine = 64 * 1024;
+
+// Reads one whole line, without its line feed, up to kMaxLine characters
+// (*too_long says a line went past them). A last line without one keeps all
+// its characters: cutting one could make a valid file look malformed and lose
+// every saved entry. False at the end of the file.
+bool read_line(FILE* f, std::string& line, bool* too_long) {
   line.clear();
+  *too_long = false;
   int c;
-  while ((c = std::fgetc(f)) != EOF && c != '\n') line.push_back(static_cast<char>(c));
+  while ((c = std::fgetc(f)) != EOF && c != '\n') {
+    if (line.size() == kMaxLine) {
+      *too_long = true;
+      return true;
+    }
+    line.push_back(static_cast<char>(c));
+  }
   return c != EOF || !line.empty();
 }
 
@@ -102,7 +114,8 @@ u32 VEXO_check_for_corrupted_database(void) {
     bool corrupted = false;
     u32 commas = 0;
     // Whole lines: a valid line can be as long as its 22 fields of 255 characters make it.
-    while (!corrupted && read_line(f, line)) corrupted = malformed(line, file.commas, &commas);
+    bool too_long = false;
+    while (!corrupted && read_line(f, line, &too_long)) corrupted = too_long || malformed(line, file.commas, &commas);
     VEXO_file_close(f);
     if (corrupted) {
       pdebug(kBackend, 3, "%s:tokens = %d, %s corrupted. So deleting it.\n", "VEXO_check_for_corrupted_database",

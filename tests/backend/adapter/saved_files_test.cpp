@@ -131,6 +131,9 @@ TEST(StartupCheck, DeletesFilesWithAMalformedLine) {
       {"intr_logopts.txt", "iSCSIPhysicalHBA0,Stoneweaver0,LogicalHBA0" + std::string(12, ',') + "\n", false},
       {"intr_logopts.txt", line(15) + line(15), true},
       {"intr_logopts.txt", "Stoneweaver0,iSCSIPhysicalHBA0,logicalhba0" + std::string(12, ',') + "\n", false},
+      // A line past 64 KiB is no saved line, whatever its commas.
+      {"savetgt.txt", line(22, std::string(65536, 'x')), false},
+      {"savetgt.txt", line(22, std::string(65000, 'x')), true},
   };
   for (const auto& c : cases) {
     TestRoot root;
