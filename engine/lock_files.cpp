@@ -7,6 +7,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
+#include <sys/types.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -28,25 +29,52 @@ namespace {
 
 constexpr size_t kPathMax = 255;
 
-// The holder named by the lock at `path`: its process id, 0 for a lock that
-// names nobody (empty or unreadable text), -1 for something at the name that
-// is not a regular file of this user (a FIFO, a folder, a link, another
-// user's file) and so no lock of ours at all.
-pid_t holder_of(const std::string& path) {
+// What stands at a lock's name: the holder's process id, 0 for a lock that
+// names nobody (empty or unreadable text), -1 for something that is not a
+// regular file of this user (a FIFO, a folder, a link, another user's file)
+// and so no lock of ours at all; and which file it was.
+struct Found {
+  pid_t holder = 0;
+  dev_t device = 0;
+  ino_t inode = 0;
+};
+
+Found holder_of(const std::string& path) {
+  Found found;
+  struct stat st;
+  if (lstat(path.c_str(), &st) == 0) {
+    found.device = st.st_dev;
+    found.inode = st.st_ino;
+  }
   const int fd = vexo::host::open_checked(path.c_str(), O_RDONLY, 0);
-  if (fd < 0) return errno == ENOENT ? 0 : -1;
+  if (fd < 0) {
+    found.holder = errno == ENOENT ? 0 : -1;
+    return found;
+  }
+  if (fstat(fd, &st) == 0) {
+    found.device = st.st_dev;
+    found.inode = st.st_ino;
+  }
   char text[32] = {};
   ssize_t n;
   do {
     n = read(fd, text, sizeof text - 1);
   } while (n < 0 && errno == EINTR);
   close(fd);
-  if (n <= 0) return 0;
+  if (n <= 0) return found;
   char* end = nullptr;
   errno = 0;
   const long pid = std::strtol(text, &end, 10);
-  if (errno != 0 || end == text || (*end != '\n' && *end != '\0') || pid <= 0 || pid > INT32_MAX) return 0;
-  return static_cast<pid_t>(pid);
+  if (errno != 0 || end == text || (*end != '\n' && *end != '\0') || pid <= 0 || pid > INT32_MAX) return found;
+  found.holder = static_cast<pid_t>(pid);
+  return found;
+}
+
+// True while the name still holds the file that was looked at: a taker that
+// found the same leftover at the same time may have replaced it already.
+bool still_there(const std::string& path, const Found& found) {
+  struct stat st;
+  return lstat(path.c_str(), &st) == 0 && st.st_dev == found.device && st.st_ino == found.inode;
 }
 
 bool running(pid_t pid) { return kill(pid, 0) == 0 || errno == EPERM; }
@@ -78,18 +106,20 @@ bool try_take(const std::string& path) {
   for (int attempt = 0; attempt < 2; ++attempt) {
     if (create_lock(path)) return true;
     if (errno != EEXIST) return false;
-    const pid_t holder = holder_of(path);
-    if (holder > 0 && running(holder)) {
+    const Found found = holder_of(path);
+    if (found.holder > 0 && running(found.holder)) {
       errno = EEXIST;
       return false;
     }
+    if (!still_there(path, found)) continue;
     pdebug(kEngine, 4, "%s: %s left by %d that no longer holds it: removed\n", "vexo_acquire_lock", path.c_str(),
-           static_cast<int>(holder));
+           static_cast<int>(found.holder));
     if (unlink(path.c_str()) != 0 && errno != ENOENT && (errno != EISDIR || rmdir(path.c_str()) != 0)) {
       errno = EEXIST;  // still in the way: wait once as for a held lock
       return false;
     }
   }
+  errno = EEXIST;  // taken by another taker meanwhile
   return false;
 }
 
@@ -104,7 +134,7 @@ u32 acquire(const std::string& path) {
 
 // Only the holder gives a lock back.
 u32 release(const std::string& path) {
-  if (holder_of(path) != getpid()) return 1;
+  if (holder_of(path).holder != getpid()) return 1;
   return unlink(path.c_str()) == 0 ? 0 : 1;
 }
 

@@ -1,6 +1,7 @@
 // Lock files: exclusive creation below the host root with the holder's process
 // id inside, a single wait for a held lock, leftovers taken over, releases by
 // the holder only, names that would leave the folder or be cut refused.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -11,6 +12,7 @@
 
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "engine/hm.h"
 #include "support/test_root.h"
@@ -146,6 +148,39 @@ TEST_F(LockFiles, NamesThatWouldBeCutAreRefused) {
   EXPECT_EQ(vexo_acquire_lock(fits.c_str()), 0u);
   EXPECT_TRUE(root_.exists("/tmp/VEXO_ASIC_" + fits + ".txt"));
   EXPECT_EQ(vexo_release_lock(fits.c_str()), 0u);
+}
+
+// Processes that race for one lock, starting from a stale one, never hold it
+// at the same time: each holder makes a marker exclusively while it holds.
+TEST_F(LockFiles, RacingTakersNeverHoldTogether) {
+  vexo::lock_wait_ms = 1;
+  write_text(root_.path("/tmp/VEXO_ASIC_race.txt"), std::to_string(dead_process()) + "\n");
+  const std::string marker = root_.path("/tmp/held-by-one");
+  std::vector<pid_t> takers;
+  for (int k = 0; k < 6; ++k) {
+    const pid_t child = fork();
+    if (child == 0) {
+      int taken = 0;
+      for (int round = 0; round < 40; ++round) {
+        if (vexo_acquire_lock("race") != 0) continue;
+        ++taken;
+        const int fd = open(marker.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0600);
+        if (fd < 0) _exit(2);  // someone else holds it too
+        close(fd);
+        usleep(200);
+        unlink(marker.c_str());
+        if (vexo_release_lock("race") != 0) _exit(3);
+      }
+      _exit(taken > 0 ? 0 : 4);
+    }
+    takers.push_back(child);
+  }
+  for (pid_t child : takers) {
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "exit " << WEXITSTATUS(status);
+  }
+  EXPECT_FALSE(root_.exists("/tmp/VEXO_ASIC_race.txt"));
 }
 
 TEST_F(LockFiles, StartLock) {
