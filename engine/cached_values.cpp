@@ -26,6 +26,13 @@ void copy_value(char* to, const char* from) {
 
 // Formats into val through a private buffer, so an argument may be val itself.
 i32 write_val(hm_prop* prop, const char* format, va_list ap) {
+  if (format[0] == '%' && format[1] == 's' && format[2] == '\0') {  // a plain copy needs no formatting
+    const char* from = va_arg(ap, const char*);
+    if (!from) from = "(null)";
+    const size_t len = strlen(from);
+    copy_value(prop->val, from);
+    return static_cast<i32>(len);
+  }
   char text[VEXO_VALUE_LEN];
   int len = vsnprintf(text, sizeof text, format, ap);
   copy_value(prop->val, text);

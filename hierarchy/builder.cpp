@@ -108,7 +108,12 @@ std::unordered_map<hm_action*, Bound>& bound_objects() {
   return objects;
 }
 
-void copy_text(char* out, size_t size, const char* text) { std::snprintf(out, size, "%s", text ? text : ""); }
+// The text cut to size - 1 characters, always terminated.
+void copy_text(char* out, size_t size, const char* text) {
+  const size_t n = text ? strnlen(text, size - 1) : 0;
+  if (n) std::memcpy(out, text, n);
+  out[n] = '\0';
+}
 
 void fill_object(const Action& a) {
   hm_action* o = a.object;

@@ -21,16 +21,20 @@ constexpr u32 kChunks = 9;
 
 using VpdBuffer = vexo::adapter::FirmwareBuffer<vpd_payload>;
 
+constexpr char kHexDigits[] = "0123456789abcdef";
+
 void write_chunks(hm_node* vpd, const vpd_payload& payload) {
   const u8* data = reinterpret_cast<const u8*>(&payload);
+  char name[] = "VPDData0";
   for (u32 k = 0; k < kChunks; ++k) {
     char hex[2 * kChunkBytes + 1];
     size_t used = 0;
-    for (u32 i = k * kChunkBytes; i < (k + 1) * kChunkBytes && i < kVpdDataBytes; ++i)
-      used += static_cast<size_t>(std::snprintf(hex + used, sizeof hex - used, "%02x", data[i]));
+    for (u32 i = k * kChunkBytes; i < (k + 1) * kChunkBytes && i < kVpdDataBytes; ++i) {
+      hex[used++] = kHexDigits[data[i] >> 4];
+      hex[used++] = kHexDigits[data[i] & 15];
+    }
     hex[used] = 0;
-    char name[16];
-    std::snprintf(name, sizeof name, "VPDData%u", k);
+    name[sizeof name - 2] = static_cast<char>('0' + k);
     set_prop_val(vpd, name, "%s", hex);
   }
 }
