@@ -149,11 +149,15 @@ void erase(hm_hierarchy* h, hm_node* node) {
   vexo::engine::release_tag(h, node->tag);
   unlink_child(node);
   release(dyn);
+  if (node->kind == NODE_PROPERTY && node->u.prop) vexo::release_value(node->u.prop);
+  if (is_group(node)) vexo::release_persist_params(node->u.group);
   if (node->kind != NODE_ACTION) release(node->u.ptr);
   node->u.ptr = nullptr;
   if (!vexo::is_static_node(node)) {
-    release(node->name);
-    release(node->description);
+    if ((node->node_flags & NODE_STATIC_TEXTS) == 0) {
+      release(node->name);
+      release(node->description);
+    }
     vexo_dfree(node);
   }
 }

@@ -146,13 +146,6 @@ u32 bound_generation = ~0u;
 
 // ---- nodes ----
 
-char* heap_copy(const char* text) {
-  size_t n = std::strlen(text ? text : "") + 1;
-  char* s = reinterpret_cast<char*>(vexo_dmalloc(static_cast<u32>(n)));
-  if (s) std::memcpy(s, text ? text : "", n);
-  return s;
-}
-
 template <class T>
 T* zeroed() {
   T* p = reinterpret_cast<T*>(vexo_dmalloc(sizeof(T)));
@@ -160,14 +153,10 @@ T* zeroed() {
   return p;
 }
 
-void release(hm_node* n) {
-  if (!n) return;
-  vexo_dfree(n->name);
-  vexo_dfree(n->description);
-  vexo_dfree(n);
-}
+void release(hm_node* n) { vexo_dfree(n); }
 
-// A node record with its name and help text, outside the tree.
+// A node record outside the tree. Its name and help text are the schema's own
+// static texts, never copied: the engine does not write them.
 hm_node* new_node(u32 kind, const char* name, const char* help, hm_node* parent) {
   hm_node* n = zeroed<hm_node>();
   if (!n) {
@@ -175,13 +164,10 @@ hm_node* new_node(u32 kind, const char* name, const char* help, hm_node* parent)
     return nullptr;
   }
   n->kind = kind;
-  n->name = heap_copy(name);
-  n->description = heap_copy(help);
+  n->node_flags = NODE_STATIC_TEXTS;
+  n->name = const_cast<char*>(name ? name : "");
+  n->description = const_cast<char*>(help ? help : "");
   n->parent = parent;
-  if (!n->name || !n->description) {
-    release(n);
-    return nullptr;
-  }
   return n;
 }
 
@@ -203,10 +189,11 @@ bool add_property(const Prop& p, hm_node* parent, hm_hierarchy* h) {
   v->type = p.type;
   v->min = p.min;
   v->max = p.max;
-  copy_text(v->val, sizeof v->val, p.def);
-  copy_text(v->valid_values, sizeof v->valid_values, p.valid);
+  v->valid_values = p.valid ? p.valid : "";
+  init_value(v);
   n->u.prop = v;
-  if (inserted(n, h)) return true;
+  if (store_value(v, p.def ? p.def : "") && inserted(n, h)) return true;
+  release_value(v);
   vexo_dfree(v);
   release(n);
   return false;
@@ -364,9 +351,12 @@ hm_node* build(const Kind& kind, hm_node* parent, hm_node* persist_parent, hm_no
   }
 
   // 5. Persistence.
+  if (params && !store_persist_params(grp, params)) {
+    delete_node(group);
+    return nullptr;
+  }
   grp->persist_parent = persist_parent;
   grp->persist_action = persist_action;
-  if (params) std::memcpy(grp->persist_params, params, sizeof grp->persist_params);
   if (persist_action) grp->persistency_priority = persistency_priority++;
 
   // 6. The slot is taken only now that the whole subtree stands.
