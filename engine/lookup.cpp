@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "engine/child_index.h"
 #include "engine/hm.h"
 
 namespace {
@@ -84,9 +85,18 @@ hm_node* internal_get_node(hm_node* group, const char* name, u32 kind) {
   const size_t len = strlen(name);
   if (len > kDisplayMax) return nullptr;  // display names are cut at 34 characters
   hm_group* g = group->u.group;
-  for (hm_node* c = g->first_child; c != group; c = c->next) {
-    // The name first: the kind of a link costs a walk along its chain.
-    if (display_name_is(c, name, len) && (kind == 0 || effective_kind(c) == kind)) return c;
+  // The name first: the kind of a link costs a walk along its chain.
+  auto matches = [&](hm_node* c) { return display_name_is(c, name, len) && (kind == 0 || effective_kind(c) == kind); };
+  if (const vexo::engine::ChildIndex* index = vexo::engine::index_of(group)) {
+    if (hm_node* c = vexo::engine::find_in_index(index, vexo::engine::name_hash(name, len), matches)) return c;
+  } else {
+    u32 seen = 0;
+    hm_node* found = nullptr;
+    for (hm_node* c = g->first_child; c != group && !found; c = c->next, ++seen)
+      if (matches(c)) found = c;
+    // A wide group is indexed for the lookups that follow.
+    if (seen >= vexo::engine::kIndexFrom) vexo::engine::make_index(group);
+    if (found) return found;
   }
   // Actions flagged global are offered under every group.
   if (kind == NODE_ACTION && g->first_child != group && ROOT.u.group) {

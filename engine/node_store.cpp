@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "engine/child_index.h"
 #include "engine/hm.h"
 #include "engine/tag_table.h"
 
@@ -92,6 +93,7 @@ void insert_after(hm_node* parent, hm_node* node, hm_node* pred) {
 void unlink_child(hm_node* node) {
   hm_node* p = node->parent;
   if (!p || p == node || !is_group(p)) return;
+  vexo::engine::note_removed(p, node);
   hm_group* g = p->u.group;
   if (g->first_child == node) g->first_child = node->next;  // the parent itself when it was the only child
   if (g->last_child == node) g->last_child = node->prev;
@@ -150,7 +152,10 @@ void erase(hm_hierarchy* h, hm_node* node) {
   unlink_child(node);
   release(dyn);
   if (node->kind == NODE_PROPERTY && node->u.prop) vexo::release_value(node->u.prop);
-  if (is_group(node)) vexo::release_persist_params(node->u.group);
+  if (is_group(node)) {
+    vexo::release_persist_params(node->u.group);
+    vexo::engine::drop_index(node);
+  }
   if (node->kind != NODE_ACTION) release(node->u.ptr);
   node->u.ptr = nullptr;
   if (!vexo::is_static_node(node)) {
@@ -235,6 +240,12 @@ u32 add_node(hm_node* node, hm_hierarchy* h) {
     node->next = node->prev = parent;
   } else {
     insert_after(parent, node, parent->u.group->last_child);
+  }
+  if (parent && parent != node) {
+    if (node->next == parent)
+      vexo::engine::note_appended(parent, node);
+    else
+      vexo::engine::note_inserted_within(parent);
   }
   vexo::engine::mark_tag(h, static_cast<u32>(tag), node);
   if (node->kind == NODE_LINK && node->u.link) ++g_live_links;
