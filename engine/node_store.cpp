@@ -30,13 +30,23 @@ bool same_name(const char* a, const char* b) { return strcasecmp(a ? a : "", b ?
 
 bool is_group(const hm_node* n) { return n && n->kind == NODE_GROUP && n->u.group; }
 
+bool same_base_name(const hm_node* a, const hm_node* b) {
+  return strcmp(a->name ? a->name : "", b->name ? b->name : "") == 0;
+}
+
 // The ring head of the instances named like `node` under parent, or none when
 // the parent holds no such instance yet.
 hm_node* ring_head_for(hm_node* parent, const hm_node* node) {
   hm_group* g = parent->u.group;
+  // Instances of a kind stand together in ascending order: when the last
+  // child is one of them, it is the highest and the head follows it.
+  if (hm_dyninfo* last = dyn_of(g->last_child); last && g->last_child != parent &&
+                                                 same_base_name(g->last_child, node) && last->next_instance &&
+                                                 dyn_of(last->next_instance)->instance == -1)
+    return last->next_instance;
   for (hm_node* c = g->first_child; c != parent; c = c->next) {
     hm_dyninfo* d = dyn_of(c);
-    if (!d || strcmp(c->name ? c->name : "", node->name ? node->name : "") != 0) continue;
+    if (!d || !same_base_name(c, node)) continue;
     hm_node* h = c;  // the lowest instance of the run: the head is right behind it
     while (dyn_of(h)->instance != -1) h = dyn_of(h)->prev_instance;
     return h;
@@ -187,11 +197,13 @@ u32 node_exists(hm_node* node) {
   return 0;
 }
 
-u32 add_node(hm_node* node, hm_hierarchy* h) {
+namespace {
+
+u32 insert_node(hm_node* node, hm_hierarchy* h, bool check_duplicates) {
   if (!node || !h || !h->nodes) return kNoTag;
   hm_node* parent = node->parent;
   if (parent && parent != node && !is_group(parent)) return kNoTag;
-  if (node_exists(node)) return kNoTag;
+  if (check_duplicates && node_exists(node)) return kNoTag;
   const i32 tag = vexo::engine::take_tag(h);
   if (tag < 0) return kNoTag;
   if (static_cast<u32>(tag) > h->max_tag) printf("BUG %d\n", tag);
@@ -251,6 +263,10 @@ u32 add_node(hm_node* node, hm_hierarchy* h) {
   if (node->kind == NODE_LINK && node->u.link) ++g_live_links;
   return static_cast<u32>(tag);
 }
+
+}  // namespace
+
+u32 add_node(hm_node* node, hm_hierarchy* h) { return insert_node(node, h, true); }
 
 u32 delete_node(hm_node* node) {
   if (node && node->link_count != 0) return vexo::status_code(vexo::Status::NodeHeldByLinks);
@@ -314,3 +330,7 @@ hm_node* get_dynamic_ancester(hm_node* node) {
 }
 
 }  // extern "C"
+
+namespace vexo {
+u32 add_built_node(hm_node* node, hm_hierarchy* h) { return insert_node(node, h, false); }
+}  // namespace vexo

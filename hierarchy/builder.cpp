@@ -171,7 +171,7 @@ hm_node* new_node(u32 kind, const char* name, const char* help, hm_node* parent)
   return n;
 }
 
-bool inserted(hm_node* n, hm_hierarchy* h) { return add_node(n, h) != ~0u; }
+bool inserted(hm_node* n, hm_hierarchy* h) { return add_built_node(n, h) != ~0u; }
 
 bool add_children(std::span<const Child> children, hm_node* parent, hm_hierarchy* h);
 
