@@ -171,6 +171,31 @@ hm_node* new_node(u32 kind, const char* name, const char* help, hm_node* parent)
   return n;
 }
 
+// Handlers by the name texts of the rows, looked up once per registry
+// generation: every instance of a row shares its name text.
+const handlers::Handler* bound_handler(const char* name) {
+  static std::unordered_map<const char*, const handlers::Handler*> by_text;
+  static u32 generation = ~0u;
+  if (!name) return nullptr;
+  if (generation != handlers::generation()) {
+    by_text.clear();
+    generation = handlers::generation();
+  }
+  auto [it, fresh] = by_text.try_emplace(name, nullptr);
+  if (fresh) it->second = handlers::find_handler(name);
+  return it->second;
+}
+
+hm_prop_handler property_handler(const char* name) {
+  const handlers::Handler* h = bound_handler(name);
+  return h ? h->prop : nullptr;
+}
+
+hm_refresh_handler refresh_handler(const char* name) {
+  const handlers::Handler* h = bound_handler(name);
+  return h ? h->refresh : nullptr;
+}
+
 bool inserted(hm_node* n, hm_hierarchy* h) { return add_built_node(n, h) != ~0u; }
 
 bool add_children(std::span<const Child> children, hm_node* parent, hm_hierarchy* h);
@@ -185,7 +210,7 @@ bool add_property(const Prop& p, hm_node* parent, hm_hierarchy* h) {
     return false;
   }
   v->flags = p.access;
-  v->handler = handlers::find_property_handler(p.handler);
+  v->handler = property_handler(p.handler);
   v->type = p.type;
   v->min = p.min;
   v->max = p.max;
@@ -225,7 +250,7 @@ bool add_group(const Group& g, hm_node* parent, hm_hierarchy* h) {
     release(n);
     return false;
   }
-  grp->refresh = handlers::find_refresh_handler(g.refresh);
+  grp->refresh = refresh_handler(g.refresh);
   return add_children(g.children, n, h);
 }
 
@@ -342,7 +367,7 @@ hm_node* build(const Kind& kind, hm_node* parent, hm_node* persist_parent, hm_no
     release(group);
     return nullptr;
   }
-  grp->refresh = handlers::find_refresh_handler(kind.refresh);
+  grp->refresh = refresh_handler(kind.refresh);
 
   // 4. The fixed subtree; from here a failure deletes the group with all of it.
   if (!add_children(kind.children, group, h)) {
