@@ -16,14 +16,14 @@ const hm_dyninfo* dyn_of(const hm_node* n) {
   return n && n->kind == NODE_GROUP && n->u.group ? n->u.group->dyninfo : nullptr;
 }
 
-size_t format_display_name(const hm_node* node, char out[VEXO_NAME_LEN]) {
-  const char* name = node->name ? node->name : "";
+// name followed by number (when there is one), cut at 34 characters.
+size_t format_name(const char* name, const long* number, char out[VEXO_NAME_LEN]) {
   size_t n = strnlen(name, kDisplayMax);
   memcpy(out, name, n);
-  if (const hm_dyninfo* d = dyn_of(node)) {
-    char digits[12];
+  if (number) {
+    char digits[24];
     int len = 0;
-    long v = d->instance;
+    long v = *number;
     bool negative = v < 0;
     if (negative) v = -v;
     do {
@@ -35,6 +35,12 @@ size_t format_display_name(const hm_node* node, char out[VEXO_NAME_LEN]) {
   }
   out[n] = '\0';
   return n;
+}
+
+size_t format_display_name(const hm_node* node, char out[VEXO_NAME_LEN]) {
+  const hm_dyninfo* d = dyn_of(node);
+  const long number = d ? d->instance : 0;
+  return format_name(node->name ? node->name : "", d ? &number : nullptr, out);
 }
 
 u32 effective_kind(hm_node* n) { return vexo::final_target(n)->kind; }
@@ -115,7 +121,8 @@ hm_node* get_first_instance(hm_node* parent, const char* base_name) {
     const i32 bit = get_first_one(d->bitfield, d->slots);
     if (bit < 0) return nullptr;
     char shown[VEXO_NAME_LEN];
-    snprintf(shown, sizeof shown, "%s%d", base_name, bit + d->base);
+    const long number = bit + d->base;
+    format_name(base_name, &number, shown);
     return internal_get_node(parent, shown, NODE_GROUP);
   }
   return nullptr;
