@@ -55,7 +55,10 @@ void release_handle(hm_node* group) {
 extern "C" {
 
 u32 internal_get_property(hm_node* group, const char* name, char* buffer) {
-  hm_node* p = find_property(group, name);
+  return read_found_property(find_property(group, name), buffer);
+}
+
+u32 read_found_property(hm_node* p, char* buffer) {
   if (!p || !buffer) return 1;
   if (p->u.prop->handler) return p->u.prop->handler(p, buffer, PROP_OP_GET);
   copy_value(buffer, vexo::value_of(p->u.prop));
