@@ -160,13 +160,14 @@ void erase(hm_hierarchy* h, hm_node* node) {
   }
   vexo::engine::release_tag(h, node->tag);
   unlink_child(node);
-  release(dyn);
+  const bool inline_records = (node->node_flags & NODE_INLINE_RECORDS) != 0;
+  if (!inline_records) release(dyn);
   if (node->kind == NODE_PROPERTY && node->u.prop) vexo::release_value(node->u.prop);
   if (is_group(node)) {
     vexo::release_persist_params(node->u.group);
     vexo::engine::drop_index(node);
   }
-  if (node->kind != NODE_ACTION) release(node->u.ptr);
+  if (node->kind != NODE_ACTION && !inline_records) release(node->u.ptr);
   node->u.ptr = nullptr;
   if (!vexo::is_static_node(node)) {
     if ((node->node_flags & NODE_STATIC_TEXTS) == 0) {

@@ -83,7 +83,8 @@ struct hm_link {
 };
 
 enum : u32 {
-  NODE_STATIC_TEXTS = 1,  // name and description are static texts, not the node's own
+  NODE_STATIC_TEXTS = 1,    // name and description are static texts, not the node's own
+  NODE_INLINE_RECORDS = 2,  // the payload (and an instance's hm_dyninfo) share the node's block
 };
 
 struct hm_node {
@@ -95,7 +96,7 @@ struct hm_node {
   hm_node* next;
   hm_node* prev;
   u32 link_count;
-  u32 node_flags;  // NODE_STATIC_TEXTS
+  u32 node_flags;  // NODE_STATIC_TEXTS, NODE_INLINE_RECORDS
   union {
     hm_group* group;
     hm_prop* prop;

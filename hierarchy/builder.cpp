@@ -146,25 +146,29 @@ u32 bound_generation = ~0u;
 
 // ---- nodes ----
 
+// The record that follows a node in its block.
 template <class T>
-T* zeroed() {
-  T* p = reinterpret_cast<T*>(vexo_dmalloc(sizeof(T)));
-  if (p) std::memset(static_cast<void*>(p), 0, sizeof(T));
-  return p;
+T* record_after(hm_node* n) {
+  static_assert(sizeof(hm_node) % alignof(T) == 0);
+  return reinterpret_cast<T*>(reinterpret_cast<u8*>(n) + sizeof(hm_node));
 }
 
 void release(hm_node* n) { vexo_dfree(n); }
 
-// A node record outside the tree. Its name and help text are the schema's own
-// static texts, never copied: the engine does not write them.
-hm_node* new_node(u32 kind, const char* name, const char* help, hm_node* parent) {
-  hm_node* n = zeroed<hm_node>();
+// A node record outside the tree, in one zeroed block with `records` more
+// bytes for its payload (and an instance's hm_dyninfo) right behind it. Its
+// name and help text are the schema's own static texts, never copied: the
+// engine does not write them.
+hm_node* new_node(u32 kind, const char* name, const char* help, hm_node* parent, size_t records = 0) {
+  const size_t size = sizeof(hm_node) + records;
+  auto* n = reinterpret_cast<hm_node*>(vexo_dmalloc(static_cast<u32>(size)));
   if (!n) {
     vexo_dfree(n);  // vexo_counter counts the failed call as well
     return nullptr;
   }
+  std::memset(static_cast<void*>(n), 0, size);
   n->kind = kind;
-  n->node_flags = NODE_STATIC_TEXTS;
+  n->node_flags = NODE_STATIC_TEXTS | (records ? u32{NODE_INLINE_RECORDS} : 0u);
   n->name = const_cast<char*>(name ? name : "");
   n->description = const_cast<char*>(help ? help : "");
   n->parent = parent;
@@ -201,14 +205,9 @@ bool inserted(hm_node* n, hm_hierarchy* h) { return add_built_node(n, h) != ~0u;
 bool add_children(std::span<const Child> children, hm_node* parent, hm_hierarchy* h);
 
 bool add_property(const Prop& p, hm_node* parent, hm_hierarchy* h) {
-  hm_node* n = new_node(NODE_PROPERTY, p.name, p.help, parent);
+  hm_node* n = new_node(NODE_PROPERTY, p.name, p.help, parent, sizeof(hm_prop));
   if (!n) return false;
-  hm_prop* v = zeroed<hm_prop>();
-  if (!v) {
-    vexo_dfree(v);
-    release(n);
-    return false;
-  }
+  hm_prop* v = record_after<hm_prop>(n);
   v->flags = p.access;
   v->handler = property_handler(p.handler);
   v->type = p.type;
@@ -219,7 +218,6 @@ bool add_property(const Prop& p, hm_node* parent, hm_hierarchy* h) {
   n->u.prop = v;
   if (store_value(v, p.def ? p.def : "") && inserted(n, h)) return true;
   release_value(v);
-  vexo_dfree(v);
   release(n);
   return false;
 }
@@ -236,17 +234,11 @@ bool add_action(const Action& a, hm_node* parent, hm_hierarchy* h) {
 }
 
 bool add_group(const Group& g, hm_node* parent, hm_hierarchy* h) {
-  hm_node* n = new_node(NODE_GROUP, g.name, g.help, parent);
+  hm_node* n = new_node(NODE_GROUP, g.name, g.help, parent, sizeof(hm_group));
   if (!n) return false;
-  hm_group* grp = zeroed<hm_group>();
-  if (!grp) {
-    vexo_dfree(grp);
-    release(n);
-    return false;
-  }
+  hm_group* grp = record_after<hm_group>(n);
   n->u.group = grp;
   if (!inserted(n, h)) {
-    vexo_dfree(grp);
     release(n);
     return false;
   }
@@ -345,16 +337,10 @@ hm_node* build(const Kind& kind, hm_node* parent, hm_node* persist_parent, hm_no
   if (bit < 0) return nullptr;
 
   // 3. The instance group.
-  hm_node* group = new_node(NODE_GROUP, kind.name, kind.help, parent);
+  hm_node* group = new_node(NODE_GROUP, kind.name, kind.help, parent, sizeof(hm_group) + sizeof(hm_dyninfo));
   if (!group) return nullptr;
-  hm_group* grp = zeroed<hm_group>();
-  hm_dyninfo* dyn = grp ? zeroed<hm_dyninfo>() : nullptr;
-  if (!dyn) {
-    if (grp) vexo_dfree(dyn);
-    vexo_dfree(grp);
-    release(group);
-    return nullptr;
-  }
+  hm_group* grp = record_after<hm_group>(group);
+  auto* dyn = reinterpret_cast<hm_dyninfo*>(reinterpret_cast<u8*>(grp) + sizeof(hm_group));
   dyn->bitfield = slice;
   dyn->slots = kind.slots;
   dyn->base = 0;
@@ -362,8 +348,6 @@ hm_node* build(const Kind& kind, hm_node* parent, hm_node* persist_parent, hm_no
   grp->dyninfo = dyn;
   group->u.group = grp;
   if (!inserted(group, h)) {
-    vexo_dfree(dyn);
-    vexo_dfree(grp);
     release(group);
     return nullptr;
   }
