@@ -1,5 +1,6 @@
 // The 1,024 bytes of vital product data of each PCI function, shown as hex
 // text in VPDData0 to VPDData8 (127 bytes a property, 8 in the last).
+#include <array>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -21,7 +22,16 @@ constexpr u32 kChunks = 9;
 
 using VpdBuffer = vexo::adapter::FirmwareBuffer<vpd_payload>;
 
-constexpr char kHexDigits[] = "0123456789abcdef";
+// The two hex digits of every byte value.
+constexpr auto kHexPairs = [] {
+  constexpr char digits[] = "0123456789abcdef";
+  std::array<char, 512> pairs{};
+  for (int b = 0; b < 256; ++b) {
+    pairs[2 * b] = digits[b >> 4];
+    pairs[2 * b + 1] = digits[b & 15];
+  }
+  return pairs;
+}();
 
 void write_chunks(hm_node* vpd, const vpd_payload& payload) {
   const u8* data = reinterpret_cast<const u8*>(&payload);
@@ -29,10 +39,8 @@ void write_chunks(hm_node* vpd, const vpd_payload& payload) {
   for (u32 k = 0; k < kChunks; ++k) {
     char hex[2 * kChunkBytes + 1];
     size_t used = 0;
-    for (u32 i = k * kChunkBytes; i < (k + 1) * kChunkBytes && i < kVpdDataBytes; ++i) {
-      hex[used++] = kHexDigits[data[i] >> 4];
-      hex[used++] = kHexDigits[data[i] & 15];
-    }
+    for (u32 i = k * kChunkBytes; i < (k + 1) * kChunkBytes && i < kVpdDataBytes; ++i, used += 2)
+      std::memcpy(hex + used, &kHexPairs[2 * data[i]], 2);
     hex[used] = 0;
     name[sizeof name - 2] = static_cast<char>('0' + k);
     set_prop_val(vpd, name, "%s", hex);
