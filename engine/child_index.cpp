@@ -71,7 +71,7 @@ uint64_t name_hash(const char* name, size_t len) {
 }
 
 ChildIndex* index_of(const hm_node* group) {
-  if (indexes().empty()) return nullptr;
+  if ((group->node_flags & NODE_INDEXED) == 0) return nullptr;
   auto it = indexes().find(group);
   return it == indexes().end() ? nullptr : it->second;
 }
@@ -79,7 +79,9 @@ ChildIndex* index_of(const hm_node* group) {
 ChildIndex* make_index(hm_node* group) {
   if (ChildIndex* existing = index_of(group)) return existing;
   ChildIndex* index = build(group);
-  if (index) indexes()[group] = index;
+  if (!index) return nullptr;
+  indexes()[group] = index;
+  group->node_flags |= NODE_INDEXED;
   return index;
 }
 
@@ -105,7 +107,8 @@ void note_removed(hm_node* parent, hm_node* child) {
 }
 
 void drop_index(hm_node* group) {
-  if (indexes().empty()) return;
+  if ((group->node_flags & NODE_INDEXED) == 0) return;
+  group->node_flags &= ~u32{NODE_INDEXED};
   auto it = indexes().find(group);
   if (it == indexes().end()) return;
   release(it->second);

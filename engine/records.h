@@ -85,6 +85,7 @@ struct hm_link {
 enum : u32 {
   NODE_STATIC_TEXTS = 1,    // name and description are static texts, not the node's own
   NODE_INLINE_RECORDS = 2,  // the payload (and an instance's hm_dyninfo) share the node's block
+  NODE_INDEXED = 4,         // a group whose children have an index (engine/child_index.h)
 };
 
 struct hm_node {
@@ -96,7 +97,7 @@ struct hm_node {
   hm_node* next;
   hm_node* prev;
   u32 link_count;
-  u32 node_flags;  // NODE_STATIC_TEXTS, NODE_INLINE_RECORDS
+  u32 node_flags;  // NODE_STATIC_TEXTS, NODE_INLINE_RECORDS, NODE_INDEXED
   union {
     hm_group* group;
     hm_prop* prop;
