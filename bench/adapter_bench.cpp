@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <string>
 
+#include "bench/bench_root.h"
 #include "engine/hm.h"
 #include "ground/host_root.h"
 #include "sim/adapter/firmware.h"
@@ -18,26 +19,9 @@
 
 namespace {
 
-// A private host root below the working directory with the largest fixture.
-class LargestHost {
+class LargestHost : public vexo::bench::BenchRoot {
  public:
-  LargestHost() {
-    char tmpl[] = "benchroot.XXXXXX";
-    if (!mkdtemp(tmpl)) abort();
-    dir_ = std::filesystem::absolute(tmpl).string();
-    std::filesystem::create_directories(dir_ + "/tmp");
-    vexo::host::set_root(dir_);
-    if (vexo::sim::install_fixture("largest", dir_) != 0) abort();
-  }
-  ~LargestHost() {
-    vexo::sim::uninstall_fixture();
-    vexo::host::set_root("");
-    std::filesystem::remove_all(dir_);
-  }
-  vexo::sim::Simulator& sim() { return *vexo::sim::installed_simulator(); }
-
- private:
-  std::string dir_;
+  LargestHost() : BenchRoot("largest") {}
 };
 
 u32 tag_of(u32 parent, const char* name) {

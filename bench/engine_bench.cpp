@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_root.h"
 #include "engine/hand_tree.h"
 #include "engine/hm.h"
 #include "ground/host_root.h"
@@ -27,26 +28,7 @@ const char* const kPropNames[kPropsPerGroup] = {
     "SubnetMask", "Gateway",    "DHCPEnabled", "BusNumber",  "DeviceId",    "VendorId",   "SerialNumber",
     "Firmware",   "BootCode",   "Temperature", "BeaconMode", "FlowControl", "Personality"};
 
-// A started engine in a private host root below the working directory.
-class Engine {
- public:
-  Engine() {
-    char tmpl[] = "benchroot.XXXXXX";
-    if (!mkdtemp(tmpl)) abort();
-    dir_ = std::filesystem::absolute(tmpl).string();
-    std::filesystem::create_directories(dir_ + "/tmp");
-    vexo::host::set_root(dir_);
-    if (VEXO_init() != 0) abort();
-  }
-  ~Engine() {
-    VEXO_exit();
-    vexo::host::set_root("");
-    std::filesystem::remove_all(dir_);
-  }
-
- private:
-  std::string dir_;
-};
+using Engine = vexo::bench::StartedRoot;
 
 Engine& engine() {
   static Engine e;
@@ -161,10 +143,19 @@ class RatioReporter : public benchmark::ConsoleReporter {
     for (const Run& r : runs) {
       if (r.run_type == Run::RT_Aggregate && r.aggregate_name != "median") continue;
       times[r.run_name.function_name] = r.GetAdjustedRealTime();
+      cpu[r.run_name.str()] = r.GetAdjustedCPUTime();
     }
     ConsoleReporter::ReportRuns(runs);
   }
   std::map<std::string, double> times;
+  std::map<std::string, double> cpu;  // CPU time per iteration, by full run name
+
+  // a / b of two runs' CPU times, each divided by its items per iteration.
+  void print_ratio(const char* what, const std::string& a, double per_a, const std::string& b, double per_b) const {
+    const auto x = cpu.find(a), y = cpu.find(b);
+    if (x == cpu.end() || y == cpu.end() || y->second <= 0) return;
+    printf("%s: %.2f\n", what, (x->second / per_a) / (y->second / per_b));
+  }
 };
 
 }  // namespace
@@ -177,6 +168,28 @@ int main(int argc, char** argv) {
   const auto b = reporter.times.find("BM_BaselineBuildDelete50k");
   if (e != reporter.times.end() && b != reporter.times.end() && b->second > 0)
     printf("build+delete of %d nodes, engine / new+std::string: %.2f\n", kNodes, e->second / b->second);
+  struct Ratio {
+    const char* what;
+    const char* a;
+    double per_a;
+    const char* b;
+    double per_b;
+  };
+  static const Ratio kRatios[] = {
+      {"start-up of largest, library / naive build of the same nodes (CPU)", "BM_StartLargest", 1,
+       "BM_NaiveBuildLargest", 1},
+      {"start-up of largest, library / libyang data tree of as many nodes (CPU)", "BM_StartLargest", 1,
+       "BM_LibyangBuildLargest", 1},
+      {"lookup of every child, per child, 1000 / 10 children", "BM_LookupEveryChild/1000", 1000,
+       "BM_LookupEveryChild/10", 10},
+      {"lookup of every child, per child, 1000 / 100 children", "BM_LookupEveryChild/1000", 1000,
+       "BM_LookupEveryChild/100", 100},
+      {"instance insertion, per instance, 1000 / 10 children", "BM_InsertInstances/1000", 1000,
+       "BM_InsertInstances/10", 10},
+      {"instance insertion, per instance, 1000 / 100 children", "BM_InsertInstances/1000", 1000,
+       "BM_InsertInstances/100", 100},
+  };
+  for (const Ratio& r : kRatios) reporter.print_ratio(r.what, r.a, r.per_a, r.b, r.per_b);
   benchmark::Shutdown();
   return 0;
 }

@@ -1,5 +1,7 @@
 // The counting allocator: every heap block of the engine, the builders and the
 // transport, with the live count in vexo_counter.
+#include <malloc.h>
+
 #include <cstdlib>
 #include <cstring>
 
@@ -11,10 +13,12 @@ int32_t vexo_counter = 0;
 
 namespace {
 i32 g_fail_after = -1;  // test seam: allocations left before one fails
+size_t g_bytes = 0;     // usable bytes of the live blocks
 }
 
 namespace vexo {
 void fail_allocation_after(i32 after) { g_fail_after = after; }
+size_t heap_bytes_held() { return g_bytes; }
 }  // namespace vexo
 
 extern "C" {
@@ -22,11 +26,14 @@ extern "C" {
 u8* vexo_dmalloc(u32 size) {
   ++vexo_counter;
   if (g_fail_after >= 0 && g_fail_after-- == 0) return nullptr;
-  return static_cast<u8*>(malloc(size));
+  void* p = malloc(size);
+  if (p) g_bytes += malloc_usable_size(p);
+  return static_cast<u8*>(p);
 }
 
 void vexo_dfree(void* p) {
   --vexo_counter;
+  if (p) g_bytes -= malloc_usable_size(p);
   free(p);
 }
 

@@ -18,4 +18,7 @@ namespace vexo {
 // Test seam (internal, never exported): the allocation that follows `after`
 // more successful ones fails, once; -1 off.
 void fail_allocation_after(i32 after);
+// Bytes of heap the allocator's live blocks hold (as the C library sizes
+// them); for benchmarks and tests, alongside vexo_counter.
+size_t heap_bytes_held();
 }  // namespace vexo

@@ -24,11 +24,20 @@ void copy_value(char* to, const char* from) {
   to[n] = '\0';
 }
 
+void copy_value(hm_prop* to, const char* from) { vexo::store_value(to, std::string_view(from, strnlen(from, kValueMax))); }
+
 // Formats into val through a private buffer, so an argument may be val itself.
 i32 write_val(hm_prop* prop, const char* format, va_list ap) {
+  if (format[0] == '%' && format[1] == 's' && format[2] == '\0') {  // a plain copy needs no formatting
+    const char* from = va_arg(ap, const char*);
+    if (!from) from = "(null)";
+    const size_t len = strlen(from);
+    copy_value(prop, from);
+    return static_cast<i32>(len);
+  }
   char text[VEXO_VALUE_LEN];
   int len = vsnprintf(text, sizeof text, format, ap);
-  copy_value(prop->val, text);
+  copy_value(prop, text);
   return len;
 }
 
@@ -46,10 +55,13 @@ void release_handle(hm_node* group) {
 extern "C" {
 
 u32 internal_get_property(hm_node* group, const char* name, char* buffer) {
-  hm_node* p = find_property(group, name);
+  return read_found_property(find_property(group, name), buffer);
+}
+
+u32 read_found_property(hm_node* p, char* buffer) {
   if (!p || !buffer) return 1;
   if (p->u.prop->handler) return p->u.prop->handler(p, buffer, PROP_OP_GET);
-  copy_value(buffer, p->u.prop->val);
+  copy_value(buffer, vexo::value_of(p->u.prop));
   return 0;
 }
 
@@ -81,8 +93,8 @@ i32 SET_CACHE_PROP_VAL(hm_node* property, const char* format, ...) {
 
 u32 handle_internal_property(hm_node* property, char* buffer, u32 op) {
   if (!property || property->kind != NODE_PROPERTY || !property->u.prop || !buffer) return 0;
-  if (op == PROP_OP_GET) copy_value(buffer, property->u.prop->val);
-  if (op == PROP_OP_SET) copy_value(property->u.prop->val, buffer);
+  if (op == PROP_OP_GET) copy_value(buffer, vexo::value_of(property->u.prop));
+  if (op == PROP_OP_SET) copy_value(property->u.prop, buffer);
   return 0;
 }
 

@@ -48,8 +48,9 @@ uint32_t VEXO_get_persistence_info(uint32_t tag, hm_persistence_info* out) {
   out->action_tag = p.action->tag;
   out->parent_tag = p.parent ? p.parent->tag : 0;
   for (int i = 0; i < VEXO_MAX_PARAMS; ++i) {
-    const size_t n = strnlen(p.params[i], VEXO_VALUE_LEN - 1);
-    memcpy(out->params[i], p.params[i], n);
+    const char* param = p.params ? p.params[i] : "";
+    const size_t n = strnlen(param, VEXO_VALUE_LEN - 1);
+    memcpy(out->params[i], param, n);
     out->params[i][n] = '\0';
   }
   return 0;

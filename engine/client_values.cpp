@@ -99,7 +99,7 @@ uint32_t VEXO_get_property_val(uint32_t group_tag, uint32_t property_tag, char* 
   if (prop->u.prop->handler)
     r = prop->u.prop->handler(prop, value, PROP_OP_GET);  // may rebuild the tree: prop is not touched again
   else
-    memcpy(value, prop->u.prop->val, sizeof value);
+    strncpy(value, vexo::value_of(prop->u.prop), sizeof value - 1);
   const size_t n = strnlen(value, static_cast<size_t>(length) - 1);
   memcpy(buffer, value, n);
   buffer[n] = '\0';

@@ -89,7 +89,8 @@ class Dumper {
       for (i32 i = 0; i < count && i < VEXO_MAX_PARAMS; ++i) {
         line += '|';
         if (vexo::is_secret_param(action, i)) continue;
-        append_escaped(line, std::string_view(g->persist_params[i], strnlen(g->persist_params[i], VEXO_VALUE_LEN - 1)));
+        const char* param = vexo::persist_param(g, i);
+        append_escaped(line, std::string_view(param, strnlen(param, VEXO_VALUE_LEN - 1)));
       }
     }
     emit(line);
@@ -148,10 +149,10 @@ void save_node(hm_node* node, FILE* out, u32 mask) {
 u32 backend_make_persistent(hm_node* group, hm_node* persist_parent, hm_node* persist_action, char params[6][256]) {
   if (!group || group->kind != NODE_GROUP || !group->u.group) return 1;
   hm_group* g = group->u.group;
+  if (params && !vexo::store_persist_params(g, params)) return 1;
   if (g->persistency_priority == 0) g->persistency_priority = persistency_priority++;
   g->persist_action = persist_action;
   g->persist_parent = persist_parent;
-  if (params) memcpy(g->persist_params, params, sizeof g->persist_params);
   return 0;
 }
 

@@ -12,6 +12,8 @@
 #include "engine/lock_files.h"
 #include "engine/lookup.h"
 #include "engine/node_store.h"
+#include "engine/persist_params.h"
+#include "engine/prop_value.h"
 #include "engine/records.h"
 #include "engine/start_stop.h"
 #include "engine/status_catalogue.h"

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "engine/child_index.h"
 #include "engine/hm.h"
 
 namespace {
@@ -15,14 +16,14 @@ const hm_dyninfo* dyn_of(const hm_node* n) {
   return n && n->kind == NODE_GROUP && n->u.group ? n->u.group->dyninfo : nullptr;
 }
 
-size_t format_display_name(const hm_node* node, char out[VEXO_NAME_LEN]) {
-  const char* name = node->name ? node->name : "";
+// name followed by number (when there is one), cut at 34 characters.
+size_t format_name(const char* name, const long* number, char out[VEXO_NAME_LEN]) {
   size_t n = strnlen(name, kDisplayMax);
   memcpy(out, name, n);
-  if (const hm_dyninfo* d = dyn_of(node)) {
-    char digits[12];
+  if (number) {
+    char digits[24];
     int len = 0;
-    long v = d->instance;
+    long v = *number;
     bool negative = v < 0;
     if (negative) v = -v;
     do {
@@ -34,6 +35,12 @@ size_t format_display_name(const hm_node* node, char out[VEXO_NAME_LEN]) {
   }
   out[n] = '\0';
   return n;
+}
+
+size_t format_display_name(const hm_node* node, char out[VEXO_NAME_LEN]) {
+  const hm_dyninfo* d = dyn_of(node);
+  const long number = d ? d->instance : 0;
+  return format_name(node->name ? node->name : "", d ? &number : nullptr, out);
 }
 
 u32 effective_kind(hm_node* n) { return vexo::final_target(n)->kind; }
@@ -84,9 +91,18 @@ hm_node* internal_get_node(hm_node* group, const char* name, u32 kind) {
   const size_t len = strlen(name);
   if (len > kDisplayMax) return nullptr;  // display names are cut at 34 characters
   hm_group* g = group->u.group;
-  for (hm_node* c = g->first_child; c != group; c = c->next) {
-    // The name first: the kind of a link costs a walk along its chain.
-    if (display_name_is(c, name, len) && (kind == 0 || effective_kind(c) == kind)) return c;
+  // The name first: the kind of a link costs a walk along its chain.
+  auto matches = [&](hm_node* c) { return display_name_is(c, name, len) && (kind == 0 || effective_kind(c) == kind); };
+  if (const vexo::engine::ChildIndex* index = vexo::engine::index_of(group)) {
+    if (hm_node* c = vexo::engine::find_in_index(index, vexo::engine::name_hash(name, len), matches)) return c;
+  } else {
+    u32 seen = 0;
+    hm_node* found = nullptr;
+    for (hm_node* c = g->first_child; c != group && !found; c = c->next, ++seen)
+      if (matches(c)) found = c;
+    // A wide group is indexed for the lookups that follow.
+    if (seen >= vexo::engine::kIndexFrom) vexo::engine::make_index(group);
+    if (found) return found;
   }
   // Actions flagged global are offered under every group.
   if (kind == NODE_ACTION && g->first_child != group && ROOT.u.group) {
@@ -105,7 +121,8 @@ hm_node* get_first_instance(hm_node* parent, const char* base_name) {
     const i32 bit = get_first_one(d->bitfield, d->slots);
     if (bit < 0) return nullptr;
     char shown[VEXO_NAME_LEN];
-    snprintf(shown, sizeof shown, "%s%d", base_name, bit + d->base);
+    const long number = bit + d->base;
+    format_name(base_name, &number, shown);
     return internal_get_node(parent, shown, NODE_GROUP);
   }
   return nullptr;

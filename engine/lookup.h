@@ -8,6 +8,9 @@ extern "C" {
 hm_node* internal_get_node(hm_node* group, const char* name, u32 kind);
 hm_node* get_first_instance(hm_node* parent, const char* base_name);
 u32 internal_get_property(hm_node* group, const char* name, char* buffer);
+// internal_get_property of a property already found (a link followed): its
+// handler's read, or the cached value without one.
+u32 read_found_property(hm_node* property, char* buffer);
 u32 internal_set_property(hm_node* group, const char* name, char* buffer);
 u32 set_prop_val(hm_node* group, const char* name, const char* format, ...) __attribute__((format(printf, 3, 4)));
 i32 SET_CACHE_PROP_VAL(hm_node* property, const char* format, ...) __attribute__((format(printf, 2, 3)));

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "engine/child_index.h"
 #include "engine/hm.h"
 #include "engine/tag_table.h"
 
@@ -29,13 +30,23 @@ bool same_name(const char* a, const char* b) { return strcasecmp(a ? a : "", b ?
 
 bool is_group(const hm_node* n) { return n && n->kind == NODE_GROUP && n->u.group; }
 
+bool same_base_name(const hm_node* a, const hm_node* b) {
+  return strcmp(a->name ? a->name : "", b->name ? b->name : "") == 0;
+}
+
 // The ring head of the instances named like `node` under parent, or none when
 // the parent holds no such instance yet.
 hm_node* ring_head_for(hm_node* parent, const hm_node* node) {
   hm_group* g = parent->u.group;
+  // Instances of a kind stand together in ascending order: when the last
+  // child is one of them, it is the highest and the head follows it.
+  if (hm_dyninfo* last = dyn_of(g->last_child); last && g->last_child != parent &&
+                                                 same_base_name(g->last_child, node) && last->next_instance &&
+                                                 dyn_of(last->next_instance)->instance == -1)
+    return last->next_instance;
   for (hm_node* c = g->first_child; c != parent; c = c->next) {
     hm_dyninfo* d = dyn_of(c);
-    if (!d || strcmp(c->name ? c->name : "", node->name ? node->name : "") != 0) continue;
+    if (!d || !same_base_name(c, node)) continue;
     hm_node* h = c;  // the lowest instance of the run: the head is right behind it
     while (dyn_of(h)->instance != -1) h = dyn_of(h)->prev_instance;
     return h;
@@ -92,6 +103,7 @@ void insert_after(hm_node* parent, hm_node* node, hm_node* pred) {
 void unlink_child(hm_node* node) {
   hm_node* p = node->parent;
   if (!p || p == node || !is_group(p)) return;
+  vexo::engine::note_removed(p, node);
   hm_group* g = p->u.group;
   if (g->first_child == node) g->first_child = node->next;  // the parent itself when it was the only child
   if (g->last_child == node) g->last_child = node->prev;
@@ -148,12 +160,20 @@ void erase(hm_hierarchy* h, hm_node* node) {
   }
   vexo::engine::release_tag(h, node->tag);
   unlink_child(node);
-  release(dyn);
-  if (node->kind != NODE_ACTION) release(node->u.ptr);
+  const bool inline_records = (node->node_flags & NODE_INLINE_RECORDS) != 0;
+  if (!inline_records) release(dyn);
+  if (node->kind == NODE_PROPERTY && node->u.prop) vexo::release_value(node->u.prop);
+  if (is_group(node)) {
+    vexo::release_persist_params(node->u.group);
+    vexo::engine::drop_index(node);
+  }
+  if (node->kind != NODE_ACTION && !inline_records) release(node->u.ptr);
   node->u.ptr = nullptr;
   if (!vexo::is_static_node(node)) {
-    release(node->name);
-    release(node->description);
+    if ((node->node_flags & NODE_STATIC_TEXTS) == 0) {
+      release(node->name);
+      release(node->description);
+    }
     vexo_dfree(node);
   }
 }
@@ -178,11 +198,13 @@ u32 node_exists(hm_node* node) {
   return 0;
 }
 
-u32 add_node(hm_node* node, hm_hierarchy* h) {
+namespace {
+
+u32 insert_node(hm_node* node, hm_hierarchy* h, bool check_duplicates) {
   if (!node || !h || !h->nodes) return kNoTag;
   hm_node* parent = node->parent;
   if (parent && parent != node && !is_group(parent)) return kNoTag;
-  if (node_exists(node)) return kNoTag;
+  if (check_duplicates && node_exists(node)) return kNoTag;
   const i32 tag = vexo::engine::take_tag(h);
   if (tag < 0) return kNoTag;
   if (static_cast<u32>(tag) > h->max_tag) printf("BUG %d\n", tag);
@@ -232,10 +254,20 @@ u32 add_node(hm_node* node, hm_hierarchy* h) {
   } else {
     insert_after(parent, node, parent->u.group->last_child);
   }
+  if (parent && parent != node) {
+    if (node->next == parent)
+      vexo::engine::note_appended(parent, node);
+    else
+      vexo::engine::note_inserted_within(parent);
+  }
   vexo::engine::mark_tag(h, static_cast<u32>(tag), node);
   if (node->kind == NODE_LINK && node->u.link) ++g_live_links;
   return static_cast<u32>(tag);
 }
+
+}  // namespace
+
+u32 add_node(hm_node* node, hm_hierarchy* h) { return insert_node(node, h, true); }
 
 u32 delete_node(hm_node* node) {
   if (node && node->link_count != 0) return vexo::status_code(vexo::Status::NodeHeldByLinks);
@@ -299,3 +331,7 @@ hm_node* get_dynamic_ancester(hm_node* node) {
 }
 
 }  // extern "C"
+
+namespace vexo {
+u32 add_built_node(hm_node* node, hm_hierarchy* h) { return insert_node(node, h, false); }
+}  // namespace vexo

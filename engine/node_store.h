@@ -29,3 +29,10 @@ hm_node* get_dynamic_ancester(hm_node* node);
 void hm_release_hierarchy(hm_hierarchy* h);
 
 }  // extern "C"
+
+namespace vexo {
+// add_node for a node the builder made: an instance group whose number its
+// kind's slot map has just given as free under this parent, or a node of a
+// fixed subtree, so the duplicate check is left out.
+u32 add_built_node(hm_node* node, hm_hierarchy* h);
+}  // namespace vexo

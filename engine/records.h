@@ -46,19 +46,25 @@ struct hm_group {
   hm_dyninfo* dyninfo;  // instance groups only
   hm_node* persist_parent;
   hm_node* persist_action;
-  char persist_params[6][256];
+  // The six parameters of the creating action, owned by the group; none (all
+  // empty) for groups made without them (engine/persist_params.h).
+  char (*persist_params)[256];
   u32 persistency_priority;  // 0: not persistent
   node_handle* handle;       // owned by the backend
 };
 
+// The value is out of line or short: val points at short_val while it fits,
+// else at a block of the counting allocator; write it only through
+// engine/prop_value.h (store_value), never through val.
 struct hm_prop {
-  char val[256];
   hm_prop_handler handler;
+  char* val;                 // never none in the tree; at most 255 characters
+  const char* valid_values;  // a static text (the schema's), never none in the tree
   u32 flags;
-  u8 type;
-  char valid_values[256];
   i32 min;
   i32 max;
+  u8 type;
+  char short_val[35];
 };
 
 struct hm_action {
@@ -76,6 +82,12 @@ struct hm_link {
   u32 persistency_priority;
 };
 
+enum : u32 {
+  NODE_STATIC_TEXTS = 1,    // name and description are static texts, not the node's own
+  NODE_INLINE_RECORDS = 2,  // the payload (and an instance's hm_dyninfo) share the node's block
+  NODE_INDEXED = 4,         // a group whose children have an index (engine/child_index.h)
+};
+
 struct hm_node {
   u32 tag;
   u32 kind;
@@ -85,6 +97,7 @@ struct hm_node {
   hm_node* next;
   hm_node* prev;
   u32 link_count;
+  u32 node_flags;  // NODE_STATIC_TEXTS, NODE_INLINE_RECORDS, NODE_INDEXED
   union {
     hm_group* group;
     hm_prop* prop;
@@ -106,5 +119,6 @@ struct hm_hierarchy {
 static_assert(std::is_standard_layout_v<hm_node> && std::is_standard_layout_v<hm_group> &&
               std::is_standard_layout_v<hm_prop> && std::is_standard_layout_v<hm_action> &&
               std::is_standard_layout_v<hm_link> && std::is_standard_layout_v<hm_dyninfo>);
+static_assert(sizeof(hm_node) == 64 && sizeof(hm_prop) == 72, "one allocation size class each");
 
 }  // extern "C"

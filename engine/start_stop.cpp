@@ -64,12 +64,6 @@ hm_node ROOT_VEXODebugLevel;
 hm_node* const g_builtin_nodes[kBuiltins] = {&ROOT_VEXOServiceVersion, &ROOT_VEXOHierarchyVersion,
                                              &ROOT_VEXODebugLevel};
 
-void copy_value(char* to, const char* from) {
-  const size_t n = strnlen(from, VEXO_VALUE_LEN - 1);
-  memcpy(to, from, n);
-  to[n] = '\0';
-}
-
 // Deletes every node, frees the node tables and unregisters the hierarchies;
 // payloads of the static records that never reached the tree go too.
 void release_tree() {
@@ -93,13 +87,14 @@ bool add_builtin(int i) {
     return false;
   }
   memset(prop, 0, sizeof *prop);
-  copy_value(prop->val, b.initial);
+  vexo::init_value(prop);
+  vexo::store_value(prop, b.initial);  // short: never allocates
   prop->handler = b.handler;
   prop->flags = b.flags;
   prop->type = b.type;
   prop->min = b.min;
   prop->max = b.max;
-  copy_value(prop->valid_values, b.valid_values);
+  prop->valid_values = b.valid_values;
   hm_node* node = g_builtin_nodes[i];
   memset(node, 0, sizeof *node);
   node->kind = NODE_PROPERTY;

@@ -3,6 +3,8 @@
 #include "engine/tag_table.h"
 
 #include <cstdio>
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 #include "engine/bit_scan.h"
@@ -25,6 +27,10 @@ constexpr u32 kMaxHierarchies = sizeof hierarchy_table / sizeof hierarchy_table[
 // Lowest tag that may be free, per registered hierarchy: every tag below it is
 // in use, so the search for a free tag starts there.
 u32 g_lowest_free[kMaxHierarchies];
+// Tags the node table and tag map of each registered hierarchy have room for.
+// The room grows geometrically while the capacity grows by 1024 at a time, so
+// most growths only move the capacity: the blocks are zeroed beyond it.
+u32 g_room[kMaxHierarchies];
 
 u32 tag_map_bytes(u32 capacity) { return capacity / 8 + 1; }
 
@@ -104,6 +110,7 @@ u32 hm_setup_hierarchy(hm_hierarchy* h) {
   h->used_tags = used;
   persistency_priority = 1;
   g_lowest_free[hierarchy_count] = 0;
+  g_room[hierarchy_count] = kGrowth;
   hierarchy_table[hierarchy_count++] = h;
   return 0;
 }
@@ -119,17 +126,28 @@ void hm_release_hierarchy(hm_hierarchy* h) {
   for (u32 i = static_cast<u32>(s); i + 1 < hierarchy_count; ++i) {
     hierarchy_table[i] = hierarchy_table[i + 1];
     g_lowest_free[i] = g_lowest_free[i + 1];
+    g_room[i] = g_room[i + 1];
   }
   hierarchy_table[--hierarchy_count] = nullptr;
 }
 
-// Grows the table by 1024 slots; 1 (nothing changed) when memory runs out.
+// Grows the table by 1024 tags, within the blocks while they have room, else
+// into blocks of twice the room; 1 (nothing changed) when memory runs out.
 u32 reinit_hm(hm_hierarchy* h) {
   if (!h) return 1;
   const u32 capacity = h->capacity + kGrowth;
+  const i32 slot = slot_of(h);
+  const u32 room = slot >= 0 ? g_room[slot] : h->capacity;
+  if (capacity <= room && h->nodes && h->used_tags) {
+    h->capacity = capacity;
+    return 0;
+  }
+  // Twice the room (whole growths of 1024), never less than the capacity.
+  const uint64_t doubled = std::max<uint64_t>(capacity, 2ull * room);
+  const u32 new_room = static_cast<u32>(std::min<uint64_t>(doubled, kFullCapacity + kGrowth));
   hm_node** nodes;
   u8* used;
-  if (!new_tables(capacity, &nodes, &used)) return 1;
+  if (!new_tables(new_room, &nodes, &used)) return 1;
   if (h->nodes) memcpy(nodes, h->nodes, h->capacity * sizeof(hm_node*));
   if (h->used_tags) memcpy(used, h->used_tags, tag_map_bytes(h->capacity));
   vexo_dfree(h->nodes);
@@ -137,6 +155,7 @@ u32 reinit_hm(hm_hierarchy* h) {
   h->nodes = nodes;
   h->used_tags = used;
   h->capacity = capacity;
+  if (slot >= 0) g_room[slot] = new_room;
   return 0;
 }
 

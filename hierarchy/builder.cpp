@@ -108,7 +108,12 @@ std::unordered_map<hm_action*, Bound>& bound_objects() {
   return objects;
 }
 
-void copy_text(char* out, size_t size, const char* text) { std::snprintf(out, size, "%s", text ? text : ""); }
+// The text cut to size - 1 characters, always terminated.
+void copy_text(char* out, size_t size, const char* text) {
+  const size_t n = text ? strnlen(text, size - 1) : 0;
+  if (n) std::memcpy(out, text, n);
+  out[n] = '\0';
+}
 
 void fill_object(const Action& a) {
   hm_action* o = a.object;
@@ -141,68 +146,78 @@ u32 bound_generation = ~0u;
 
 // ---- nodes ----
 
-char* heap_copy(const char* text) {
-  size_t n = std::strlen(text ? text : "") + 1;
-  char* s = reinterpret_cast<char*>(vexo_dmalloc(static_cast<u32>(n)));
-  if (s) std::memcpy(s, text ? text : "", n);
-  return s;
-}
-
+// The record that follows a node in its block.
 template <class T>
-T* zeroed() {
-  T* p = reinterpret_cast<T*>(vexo_dmalloc(sizeof(T)));
-  if (p) std::memset(static_cast<void*>(p), 0, sizeof(T));
-  return p;
+T* record_after(hm_node* n) {
+  static_assert(sizeof(hm_node) % alignof(T) == 0);
+  return reinterpret_cast<T*>(reinterpret_cast<u8*>(n) + sizeof(hm_node));
 }
 
-void release(hm_node* n) {
-  if (!n) return;
-  vexo_dfree(n->name);
-  vexo_dfree(n->description);
-  vexo_dfree(n);
-}
+void release(hm_node* n) { vexo_dfree(n); }
 
-// A node record with its name and help text, outside the tree.
-hm_node* new_node(u32 kind, const char* name, const char* help, hm_node* parent) {
-  hm_node* n = zeroed<hm_node>();
+// A node record outside the tree, in one zeroed block with `records` more
+// bytes for its payload (and an instance's hm_dyninfo) right behind it. Its
+// name and help text are the schema's own static texts, never copied: the
+// engine does not write them.
+hm_node* new_node(u32 kind, const char* name, const char* help, hm_node* parent, size_t records = 0) {
+  const size_t size = sizeof(hm_node) + records;
+  auto* n = reinterpret_cast<hm_node*>(vexo_dmalloc(static_cast<u32>(size)));
   if (!n) {
     vexo_dfree(n);  // vexo_counter counts the failed call as well
     return nullptr;
   }
+  std::memset(static_cast<void*>(n), 0, size);
   n->kind = kind;
-  n->name = heap_copy(name);
-  n->description = heap_copy(help);
+  n->node_flags = NODE_STATIC_TEXTS | (records ? u32{NODE_INLINE_RECORDS} : 0u);
+  n->name = const_cast<char*>(name ? name : "");
+  n->description = const_cast<char*>(help ? help : "");
   n->parent = parent;
-  if (!n->name || !n->description) {
-    release(n);
-    return nullptr;
-  }
   return n;
 }
 
-bool inserted(hm_node* n, hm_hierarchy* h) { return add_node(n, h) != ~0u; }
+// Handlers by the name texts of the rows, looked up once per registry
+// generation: every instance of a row shares its name text.
+const handlers::Handler* bound_handler(const char* name) {
+  static std::unordered_map<const char*, const handlers::Handler*> by_text;
+  static u32 generation = ~0u;
+  if (!name) return nullptr;
+  if (generation != handlers::generation()) {
+    by_text.clear();
+    generation = handlers::generation();
+  }
+  auto [it, fresh] = by_text.try_emplace(name, nullptr);
+  if (fresh) it->second = handlers::find_handler(name);
+  return it->second;
+}
+
+hm_prop_handler property_handler(const char* name) {
+  const handlers::Handler* h = bound_handler(name);
+  return h ? h->prop : nullptr;
+}
+
+hm_refresh_handler refresh_handler(const char* name) {
+  const handlers::Handler* h = bound_handler(name);
+  return h ? h->refresh : nullptr;
+}
+
+bool inserted(hm_node* n, hm_hierarchy* h) { return add_built_node(n, h) != ~0u; }
 
 bool add_children(std::span<const Child> children, hm_node* parent, hm_hierarchy* h);
 
 bool add_property(const Prop& p, hm_node* parent, hm_hierarchy* h) {
-  hm_node* n = new_node(NODE_PROPERTY, p.name, p.help, parent);
+  hm_node* n = new_node(NODE_PROPERTY, p.name, p.help, parent, sizeof(hm_prop));
   if (!n) return false;
-  hm_prop* v = zeroed<hm_prop>();
-  if (!v) {
-    vexo_dfree(v);
-    release(n);
-    return false;
-  }
+  hm_prop* v = record_after<hm_prop>(n);
   v->flags = p.access;
-  v->handler = handlers::find_property_handler(p.handler);
+  v->handler = property_handler(p.handler);
   v->type = p.type;
   v->min = p.min;
   v->max = p.max;
-  copy_text(v->val, sizeof v->val, p.def);
-  copy_text(v->valid_values, sizeof v->valid_values, p.valid);
+  v->valid_values = p.valid ? p.valid : "";
+  init_value(v);
   n->u.prop = v;
-  if (inserted(n, h)) return true;
-  vexo_dfree(v);
+  if (store_value(v, p.def ? p.def : "") && inserted(n, h)) return true;
+  release_value(v);
   release(n);
   return false;
 }
@@ -219,21 +234,15 @@ bool add_action(const Action& a, hm_node* parent, hm_hierarchy* h) {
 }
 
 bool add_group(const Group& g, hm_node* parent, hm_hierarchy* h) {
-  hm_node* n = new_node(NODE_GROUP, g.name, g.help, parent);
+  hm_node* n = new_node(NODE_GROUP, g.name, g.help, parent, sizeof(hm_group));
   if (!n) return false;
-  hm_group* grp = zeroed<hm_group>();
-  if (!grp) {
-    vexo_dfree(grp);
-    release(n);
-    return false;
-  }
+  hm_group* grp = record_after<hm_group>(n);
   n->u.group = grp;
   if (!inserted(n, h)) {
-    vexo_dfree(grp);
     release(n);
     return false;
   }
-  grp->refresh = handlers::find_refresh_handler(g.refresh);
+  grp->refresh = refresh_handler(g.refresh);
   return add_children(g.children, n, h);
 }
 
@@ -328,16 +337,10 @@ hm_node* build(const Kind& kind, hm_node* parent, hm_node* persist_parent, hm_no
   if (bit < 0) return nullptr;
 
   // 3. The instance group.
-  hm_node* group = new_node(NODE_GROUP, kind.name, kind.help, parent);
+  hm_node* group = new_node(NODE_GROUP, kind.name, kind.help, parent, sizeof(hm_group) + sizeof(hm_dyninfo));
   if (!group) return nullptr;
-  hm_group* grp = zeroed<hm_group>();
-  hm_dyninfo* dyn = grp ? zeroed<hm_dyninfo>() : nullptr;
-  if (!dyn) {
-    if (grp) vexo_dfree(dyn);
-    vexo_dfree(grp);
-    release(group);
-    return nullptr;
-  }
+  hm_group* grp = record_after<hm_group>(group);
+  auto* dyn = reinterpret_cast<hm_dyninfo*>(reinterpret_cast<u8*>(grp) + sizeof(hm_group));
   dyn->bitfield = slice;
   dyn->slots = kind.slots;
   dyn->base = 0;
@@ -345,12 +348,10 @@ hm_node* build(const Kind& kind, hm_node* parent, hm_node* persist_parent, hm_no
   grp->dyninfo = dyn;
   group->u.group = grp;
   if (!inserted(group, h)) {
-    vexo_dfree(dyn);
-    vexo_dfree(grp);
     release(group);
     return nullptr;
   }
-  grp->refresh = handlers::find_refresh_handler(kind.refresh);
+  grp->refresh = refresh_handler(kind.refresh);
 
   // 4. The fixed subtree; from here a failure deletes the group with all of it.
   if (!add_children(kind.children, group, h)) {
@@ -359,9 +360,12 @@ hm_node* build(const Kind& kind, hm_node* parent, hm_node* persist_parent, hm_no
   }
 
   // 5. Persistence.
+  if (params && !store_persist_params(grp, params)) {
+    delete_node(group);
+    return nullptr;
+  }
   grp->persist_parent = persist_parent;
   grp->persist_action = persist_action;
-  if (params) std::memcpy(grp->persist_params, params, sizeof grp->persist_params);
   if (persist_action) grp->persistency_priority = persistency_priority++;
 
   // 6. The slot is taken only now that the whole subtree stands.

@@ -79,6 +79,7 @@ Simulator::~Simulator() {
 }
 
 Controller& Simulator::add_controller(const ControllerSpec& spec) {
+  SyncBatch batch(*this);
   const size_t k = controllers_.size();
   Controller& c = controllers_.emplace_back();
   c.asic = spec.asic;
@@ -93,7 +94,6 @@ Controller& Simulator::add_controller(const ControllerSpec& spec) {
     f.bus = bus;
     f.port = static_cast<u8>((i < spec.iscsi ? i : i - spec.iscsi) % c.ports);
   }
-  sync();
   return c;
 }
 
@@ -129,6 +129,7 @@ void Simulator::set_nic_node(Presence p) {
 
 void Simulator::sync() {
   if (root_.empty()) return;  // never the machine's own folders
+  if (sync_holds_ > 0) return;  // written when the batch ends
   const std::string folder = root_ + kNodeFolder;
   std::error_code ec;
   fs::create_directories(folder, ec);

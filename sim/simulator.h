@@ -155,6 +155,20 @@ class Simulator final : public vexo::host::Driver {
   // Writes the device nodes and esx.conf for the model; every call above does
   // it, direct edits of the records need it too.
   void sync();
+  // While one of these lives, sync() waits: the files are written once, when
+  // the last one ends (a fixture of many adapters writes them once).
+  class SyncBatch {
+   public:
+    explicit SyncBatch(Simulator& sim) : sim_(sim) { ++sim_.sync_holds_; }
+    ~SyncBatch() {
+      if (--sim_.sync_holds_ == 0) sim_.sync();
+    }
+    SyncBatch(const SyncBatch&) = delete;
+    SyncBatch& operator=(const SyncBatch&) = delete;
+
+   private:
+    Simulator& sim_;
+  };
   const std::string& host_root() const { return root_; }
 
   // ---- firmware commands ----
@@ -216,6 +230,7 @@ class Simulator final : public vexo::host::Driver {
   std::deque<Controller> controllers_;
   Presence nic_node_ = Presence::Auto;
   int next_node_ = 0;
+  int sync_holds_ = 0;
   int next_nic_ = 0;
   int next_iscsi_ = 0;
   int next_fd_ = 1000;

@@ -108,7 +108,7 @@ bool has_handler(uint32_t tag) {
 std::string valid_values(uint32_t property) {
   const hm_node* n = final_node(property);
   if (!n || n->kind != NODE_PROPERTY || !n->u.prop) return "";
-  return std::string(n->u.prop->valid_values, strnlen(n->u.prop->valid_values, sizeof n->u.prop->valid_values));
+  return std::string(n->u.prop->valid_values, strnlen(n->u.prop->valid_values, VEXO_VALUE_LEN));
 }
 
 std::vector<uint32_t> children(uint32_t group, uint32_t filter) {

@@ -27,10 +27,15 @@ const BackendHooks& backend_hooks();
 // as vexo_glob.nic_valid_hba: 0, the node open for the caller's request.
 // Changed count: the rebuild hook runs (with the one-shot header settings
 // cleared while it runs), the node is closed and the result is 1; the caller
-// sends nothing and fails with 1. While a build of the tree is in progress a
-// changed count is not acted on: the check answers 0 and the next check after
-// the build sees the change.
+// sends nothing and fails with 1. While a build of the tree is in progress the
+// build's own count stands: with the node open the check answers 0 at once
+// (nothing reopened, nothing counted), and a change is seen by the next check
+// after the build.
 u32 rebuild_check();
+
+// The end of one request on the NIC node: closes the node, except inside a
+// build, which keeps it open from its count to its end.
+void release_nic_node();
 
 // While one of these lives, a build of the tree is in progress.
 class BuildScope {

@@ -9,6 +9,7 @@
 #include <fstream>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "ground/host_root.h"
@@ -57,7 +58,7 @@ class Low32Record {
 
 // Closes the NIC node when a NIC-node request ends, whatever its path.
 struct NicNodeCloser {
-  ~NicNodeCloser() { os_put_nic_port_instances(vexo_glob.nic_oshandle, kMaxFunctions); }
+  ~NicNodeCloser() { release_nic_node(); }
 };
 
 void close_slots(i32* table, i32 n) {
@@ -96,6 +97,69 @@ std::string_view line_value(std::string_view line) {
   while (!rest.empty() && rest.front() == '=') rest.remove_prefix(1);
   return quoted_value(rest.substr(0, rest.find('=')));
 }
+
+constexpr size_t kInterfaceKeyMax = 24;
+constexpr std::string_view kVmkname = "/vmkname";
+
+// The esx.conf key of a NIC function, "%03d:%02d.%d/vmkname" of its bus,
+// device and function numbers.
+std::string_view interface_key(const nic_bdf& b, char (&out)[kInterfaceKeyMax]) {
+  size_t n = 0;
+  auto digits = [&](unsigned v, unsigned width) {
+    char d[3];
+    unsigned len = 0;
+    do {
+      d[len++] = static_cast<char>('0' + v % 10);
+      v /= 10;
+    } while (v != 0);
+    while (len < width) d[len++] = '0';
+    while (len > 0) out[n++] = d[--len];
+  };
+  digits(b.bus, 3);
+  out[n++] = ':';
+  digits(b.device, 2);
+  out[n++] = '.';
+  digits(b.function, 1);
+  std::memcpy(out + n, kVmkname.data(), kVmkname.size());
+  return {out, n + kVmkname.size()};
+}
+
+bool is_digit(char c) { return c >= '0' && c <= '9'; }
+
+// Every interface key of esx.conf with the interface name of the first line
+// that contains it. A key is "<3 digits>:<digits>.<digits>/vmkname"; a line
+// contains a function's key exactly where one of its "/vmkname" ends such a
+// run, so each "/vmkname" of a line names at most one key.
+class InterfaceIndex {
+ public:
+  explicit InterfaceIndex(std::string_view text) {
+    for (size_t pos = 0; pos < text.size();) {
+      const size_t end = std::min(text.find('\n', pos), text.size());
+      add_line(text.substr(pos, end - pos));
+      pos = end + 1;
+    }
+  }
+  std::string_view find(std::string_view key) const {
+    auto it = names_.find(key);
+    return it == names_.end() ? std::string_view{} : it->second;
+  }
+
+ private:
+  void add_line(std::string_view line) {
+    for (size_t at = line.find(kVmkname); at != std::string_view::npos; at = line.find(kVmkname, at + 1)) {
+      size_t i = at;
+      while (i > 0 && is_digit(line[i - 1])) --i;  // function
+      if (i == at || i == 0 || line[i - 1] != '.') continue;
+      const size_t dot = --i;
+      while (i > 0 && is_digit(line[i - 1])) --i;  // device
+      if (i == dot || i < 4 || line[i - 1] != ':') continue;
+      const size_t bus = i - 4;
+      if (!is_digit(line[bus]) || !is_digit(line[bus + 1]) || !is_digit(line[bus + 2])) continue;
+      names_.emplace(line.substr(bus, at + kVmkname.size() - bus), line_value(line));
+    }
+  }
+  std::unordered_map<std::string_view, std::string_view> names_;
+};
 
 // Runs a NIC-node request for a listed NIC function with the rebuild check in
 // front: 0 the request was made (result in *result), 1 it was not.
@@ -235,24 +299,19 @@ i32 VEXO_get_interface_names(i32 count, i32 first) {
   std::memset(vexo_glob.ifname, 0, sizeof vexo_glob.ifname);
   count = std::min(count, kMaxFunctions);
   first = std::max(first, 0);
-  std::ifstream in(host_path(kEsxConf));
+  std::ifstream in(host_path(kEsxConf), std::ios::binary);
   if (!in) {
     pdebug(kBackend, 3, "%s:Failed to open /etc/vmware/esx.conf\n", __func__);
     return 0;
   }
-  // The file is read once for all functions.
-  std::vector<std::string> lines;
-  for (std::string line; std::getline(in, line);) lines.push_back(std::move(line));
+  // The file is read and indexed once for all functions.
+  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const InterfaceIndex index(text);
   for (i32 e = first; e < count; ++e) {
     const nic_bdf& b = vexo_glob.nic_pci_bdf[e];
-    char key[64];
-    std::snprintf(key, sizeof key, "%03d:%02d.%d/vmkname", b.bus, b.device, b.function);
-    for (const std::string& line : lines) {
-      if (line.find(key) == std::string::npos) continue;
-      const std::string_view name = line_value(line);
-      if (!name.empty()) std::memcpy(vexo_glob.ifname[e], name.data(), std::min<size_t>(name.size(), 9));
-      break;
-    }
+    char key[kInterfaceKeyMax];
+    const std::string_view name = index.find(interface_key(b, key));
+    if (!name.empty()) std::memcpy(vexo_glob.ifname[e], name.data(), std::min<size_t>(name.size(), 9));
     pdebug(kBackend, 6, "%s:ifname = %s bus = 0x%x dev = 0x%x fun = 0x%x and i = %d\n", __func__, vexo_glob.ifname[e],
            b.bus, b.device, b.function, e);
   }

@@ -115,7 +115,7 @@ u32 VEXO_IssueIOCTL(i32 oshandle, u8 opcode, u8 subsystem, u32 request_length, u
     result = driver().ioctl(vexo_glob.nic_oshandle[0], kReqNicMailbox, buffer.get());
     const int saved_errno = errno;
     std::memcpy(mailbox, command, request_length + kMailboxHeaderBytes);
-    os_put_nic_port_instances(vexo_glob.nic_oshandle, kMaxFunctions);
+    release_nic_node();
     errno = saved_errno;
   } else if (protocol == kPathIscsi) {
     result = driver().ioctl(oshandle, kReqIscsiMailbox, mailbox);

@@ -31,6 +31,10 @@ class OneShotPause {
 }  // namespace
 
 void set_backend_hooks(const BackendHooks& h) { hooks = h; }
+
+void release_nic_node() {
+  if (!build_in_progress()) os_put_nic_port_instances(vexo_glob.nic_oshandle, kMaxFunctions);
+}
 const BackendHooks& backend_hooks() { return hooks; }
 
 BuildScope::BuildScope() { ++build_depth; }
@@ -41,6 +45,10 @@ u32 rebuild_checks() { return checks; }
 u32 rebuild_requests() { return requests; }
 
 u32 rebuild_check() {
+  // The build's own requests: the build counted the functions and keeps the
+  // node open until it ends, so there is nothing to reopen or count again. A
+  // change during the build is seen by the first check after it.
+  if (build_in_progress() && vexo_glob.nic_oshandle[0] != -1) return 0;
   ++checks;
   os_put_nic_port_instances(vexo_glob.nic_oshandle, kMaxFunctions);
   const i32 n = os_get_nic_port_instances(vexo_glob.nic_oshandle, kMaxFunctions);

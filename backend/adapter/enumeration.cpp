@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string_view>
+#include <unordered_map>
 
 #include "backend/adapter/additional_properties.h"
 #include "backend/adapter/addressing.h"
@@ -43,6 +44,71 @@ struct MatchRule {
 constexpr MatchRule kIscsiMatch{"VEXO_get_iscsi_node_info", VEXO_PROTO_ISCSI, false};
 constexpr MatchRule kNicMatch{"VEXO_get_nic_node_info", VEXO_PROTO_NIC, true};
 
+// The properties a function is matched on, per controller: found once per
+// enumeration, read at each match (their values may change in between). A
+// controller's entry is dropped when the enumeration adds a function to it.
+struct MatchNodes {
+  hm_node* bus;
+  hm_node* device;
+  hm_node* function;  // iSCSI only
+  hm_node* serial;
+};
+
+class MatchIndex {
+ public:
+  MatchIndex() { active = this; }
+  ~MatchIndex() { active = nullptr; }
+  MatchIndex(const MatchIndex&) = delete;
+  MatchIndex& operator=(const MatchIndex&) = delete;
+  static MatchIndex* active;  // the enumeration running, if any
+
+  const MatchNodes* find(const hm_node* controller, bool nic) const {
+    auto it = nodes_.find(key(controller, nic));
+    return it == nodes_.end() ? nullptr : &it->second;
+  }
+  void keep(const hm_node* controller, bool nic, const MatchNodes& n) { nodes_[key(controller, nic)] = n; }
+  void forget(const hm_node* controller) {
+    nodes_.erase(key(controller, false));
+    nodes_.erase(key(controller, true));
+  }
+
+ private:
+  static uintptr_t key(const hm_node* controller, bool nic) { return reinterpret_cast<uintptr_t>(controller) | nic; }
+  std::unordered_map<uintptr_t, MatchNodes> nodes_;
+};
+MatchIndex* MatchIndex::active = nullptr;
+
+hm_node* property_node(hm_node* group, const char* name) {
+  hm_node* p = vexo::final_target(internal_get_node(group, name, NODE_PROPERTY));
+  return p && p->kind == NODE_PROPERTY && p->u.prop ? p : nullptr;
+}
+
+// The match properties of a controller (false, with the message logged, when
+// one of its groups is missing, as the walk without an index does).
+bool match_nodes(const MatchRule& rule, hm_node* controller, MatchNodes& out) {
+  if (MatchIndex* index = MatchIndex::active) {
+    if (const MatchNodes* known = index->find(controller, rule.nic)) {
+      out = *known;
+      return true;
+    }
+  }
+  hm_node* first = get_first_instance(controller, "iSCSIPhysicalHBA");
+  if (!first && rule.nic) first = get_first_instance(controller, "NICPhysicalHBA");
+  if (!first && !rule.nic) {
+    pdebug(kBackend, 3, "%s:Failed to get iSCSI PHBA first instance.\n", rule.caller);
+    return false;
+  }
+  hm_node* pci = child_group(first, "PCI");
+  if (!pci) {
+    pdebug(kBackend, 3, "%s:Failed to get PCI node.\n", rule.caller);
+    return false;
+  }
+  out = {property_node(pci, "BusNumber"), property_node(pci, "DeviceNumber"),
+         rule.nic ? nullptr : property_node(pci, "FunctionNumber"), property_node(controller, "SerialNumber")};
+  if (MatchIndex* index = MatchIndex::active) index->keep(controller, rule.nic, out);
+  return true;
+}
+
 u32 match_function(const MatchRule& rule, u32 index, char out[256], const cntr_attribs* record, u32 status) {
   if (!record) return rule.nic ? 0 : 2;
   if (!get_first_instance(&ROOT, "Stoneweaver")) {
@@ -60,22 +126,12 @@ u32 match_function(const MatchRule& rule, u32 index, char out[256], const cntr_a
          rule.caller, index, bus, device, function, asn);
   u32 result = 0;
   vexo::adapter::for_each_instance(&ROOT, "Stoneweaver", [&](hm_node* controller) {
-    hm_node* first = get_first_instance(controller, "iSCSIPhysicalHBA");
-    if (!first && rule.nic) first = get_first_instance(controller, "NICPhysicalHBA");
-    if (!first && !rule.nic) {
-      pdebug(kBackend, 3, "%s:Failed to get iSCSI PHBA first instance.\n", rule.caller);
-      return false;
-    }
-    hm_node* pci = child_group(first, "PCI");
-    if (!pci) {
-      pdebug(kBackend, 3, "%s:Failed to get PCI node.\n", rule.caller);
-      return false;
-    }
+    MatchNodes nodes;
+    if (!match_nodes(rule, controller, nodes)) return false;
     char bus_prop[256] = {}, dev_prop[256] = {}, fun_prop[256] = {}, serial[256] = {};
-    if (internal_get_property(pci, "BusNumber", bus_prop) != 0 ||
-        internal_get_property(pci, "DeviceNumber", dev_prop) != 0 ||
-        (!rule.nic && internal_get_property(pci, "FunctionNumber", fun_prop) != 0) ||
-        internal_get_property(controller, "SerialNumber", serial) != 0) {
+    if (read_found_property(nodes.bus, bus_prop) != 0 || read_found_property(nodes.device, dev_prop) != 0 ||
+        (!rule.nic && read_found_property(nodes.function, fun_prop) != 0) ||
+        read_found_property(nodes.serial, serial) != 0) {
       pdebug(kBackend, 3,
              rule.nic ? "%s:Failed to get PCI information from NIC PHBA group.\n"
                       : "%s:Failed to get PCI information from iSCSI PHBA group.\n",
@@ -168,6 +224,7 @@ u32 VEXO_get_nic_node_info(u32 function_index, char out[256], const cntr_attribs
 
 u32 VEXO_enumerate_iscsi_functions(void) {
   static constexpr const char* kCaller = "VEXO_enumerate_iscsi_functions";
+  MatchIndex match_index;
   for (i32 i = 1; i <= vexo_glob.iscsi_valid_hba; ++i) {
     const u32 index = static_cast<u32>(i);
     cntr_attribs record;
@@ -179,6 +236,7 @@ u32 VEXO_enumerate_iscsi_functions(void) {
     const u32 match = VEXO_get_iscsi_node_info(index, instance, &record, 0);
     hm_node* controller = place_controller(kCaller, index, match, instance, VEXO_PROTO_ISCSI, record, 0);
     if (!controller) continue;
+    match_index.forget(controller);
     hm_node* group = initialize_iSCSIPhysicalHBA(controller, nullptr, nullptr, nullptr);
     if (!group) {
       pdebug(kBackend, 2, "%s:Failed to initialize iscsi phba.\n", kCaller);
@@ -195,6 +253,7 @@ u32 VEXO_enumerate_iscsi_functions(void) {
 
 u32 VEXO_enumerate_nic_functions(void) {
   static constexpr const char* kCaller = "VEXO_enumerate_nic_functions";
+  MatchIndex match_index;
   for (i32 i = 1; i <= vexo_glob.nic_valid_hba; ++i) {
     const u32 index = static_cast<u32>(i);
     VEXO_enumerate_nic_domain(index);
@@ -205,6 +264,7 @@ u32 VEXO_enumerate_nic_functions(void) {
     const u32 match = VEXO_get_nic_node_info(index, instance, &record, status);
     hm_node* controller = place_controller(kCaller, index, match, instance, VEXO_PROTO_NIC, record, status);
     if (!controller) continue;
+    match_index.forget(controller);
     hm_node* group = initialize_NICPhysicalHBA(controller, nullptr, nullptr, nullptr);
     if (!group) {
       pdebug(kBackend, 2, "%s:Failed to initialize NIC phba.\n", kCaller);

@@ -1,5 +1,6 @@
 // The 1,024 bytes of vital product data of each PCI function, shown as hex
 // text in VPDData0 to VPDData8 (127 bytes a property, 8 in the last).
+#include <array>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -21,16 +22,27 @@ constexpr u32 kChunks = 9;
 
 using VpdBuffer = vexo::adapter::FirmwareBuffer<vpd_payload>;
 
+// The two hex digits of every byte value.
+constexpr auto kHexPairs = [] {
+  constexpr char digits[] = "0123456789abcdef";
+  std::array<char, 512> pairs{};
+  for (int b = 0; b < 256; ++b) {
+    pairs[2 * b] = digits[b >> 4];
+    pairs[2 * b + 1] = digits[b & 15];
+  }
+  return pairs;
+}();
+
 void write_chunks(hm_node* vpd, const vpd_payload& payload) {
   const u8* data = reinterpret_cast<const u8*>(&payload);
+  char name[] = "VPDData0";
   for (u32 k = 0; k < kChunks; ++k) {
     char hex[2 * kChunkBytes + 1];
     size_t used = 0;
-    for (u32 i = k * kChunkBytes; i < (k + 1) * kChunkBytes && i < kVpdDataBytes; ++i)
-      used += static_cast<size_t>(std::snprintf(hex + used, sizeof hex - used, "%02x", data[i]));
+    for (u32 i = k * kChunkBytes; i < (k + 1) * kChunkBytes && i < kVpdDataBytes; ++i, used += 2)
+      std::memcpy(hex + used, &kHexPairs[2 * data[i]], 2);
     hex[used] = 0;
-    char name[16];
-    std::snprintf(name, sizeof name, "VPDData%u", k);
+    name[sizeof name - 2] = static_cast<char>('0' + k);
     set_prop_val(vpd, name, "%s", hex);
   }
 }

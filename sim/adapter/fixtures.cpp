@@ -139,6 +139,7 @@ std::span<const std::string_view> fixture_names() { return kNames; }
 
 bool load_fixture(Simulator& sim, std::string_view name) {
   for (auto register_commands : kAreaCommands) register_commands(sim);
+  Simulator::SyncBatch batch(sim);
   return build(sim, name);
 }
 

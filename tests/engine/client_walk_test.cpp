@@ -194,6 +194,8 @@ TEST_F(Walk, PersistenceRecords) {
   EXPECT_EQ(VEXO_get_persistent_nodes(tags, &count), 11u);
 
   hm_group* x = x3->u.group;
+  char params[6][256] = {};
+  ASSERT_TRUE(vexo::store_persist_params(x, params));
   x->persist_parent = g;
   x->persist_action = act;
   strcpy(x->persist_params[0], "first");

@@ -32,6 +32,7 @@ inline hm_node* new_node(hm_node* parent, const char* name, u32 kind, const char
 inline hm_node* insert(hm_node* n) {
   if (add_node(n, &hierarchy_name_) != 0xFFFFFFFFu) return n;
   if (n->kind == NODE_GROUP && n->u.group && n->u.group->dyninfo) vexo_dfree(n->u.group->dyninfo);
+  if (n->kind == NODE_PROPERTY && n->u.prop) vexo::release_value(n->u.prop);
   if (n->kind != NODE_ACTION && n->u.ptr) vexo_dfree(n->u.ptr);
   vexo_dfree(n->name);
   vexo_dfree(n->description);
@@ -78,13 +79,21 @@ inline hm_node* add_instance(hm_node* parent, const char* name, slice& s, i32 nu
   return n;
 }
 
+// A copy of text (at most 255 characters) that outlives every tree, as the
+// schema's valid-values texts do.
+inline const char* static_text(const char* text) {
+  static std::deque<std::string> texts;
+  return texts.emplace_back(std::string(text).substr(0, 255)).c_str();
+}
+
 inline hm_node* add_property(hm_node* parent, const char* name, const char* val, u32 flags = PROP_WRITABLE,
                              u8 type = VALUE_STRING, i32 min = 0, i32 max = 255, const char* valid = "",
                              hm_prop_handler handler = handle_internal_property) {
   hm_node* n = new_node(parent, name, NODE_PROPERTY);
   hm_prop* p = zeroed<hm_prop>();
-  strncpy(p->val, val, sizeof p->val - 1);
-  strncpy(p->valid_values, valid, sizeof p->valid_values - 1);
+  vexo::init_value(p);
+  vexo::store_value(p, val);
+  p->valid_values = static_text(valid);
   p->flags = flags;
   p->type = type;
   p->min = min;

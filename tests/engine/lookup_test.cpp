@@ -190,3 +190,48 @@ TEST_F(Lookup, ParameterDescriptorsByName) {
 
 }  // namespace
 }  // namespace vexo::test
+
+namespace vexo::test {
+namespace {
+
+// A wide group answers lookups the same way before and after its children are
+// indexed, and while children come and go: the first child in order whose
+// display name and kind match, case ignored.
+TEST_F(Lookup, WideGroupsFindTheFirstMatchInOrderThroughEveryChange) {
+  hm_node* g = add_group(&ROOT, "Wide");
+  for (int i = 0; i < 40; ++i) add_property(g, ("Filler" + std::to_string(i)).c_str(), "");
+  hm_node* prop = add_property(g, "Same", "");
+  hm_node* group = add_group(g, "Same");
+  slice s(64);
+  hm_node* t5 = add_instance(g, "Target", s, 5);
+  struct Expect {
+    const char* name;
+    u32 kind;
+    hm_node** found;
+  };
+  hm_node* none = nullptr;
+  hm_node* t2 = nullptr;
+  hm_node* late = nullptr;
+  auto check = [&](const char* phase, std::initializer_list<Expect> rows) {
+    for (const Expect& e : rows) EXPECT_EQ(internal_get_node(g, e.name, e.kind), *e.found) << phase << ": " << e.name;
+  };
+  check("walked", {{"same", 0, &prop}, {"SAME", NODE_GROUP, &group}, {"target5", NODE_GROUP, &t5},
+                   {"Target", 0, &none}, {"nothing", 0, &none}});
+  check("indexed", {{"same", 0, &prop}, {"SAME", NODE_GROUP, &group}, {"target5", NODE_GROUP, &t5},
+                    {"Target", 0, &none}, {"nothing", 0, &none}});
+  late = add_property(g, "Late", "");
+  t2 = add_instance(g, "Target", s, 2);  // goes in before Target5
+  check("added", {{"late", 0, &late}, {"target2", 0, &t2}, {"target5", 0, &t5}, {"same", 0, &prop}});
+  delete_node(prop);
+  check("removed", {{"same", 0, &group}, {"same", NODE_PROPERTY, &none}, {"late", 0, &late}});
+  hm_node* again = add_property(g, "Same", "");
+  check("readded", {{"same", 0, &group}, {"same", NODE_PROPERTY, &again}});
+  for (int i = 0; i < 200; ++i) add_property(g, ("More" + std::to_string(i)).c_str(), "");
+  hm_node* last = add_property(g, "More199", "");  // a second one: the first stays the answer
+  EXPECT_NE(internal_get_node(g, "more199", 0), last);
+  EXPECT_EQ(internal_get_node(g, "more199", 0), last->prev);
+  delete_node(g);
+}
+
+}  // namespace
+}  // namespace vexo::test

@@ -60,6 +60,22 @@ TEST_F(NodeStore, TableGrowsBy1024) {
   EXPECT_EQ(get_node(1024), nullptr);
 }
 
+// Many growths in a row: the capacity steps by 1024 each time and every tag
+// taken before and after a growth still finds its node.
+TEST_F(NodeStore, ManyGrowthsKeepEveryTagAndStepBy1024) {
+  hm_node* g = add_group(&ROOT, "Bulk");
+  std::vector<hm_node*> nodes;
+  for (int i = 0; i < 5000; ++i) {
+    nodes.push_back(add_property(g, "P", "v"));
+    ASSERT_EQ(hierarchy_name_.capacity % 1024, 0u);
+    ASSERT_LE(hierarchy_name_.capacity, (nodes.back()->tag / 1024 + 1) * 1024) << "grown more than needed";
+  }
+  for (hm_node* n : nodes) ASSERT_EQ(get_node(static_cast<i32>(n->tag)), n);
+  const i32 last = static_cast<i32>(nodes.back()->tag);
+  EXPECT_EQ(delete_node(g), 0u);
+  EXPECT_EQ(get_node(last), nullptr);
+}
+
 TEST_F(NodeStore, InstancesStandTogetherInAscendingOrder) {
   hm_node* g = add_group(&ROOT, "G");
   slice s(8);

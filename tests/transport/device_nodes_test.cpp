@@ -29,17 +29,23 @@ TEST_F(TransportTest, IscsiNodesArePackedInNodeOrder) {
   EXPECT_EQ(sim.open_descriptors(), 0u);
 }
 
-TEST_F(TransportTest, NicFunctionsFromChipInfoWithEsxConfNames) {
-  sim.add_controller({sim::Asic::Sw3, "", 2, 0, 6, -1});
-  // Two PCI devices: bus 0 device 5 with functions 1 and 3, bus 7 device 2 with four functions.
-  const u8 places[6][3] = {{0, 5, 1}, {0, 5, 3}, {7, 2, 0}, {7, 2, 1}, {7, 2, 2}, {7, 2, 4}};
-  for (int i = 0; i < 6; ++i) {
-    sim::Function& f = sim.controllers()[0].functions[static_cast<size_t>(i)];
+// One controller with a NIC function at each (bus, device, function).
+template <size_t N>
+void add_nic_functions(sim::Simulator& sim, const u8 (&places)[N][3]) {
+  sim.add_controller({sim::Asic::Sw3, "", 2, 0, static_cast<int>(N), -1});
+  for (size_t i = 0; i < N; ++i) {
+    sim::Function& f = sim.controllers()[0].functions[i];
     f.bus = places[i][0];
     f.device = places[i][1];
     f.function = places[i][2];
   }
   sim.sync();
+}
+
+TEST_F(TransportTest, NicFunctionsFromChipInfoWithEsxConfNames) {
+  // Two PCI devices: bus 0 device 5 with functions 1 and 3, bus 7 device 2 with four functions.
+  const u8 places[6][3] = {{0, 5, 1}, {0, 5, 3}, {7, 2, 0}, {7, 2, 1}, {7, 2, 2}, {7, 2, 4}};
+  add_nic_functions(sim, places);
   root.write("/etc/vmware/esx.conf",
              "/device/000:05.1/vmkname = \"vmnic17\"\n"
              "/device/000:05.1/vmkname = \"second\"\n"
@@ -61,6 +67,28 @@ TEST_F(TransportTest, NicFunctionsFromChipInfoWithEsxConfNames) {
   std::remove(root.path("/etc/vmware/esx.conf").c_str());
   EXPECT_EQ(os_get_nic_port_instances(vexo_glob.nic_oshandle, kMaxFunctions), 0);
   EXPECT_EQ(sim.open_descriptors(), 0u);
+}
+
+// A function's key matches a line wherever the line holds it, also inside
+// longer runs of digits in front of the bus; a key with other digits in the
+// device or function place is another function's.
+TEST_F(TransportTest, InterfaceNamesMatchTheWholeKeyAnywhereInTheLine) {
+  const u8 places[4][3] = {{7, 2, 4}, {7, 2, 5}, {12, 10, 6}, {1, 2, 3}};
+  add_nic_functions(sim, places);
+  root.write("/etc/vmware/esx.conf",
+             "/device/007:002.4/vmkname = \"wrongdev\"\n"
+             "/device/007:02.40/vmkname = \"wrongfun\"\n"
+             "/device/0007:02.4/vmkname = \"longbus\"\n"
+             "/a/007:02.5/x /device/012:10.6/vmkname = \"second\"\n"
+             "/device/007:02.5/vmkname = \"fifth\"\n"
+             "/device/012:10.6/vmkname = \"later\"\n"
+             "/device/001:02.3/vmkname\n");
+  ASSERT_EQ(os_get_nic_port_instances(vexo_glob.nic_oshandle, kMaxFunctions), 4);
+  EXPECT_STREQ(vexo_glob.ifname[0], "longbus");
+  EXPECT_STREQ(vexo_glob.ifname[1], "fifth");
+  EXPECT_STREQ(vexo_glob.ifname[2], "second") << "the first line holding the key, wherever in it";
+  EXPECT_STREQ(vexo_glob.ifname[3], "");
+  os_put_nic_port_instances(vexo_glob.nic_oshandle, kMaxFunctions);
 }
 
 // A NIC driver whose chip information is whatever the case fills in.

@@ -16,7 +16,7 @@ namespace {
 u32 record_property(hm_node* property, char* buffer, u32 op) {
   RecordingHandlers::calls().push_back({property->name, op, buffer, {}});
   if (op == PROP_OP_GET) std::snprintf(buffer, 256, "%s", property->u.prop->val);
-  if (op == PROP_OP_SET) std::snprintf(property->u.prop->val, sizeof property->u.prop->val, "%s", buffer);
+  if (op == PROP_OP_SET) vexo::store_value(property->u.prop, buffer);
   return 0;
 }
 

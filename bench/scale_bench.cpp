@@ -1,0 +1,251 @@
+// How the library scales, side by side in one run (the ratios are printed by
+// main in engine_bench.cpp):
+// - start-up of the largest host against a naive build of the same nodes
+//   (plain new, std::string, std::vector; the node count and texts read from
+//   the library's own tree), and against a libyang 2 data tree of as many
+//   nodes when that library is installed;
+// - the heap the tree holds per node, from the counting allocator;
+// - the driver requests and the opens of device nodes of one start-up;
+// - lookups of every child by name and insertion of instances, at 10, 100 and
+//   1,000 children of one group.
+#include <benchmark/benchmark.h>
+#include <stdlib.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "bench/bench_root.h"
+#include "engine/hand_tree.h"
+#include "engine/hm.h"
+#include "ground/host_root.h"
+#include "hierarchy/schema.h"
+#include "host/driver.h"
+#include "sim/adapter/firmware.h"
+#include "sim/adapter/fixtures.h"
+#include "transport/backend_hooks.h"
+
+#if defined(VEXO_HAVE_LIBYANG)
+#include <libyang/libyang.h>
+#endif
+
+namespace {
+
+// Counts what the library asks of the drivers, passing everything on.
+class CountingDriver final : public vexo::host::Driver {
+ public:
+  explicit CountingDriver(vexo::host::Driver& inner) : inner_(inner) {}
+  int open(const char* path, int flags) override {
+    ++opens;
+    return inner_.open(path, flags);
+  }
+  int fcntl(int fd, int command, int argument) override { return inner_.fcntl(fd, command, argument); }
+  int ioctl(int fd, unsigned long request, void* argument) override {
+    ++requests;
+    return inner_.ioctl(fd, request, argument);
+  }
+  int close(int fd) override { return inner_.close(fd); }
+  long opens = 0;
+  long requests = 0;
+
+ private:
+  vexo::host::Driver& inner_;
+};
+
+class Largest : public vexo::bench::BenchRoot {
+ public:
+  Largest() : BenchRoot("largest") {}
+};
+
+// One node of the library's tree as plain data: its parent's row and texts.
+struct Row {
+  int parent;
+  std::string name, description, value;
+};
+
+void snapshot(const hm_node* n, int parent, std::vector<Row>& rows) {
+  const int self = static_cast<int>(rows.size());
+  Row row{parent, n->name ? n->name : "", n->description ? n->description : "", ""};
+  if (n->kind == NODE_PROPERTY && n->u.prop) row.value = n->u.prop->val;
+  rows.push_back(std::move(row));
+  if (n->kind != NODE_GROUP || !n->u.group) return;
+  for (const hm_node* c = n->u.group->first_child; c != n; c = c->next) snapshot(c, self, rows);
+}
+
+// The largest host's tree, read once.
+const std::vector<Row>& largest_rows() {
+  static const std::vector<Row> rows = [] {
+    Largest host;
+    if (VEXO_init() != 0) abort();
+    std::vector<Row> r;
+    snapshot(&ROOT, -1, r);
+    VEXO_exit();
+    return r;
+  }();
+  return rows;
+}
+
+void BM_StartLargest(benchmark::State& state) {
+  Largest host;
+  CountingDriver counting(host.sim());
+  vexo::host::set_driver(&counting);
+  long nodes = 0, opens = 0, requests = 0;
+  double bytes = 0;
+  u32 checks = 0;
+  for (auto _ : state) {
+    counting.opens = counting.requests = 0;
+    const u32 checks_before = vexo::transport::rebuild_checks();
+    const size_t held_before = vexo::heap_bytes_held();
+    if (VEXO_init() != 0) abort();
+    state.PauseTiming();
+    bytes = static_cast<double>(vexo::heap_bytes_held() - held_before);
+    std::vector<Row> rows;
+    snapshot(&ROOT, -1, rows);
+    nodes = static_cast<long>(rows.size());
+    opens = counting.opens;
+    requests = counting.requests;
+    checks = vexo::transport::rebuild_checks() - checks_before;
+    VEXO_exit();
+    if (vexo_counter != 0) abort();  // every block of the tree given back
+    host.sim().clear_journal();
+    state.ResumeTiming();
+  }
+  vexo::host::set_driver(&host.sim());
+  state.counters["nodes"] = static_cast<double>(nodes);
+  state.counters["heap_bytes_per_node"] = bytes / static_cast<double>(nodes);
+  state.counters["driver_requests"] = static_cast<double>(requests);
+  state.counters["node_opens"] = static_cast<double>(opens);
+  state.counters["rebuild_checks"] = checks;
+}
+BENCHMARK(BM_StartLargest)->Unit(benchmark::kMillisecond);
+
+struct NaiveNode {
+  std::string name, description, value;
+  NaiveNode* parent = nullptr;
+  std::vector<std::unique_ptr<NaiveNode>> children;
+};
+
+// The same nodes and texts from plain new, std::string and std::vector.
+void BM_NaiveBuildLargest(benchmark::State& state) {
+  const std::vector<Row>& rows = largest_rows();
+  std::vector<NaiveNode*> made(rows.size());
+  for (auto _ : state) {
+    auto root = std::make_unique<NaiveNode>();
+    for (size_t i = 0; i < rows.size(); ++i) {
+      const Row& r = rows[i];
+      NaiveNode* n = root.get();
+      if (r.parent >= 0) {
+        auto child = std::make_unique<NaiveNode>();
+        n = child.get();
+        n->parent = made[static_cast<size_t>(r.parent)];
+        n->parent->children.push_back(std::move(child));
+      }
+      n->name = r.name;
+      n->description = r.description;
+      n->value = r.value;
+      made[i] = n;
+    }
+    benchmark::DoNotOptimize(root.get());
+    state.PauseTiming();
+    root.reset();
+    state.ResumeTiming();
+  }
+  state.counters["nodes"] = static_cast<double>(rows.size());
+}
+BENCHMARK(BM_NaiveBuildLargest)->Unit(benchmark::kMillisecond);
+
+#if defined(VEXO_HAVE_LIBYANG)
+// The same number of data nodes as a libyang data tree: one list entry (with
+// its key) per group and one leaf per other node, values and help as leaves.
+constexpr const char* kYangModule = R"(module scale {
+  namespace "urn:bench:scale"; prefix s;
+  container tree {
+    list node {
+      key "id";
+      leaf id { type uint32; }
+      leaf name { type string; }
+      leaf description { type string; }
+      leaf value { type string; }
+    }
+  }
+})";
+
+void BM_LibyangBuildLargest(benchmark::State& state) {
+  const std::vector<Row>& rows = largest_rows();
+  ly_ctx* ctx = nullptr;
+  lys_module* module = nullptr;
+  if (ly_ctx_new(nullptr, 0, &ctx) != LY_SUCCESS || lys_parse_mem(ctx, kYangModule, LYS_IN_YANG, &module) != LY_SUCCESS)
+    abort();
+  // Four data nodes per entry (list, key, two leaves): as many entries as make
+  // the library's node count.
+  const size_t entries = rows.size() / 4;
+  uint32_t made = 0;
+  for (auto _ : state) {
+    lyd_node* tree = nullptr;
+    if (lyd_new_inner(nullptr, module, "tree", 0, &tree) != LY_SUCCESS) abort();
+    made = 1;
+    for (size_t i = 0; i < entries; ++i) {
+      const Row& r = rows[i];
+      char id[24];
+      std::snprintf(id, sizeof id, "%zu", i);
+      lyd_node* entry = nullptr;
+      if (lyd_new_list(tree, nullptr, "node", 0, &entry, id) != LY_SUCCESS) abort();
+      if (lyd_new_term(entry, nullptr, "name", r.name.c_str(), 0, nullptr) != LY_SUCCESS) abort();
+      if (lyd_new_term(entry, nullptr, "description", r.description.c_str(), 0, nullptr) != LY_SUCCESS) abort();
+      made += 4;
+    }
+    benchmark::DoNotOptimize(tree);
+    state.PauseTiming();
+    lyd_free_all(tree);
+    state.ResumeTiming();
+  }
+  state.counters["nodes"] = made;
+  ly_ctx_destroy(ctx);
+}
+BENCHMARK(BM_LibyangBuildLargest)->Unit(benchmark::kMillisecond);
+#endif
+
+using EmptyHost = vexo::bench::StartedRoot;
+
+// Resolves every one of k children of a group by name: per lookup, the time
+// stays flat when lookups do not grow with the group.
+void BM_LookupEveryChild(benchmark::State& state) {
+  EmptyHost host;
+  const int k = static_cast<int>(state.range(0));
+  hm_node* group = vexo::test::add_group(&ROOT, "Wide");
+  std::vector<std::string> names;
+  for (int i = 0; i < k; ++i) {
+    names.push_back("Property" + std::to_string(i));
+    vexo::test::add_property(group, names.back().c_str(), "");
+  }
+  for (auto _ : state) {
+    for (const std::string& name : names) benchmark::DoNotOptimize(internal_get_node(group, name.c_str(), 0));
+  }
+  state.SetItemsProcessed(state.iterations() * k);
+  delete_node(group);
+}
+BENCHMARK(BM_LookupEveryChild)->Arg(10)->Arg(100)->Arg(1000);
+
+// An instance kind of 1,024 slots under ROOT, built by the one builder.
+constexpr vexo::schema::Child kWideChildren[] = {
+    vexo::schema::Prop{"Value", PROP_READONLY, VALUE_STRING, 0, 255, "", "", vexo::schema::kInternal, "A value."}};
+const vexo::schema::Kind kWide{"initialize_Wide", "Wide", "Many instances.", 1024, nullptr, "", nullptr,
+                               kWideChildren};
+
+// Builds k instances of one kind under one parent and deletes them: per
+// instance, the time stays flat when insertion does not grow with the group.
+void BM_InsertInstances(benchmark::State& state) {
+  EmptyHost host;
+  const int k = static_cast<int>(state.range(0));
+  std::vector<hm_node*> made(static_cast<size_t>(k));
+  for (auto _ : state) {
+    for (int i = 0; i < k; ++i) made[static_cast<size_t>(i)] = vexo::schema::build(kWide, &ROOT, nullptr, nullptr, nullptr);
+    for (int i = k - 1; i >= 0; --i) delete_node(made[static_cast<size_t>(i)]);
+  }
+  state.SetItemsProcessed(state.iterations() * k);
+}
+BENCHMARK(BM_InsertInstances)->Arg(10)->Arg(100)->Arg(1000);
+
+}  // namespace
