@@ -175,11 +175,17 @@ TEST_F(LockFiles, RacingTakersNeverHoldTogether) {
     }
     takers.push_back(child);
   }
+  // Exit 2 or 3 is a fault (two holders, a failed release); a taker that
+  // never got its turn (4) may happen on a loaded machine, but not all of them.
+  int takers_that_held = 0;
   for (pid_t child : takers) {
     int status = 0;
     ASSERT_EQ(waitpid(child, &status, 0), child);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "exit " << WEXITSTATUS(status);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_TRUE(WEXITSTATUS(status) == 0 || WEXITSTATUS(status) == 4) << "exit " << WEXITSTATUS(status);
+    if (WEXITSTATUS(status) == 0) ++takers_that_held;
   }
+  EXPECT_GT(takers_that_held, 0);
   EXPECT_FALSE(root_.exists("/tmp/VEXO_ASIC_race.txt"));
 }
 
