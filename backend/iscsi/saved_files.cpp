@@ -94,6 +94,27 @@ u32 set_field(SavedKind kind, const char* property, const char* value,
   });
 }
 
+void free_handle(hm_node* group) {
+  if (!group || group->kind != NODE_GROUP || !group->u.group->handle) return;
+  vexo_dfree(group->u.group->handle);
+  group->u.group->handle = nullptr;
+}
+
+// A Target goes with its sessions, connections and LUNs: their node_handle
+// records go first (the engine never frees them).
+void delete_target(hm_node* target) {
+  for_each_instance(target, "Session", [](hm_node* session) {
+    free_handle(get_first_instance(session, "Connection"));
+    free_handle(session);
+    return true;
+  });
+  for_each_instance(target, "LUN", [](hm_node* lun) {
+    free_handle(lun);
+    return true;
+  });
+  delete_node(target);
+}
+
 bool key_fields_match(const std::vector<std::string>& fields, const std::string& key) {
   const std::vector<std::string> want = split_fields(key);
   if (fields.size() < want.size()) return false;
@@ -344,7 +365,7 @@ u32 VEXO_sync_targets_with_file(hm_node* lhba) {
     return true;
   });
   if (result) return result;
-  for (hm_node* target : gone_targets) delete_node(target);
+  for (hm_node* target : gone_targets) delete_target(target);
   return 0;
 }
 

@@ -16,6 +16,7 @@ namespace vexo::test {
 
 void IscsiBackendTest::SetUp() {
   std::filesystem::create_directories(root.path("/scratch/Quorix"));
+  count_before_start = vexo_counter;
   start(fixture());
   for (int k = 0; k < 2; ++k)
     if (!get_first_instance(function(k), "LogicalHBA")) initialize_LogicalHBA(function(k), nullptr, nullptr, nullptr);

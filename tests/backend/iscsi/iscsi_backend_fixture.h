@@ -33,6 +33,8 @@ class IscsiBackendTest : public AdapterTest {
   vexo::sim::IscsiFunctionState& fw_iscsi(size_t position = 0) { return vexo::sim::iscsi_state(controller(), position); }
 
   u32 last_code() const { return status().first; }
+  // Live allocations of the counting allocator before the library started.
+  i32 count_before_start = 0;
   static std::string saved(const std::string& file);  // content of /scratch/Quorix/<file>
   mode_t mode_of(const std::string& file) const;
 };

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "backend/adapter/node_handle.h"
 #include "backend/adapter/prop_util.h"
 #include "backend/iscsi/saved_files.h"
 #include "hierarchy/iscsi/builders.h"
@@ -257,9 +258,14 @@ TEST_F(SavedFiles, TargetsWithoutALineArePruned) {
   });
   EXPECT_EQ(names, std::vector<std::string>{"iqn.kept"});
   EXPECT_EQ(portals, std::vector<std::string>{"10.0.0.1"});
+  // A session of the target carries a node_handle: it goes with the target.
+  hm_node* session = add_session(kept, "0001", "iqn.vd", "Open", "10.0.0.1", "3260");
+  session->u.group->handle = reinterpret_cast<node_handle*>(vexo_dmalloc(sizeof(node_handle)));
   write("savetgt.txt", "");
   ASSERT_EQ(VEXO_sync_targets_with_file(lhba()), 0u);
   EXPECT_EQ(get_first_instance(lhba(), "Target"), nullptr);
+  VEXO_exit();
+  EXPECT_EQ(vexo_counter, count_before_start) << "the session's node_handle went with its target";
 }
 
 // The target file through the library's own add and removal.
