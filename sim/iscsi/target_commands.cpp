@@ -53,15 +53,26 @@ SessionEto* eto_of(IscsiNetwork& n, u32 handle) {
   return nullptr;
 }
 
+bool same_key(const target_params& a, const target_params& b) {
+  return strncasecmp(a.target_name, b.target_name, sizeof a.target_name) == 0 &&
+         std::memcmp(a.address, b.address, 16) == 0 && a.port == b.port && a.isid_qualifier == b.isid_qualifier &&
+         strncasecmp(a.initiator_name, b.initiator_name, sizeof a.initiator_name) == 0;
+}
+
 void add_persistent_target(Command& c) {
   auto* r = record_of<target_params>(c);
   if (!r) return;
   IscsiFunctionState& s = iscsi_state(c);
-  if (s.persistent_count >= kSimPersistentTargets) {
+  // An entry is keyed by target name, address, port, qualifier and initiator
+  // name: the same key again replaces it.
+  u32 at = 0;
+  while (at < s.persistent_count && at < kSimPersistentTargets && !same_key(s.persistent[at], *r)) ++at;
+  if (at >= kSimPersistentTargets) {
     c.status = kMalformed;
     return;
   }
-  std::memcpy(&s.persistent[s.persistent_count++], r, sizeof(target_params));
+  std::memcpy(&s.persistent[at], r, sizeof(target_params));
+  if (at == s.persistent_count) ++s.persistent_count;
   if (!iscsi_network(c).auto_login) return;
   target_params entry = *r;
   log_in(c, entry);  // a failed login leaves the entry waiting

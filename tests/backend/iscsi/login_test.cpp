@@ -168,8 +168,10 @@ TEST_F(Login, SuccessLeavesAPersistentSessionWithItsConnection) {
   EXPECT_EQ(get(kTarget0 + "/Session1/ISID"), "40000137002a");
   const std::string lines = saved("savetgt.txt");
   EXPECT_NE(lines.find(std::string(kVault) + "," + kVaultAddress + ",3260,42,"), std::string::npos) << lines;
-  EXPECT_EQ(act(kTarget0 + "/Login", {nullptr, nullptr, nullptr, "42"}), 1u);
-  EXPECT_EQ(last_code(), 71u) << "the qualifier is taken now";
+  ASSERT_EQ(act(kTarget0 + "/Login", {nullptr, nullptr, nullptr, "42"}), 0u) << "the session that stands";
+  EXPECT_TRUE(exists(kTarget0 + "/Session1"));
+  EXPECT_FALSE(exists(kTarget0 + "/Session2"));
+  EXPECT_EQ(fw_iscsi().session_count, 2u);
 }
 
 TEST_F(Login, AFailedTimeOutKeepsItsNoticeAndTheRestOfTheLogin) {
