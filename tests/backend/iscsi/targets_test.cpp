@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "backend/iscsi/iscsi_backend_fixture.h"
 #include "backend/iscsi/target_nodes.h"
@@ -47,6 +48,62 @@ TEST_F(Targets, AddTargetMakesTheStaticTargetItsPortalAndTheFirmwaresSession) {
   const std::string lines = saved("savetgt.txt");
   EXPECT_NE(lines.find(std::string(",") + kDisk + "," + kDiskAddress + ",3260,,"), std::string::npos) << lines;
   EXPECT_NE(lines.find(std::string(",") + kDisk + "," + kDiskAddress + ",3260,0,"), std::string::npos) << lines;
+}
+
+TEST_F(Targets, RefusedTargetsAndPortals) {
+  ASSERT_EQ(act(kLhba + "/AddTarget", {kDisk, kDiskAddress}), 0u) << status().second;
+  struct Case {
+    const char* what;
+    std::string action;
+    std::vector<const char*> params;
+    u32 code;
+  };
+  const Case cases[] = {
+      {"the same name again", kLhba + "/AddTarget", {"IQN.2026-01.NET.SIM:DISK0", "192.168.10.30"}, 21},
+      {"IPv6 on sw3", kLhba + "/AddTarget", {"iqn.2026-01.net.sim:six", "fe80::1"}, 330},
+      {"a comma in the name", kLhba + "/AddTarget", {"iqn.2026-01.net.sim:a,b", "192.168.10.30"}, 6},
+      {"a line feed in the name", kLhba + "/AddTarget", {"iqn.2026-01.net.sim:a\nb", "192.168.10.30"}, 6},
+      {"the same portal again", kTarget0 + "/AddTargetPortal", {kDiskAddress, "3260"}, 214},
+      {"the same portal in hex", kTarget0 + "/AddTargetPortal", {kDiskAddress, "0xCBC"}, 214},
+      {"IPv6 portal on sw3", kTarget0 + "/AddTargetPortal", {"fe80::1"}, 330},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string before = saved("savetgt.txt");
+    u32 r = 0;
+    if (c.params.size() == 1) r = act(c.action, {c.params[0]});
+    if (c.params.size() == 2) r = act(c.action, {c.params[0], c.params[1]});
+    EXPECT_EQ(r, 1u);
+    EXPECT_EQ(last_code(), c.code) << status().second;
+    EXPECT_EQ(saved("savetgt.txt"), before);
+  }
+  EXPECT_FALSE(exists(kLhba + "/Target1"));
+  EXPECT_FALSE(exists(kTarget0 + "/TargetPortal1"));
+}
+
+TEST_F(Targets, APortIsKeptAndSavedAsOneDecimalNumber) {
+  ASSERT_EQ(act(kLhba + "/AddTarget", {kDisk, kDiskAddress, "0x1000"}), 0u) << status().second;
+  EXPECT_EQ(get(kTarget0 + "/TargetPortal0/TargetPortNumber"), "4096");
+  ASSERT_EQ(act(kTarget0 + "/AddTargetPortal", {"192.168.10.31", "03260"}), 0u) << status().second;
+  EXPECT_EQ(get(kTarget0 + "/TargetPortal1/TargetPortNumber"), "3260");
+  const std::string lines = saved("savetgt.txt");
+  EXPECT_NE(lines.find(std::string(kDisk) + "," + kDiskAddress + ",4096,,"), std::string::npos) << lines;
+  EXPECT_NE(lines.find(std::string(kDisk) + ",192.168.10.31,3260,,"), std::string::npos) << lines;
+  ASSERT_EQ(act(kTarget0 + "/DeleteTargetPortal", {"1"}), 0u) << status().second;
+  EXPECT_EQ(saved("savetgt.txt").find("192.168.10.31"), std::string::npos) << "the delete finds its line";
+}
+
+TEST_F(Targets, Sw3RefusesATargetPast127) {
+  for (int k = 0; k < 128; ++k) ASSERT_NE(add_target("iqn.2026-01.net.sim:t" + std::to_string(k)), nullptr);
+  EXPECT_EQ(act(kLhba + "/AddTarget", {kDisk, kDiskAddress}), 1u);
+  EXPECT_EQ(last_code(), 175u);
+}
+
+TEST_F(Targets, AFailingPersistentEntryKeepsTheTargetItsPortalAndItsLine) {
+  sim->fail_command(6, 27, 1, 0);
+  EXPECT_EQ(act(kLhba + "/AddTarget", {kDisk, kDiskAddress}), 1u);
+  EXPECT_TRUE(exists(kTarget0 + "/TargetPortal0"));
+  EXPECT_NE(saved("savetgt.txt").find(std::string(kDisk) + "," + kDiskAddress + ",3260,,"), std::string::npos);
 }
 
 }  // namespace
