@@ -54,13 +54,15 @@ u32 read_target(const vexo::adapter::CommandAddress& a, u32 id, std::vector<u8>&
     pdebug(kBackend, 3, "%s failure\n", "get_all_targets");
     return 1;
   }
-  vexo::adapter::FirmwareBuffer<u8> buffer(size);
+  // A length shorter than the record's fixed part still gets room for it.
+  const u16 room = size < tr::kSizeQueryBytes ? static_cast<u16>(tr::kSizeQueryBytes) : size;
+  vexo::adapter::FirmwareBuffer<u8> buffer(room);
   if (!buffer) return vexo::fail(vexo::Status::MemoryAllocationFailed);
   std::memcpy(buffer.get(), &id, sizeof id);
-  const vexo::adapter::CommandResult r = send(a, ioctl_get_a_target, buffer.get(), size);
+  const vexo::adapter::CommandResult r = send(a, ioctl_get_a_target, buffer.get(), room);
   if (r.rebuilt) return 1;
   if (r.status != 0) return vexo::fail(vexo::Status::TargetReadFailed);
-  record.assign(buffer.get(), buffer.get() + size);
+  record.assign(buffer.get(), buffer.get() + room);
   return 0;
 }
 

@@ -15,6 +15,7 @@
 #include "backend/iscsi/saved_files.h"
 #include "backend/iscsi/sessions.h"
 #include "backend/iscsi/target_nodes.h"
+#include "backend/iscsi/target_params.h"
 #include "engine/status_catalogue.h"
 #include "hierarchy/iscsi/builders.h"
 
@@ -45,14 +46,16 @@ u32 asic_of(hm_node* lhba) {
 
 bool older_asic(u32 type) { return type == SW_TYPE_SW2 || type == SW_TYPE_SW3; }
 
-// The address as typed, IPv6 in its normalised form; false for a text longer
-// than any address (it would be cut into another one).
+// The address as typed, IPv6 in its normalised form; false for a text that
+// is no address, also one longer than any address (cut to its field it
+// would name another one).
 bool normalise_address(const char* typed, char (&out)[256]) {
   const size_t length = strnlen(typed, sizeof out);
   if (length > kIpv6TextMax) return false;
   std::snprintf(out, sizeof out, "%s", typed);
   if (vexo::iscsi::is_ipv6_text(out)) validateIPv6Address(out);
-  return true;
+  target_params probe{};
+  return vexo::iscsi::fill_target_address(probe, out, "3260") == 0;
 }
 
 bool initiator_name(hm_node* lhba, std::string& name) {

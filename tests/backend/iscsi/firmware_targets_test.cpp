@@ -80,6 +80,13 @@ TEST_F(FirmwareTargets, CountsBeyondTheRecordAreNotRead) {
   EXPECT_FALSE(exists(kTarget0 + "/TargetPortal2"));
 }
 
+TEST_F(FirmwareTargets, AShortRecordLengthStillGetsTheRecordsRoom) {
+  entries_only();
+  sim->on(6, 32, [](vexo::sim::Command& c) { c.actual_length = 2; });  // and nothing written
+  EXPECT_EQ(load(0), 0u) << status().second;
+  EXPECT_FALSE(exists(kTarget0)) << "a record without name names no target";
+}
+
 TEST_F(FirmwareTargets, DiscoveredNamesMustBeIscsiNames) {
   network().remote[0].discovered = true;
   network().remote[1].discovered = true;

@@ -66,6 +66,8 @@ TEST_F(Targets, RefusedTargetsAndPortals) {
       {"the same portal again", kTarget0 + "/AddTargetPortal", {kDiskAddress, "3260"}, 214},
       {"the same portal in hex", kTarget0 + "/AddTargetPortal", {kDiskAddress, "0xCBC"}, 214},
       {"IPv6 portal on sw3", kTarget0 + "/AddTargetPortal", {"fe80::1"}, 330},
+      {"an address past its field", kTarget0 + "/AddTargetPortal", {"192.168.10.2000"}, 6},
+      {"no address at all", kLhba + "/AddTarget", {"iqn.2026-01.net.sim:bad", "192.168.10.300"}, 6},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
