@@ -18,6 +18,7 @@
 #include "backend/iscsi/firmware_targets.h"
 #include "backend/iscsi/sessions.h"
 #include "engine/hm.h"
+#include "fuzz/input_pieces.h"
 #include "ground/host_root.h"
 #include "sim/adapter/firmware.h"
 #include "sim/simulator.h"
@@ -71,16 +72,9 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  if (size < 4) return 0;
-  size_t a = (data[0] | data[1] << 8), b = (data[2] | data[3] << 8);
-  data += 4;
-  size -= 4;
-  a = size ? a % (size + 1) : 0;
-  b = size ? b % (size + 1) : 0;
-  if (a > b) std::swap(a, b);
-  pieces[0].assign(data, data + a);
-  pieces[1].assign(data + a, data + b);
-  pieces[2].assign(data + b, data + size);
+  vexo::fuzz::Pieces cut;
+  if (!vexo::fuzz::cut_in_three(data, size, cut)) return 0;
+  for (int k = 0; k < 3; ++k) pieces[k].assign(cut.part[k].begin(), cut.part[k].end());
   if (VEXO_init() != 0) abort();
   hm_node* controller = get_first_instance(&ROOT, "Stoneweaver");
   hm_node* function = get_first_instance(controller, "iSCSIPhysicalHBA");
