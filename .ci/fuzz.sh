@@ -22,6 +22,7 @@ targets=(
   "saved_files_fuzz 8192 fuzz/corpus-saved_files"
   "dcbx_fuzz 2100 -len_control=0"
   "host_files_fuzz 8192"
+  "iscsi_answers_fuzz 4096"
 )
 mkdir -p "$build/ufi_seed_images"
 "$build/ufi_seeds" "$build/ufi_seed_images"
