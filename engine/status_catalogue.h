@@ -172,7 +172,6 @@
   X(DcbxOuiInvalid,              6, "OUI: Invalid Value.") \
   X(PortParamOutOfRange,         7, "%s: Value out of range. Valid range is from %d to %d.") \
   X(AppTlvMaxReached,          158, "Failed to add ApplicationTLV. Max ApplicationTLV's are reached.") \
-  X(AppTlvInvalidInstance,      20, "Invalid instance number. Please use valid instance number.") \
   X(PgBandwidthExceeded,        51, "Cannot set bandwidth as total bandwidth exceeds 100 percent.") \
   X(QcnNotSupported,           326, "Configuring QCN parameters are not supported on this adapter.") \
   X(DcbxModeGetFailed,         103, "Cannot get DCBX mode. Application internal error occurred. Please check vexo2d.log file for more information.") \
