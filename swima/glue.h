@@ -24,6 +24,8 @@ uint32_t child_group(uint32_t parent, const char* name, uint32_t* tag);
 uint32_t GetVexoPropertyVal(uint32_t group, const char* property, Value& value);
 uint32_t GetVexoVal(uint32_t parent, const char* group, const char* property, Value& value);
 uint32_t SetVexoPropertyVal(uint32_t parent, const char* group, const char* property, const char* text);
+// A property of the group itself.
+uint32_t set_group_property(uint32_t group, const char* property, const char* text);
 // Tags of every instance of kind under group, in the engine's order. The list
 // grows with the instances: a kind has at most 1,024 slots under one group.
 uint32_t Vexo_Get_Child_Tags(uint32_t group, const char* kind, Tags& tags);
@@ -44,6 +46,9 @@ int32_t instance_number(uint32_t tag);
 class ActionParams {
  public:
   ActionParams() { clear(); }
+  ~ActionParams();  // wiped: a block may hold CHAP secrets
+  ActionParams(const ActionParams&) = delete;
+  ActionParams& operator=(const ActionParams&) = delete;
   void clear();
   void set(int slot, std::string_view text);
   char (*slots())[VEXO_VALUE_LEN] { return slots_; }

@@ -32,9 +32,10 @@ constexpr std::array<SavedFile, 3> kSavedFiles = {{
 constexpr std::array<const char*, 3> kKeyWords = {"Stoneweaver", "iSCSIPhysicalHBA", "LogicalHBA"};
 
 // Files that hold CHAP secrets, and their temporary copies: owner only.
-constexpr std::array<const char*, 6> kSecretFiles = {
+constexpr std::array<const char*, 7> kSecretFiles = {
     "/scratch/Quorix/savetgt.txt",  "/scratch/Quorix/savestp.txt",  "/scratch/Quorix/intr_logopts.txt",
     "/scratch/Quorix/temp_tgt.txt", "/scratch/Quorix/temp_stp.txt", "/scratch/Quorix/temp_logopts.txt",
+    "/scratch/Quorix/ima_chap_defaults.txt",  // the IMA plugin's default CHAP settings
 };
 
 void prepare_folder(const char* fixed) {
