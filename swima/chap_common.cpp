@@ -25,11 +25,7 @@ bool session_to_portal(uint32_t portal, const Tags& sessions, uint32_t* group) {
   if (GetVexoPropertyVal(portal, "TargetIPAddress", ip) != 0 || GetVexoPropertyVal(portal, "TargetPortNumber", port))
     return false;
   for (uint32_t session : sessions) {
-    Value destination, destination_port;
-    if (GetVexoVal(session, "Connection0", "DestinationIPAddress", destination) != 0 ||
-        GetVexoVal(session, "Connection0", "DestinationPortNumber", destination_port) != 0)
-      continue;
-    if (std::strcmp(destination, ip) != 0 || std::strcmp(destination_port, port) != 0) continue;
+    if (!session_runs_to(session, ip, port)) continue;
     uint32_t options = 0;
     if (child_group(session, "SessionLoginOptions", &options) == 0 &&
         child_group(options, "Authentication", group) == 0)

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "host/safe_file.h"
+#include "swima/plugin.h"
 
 namespace vexo::ima {
 namespace {
@@ -54,7 +55,10 @@ bool ChapDefaults::load() {
   }
   bool ok = one_way_.secret != mutual_.secret;
   for (const Key& key : keys) ok = ok && !key.value->empty() && key.value->size() <= kMaxValue;
-  if (!ok) wipe();
+  if (!ok) {
+    wipe();
+    ppdebug("no default CHAP settings configured\n");
+  }
   return ok;
 }
 

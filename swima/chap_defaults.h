@@ -31,8 +31,9 @@ class ChapDefaults {
   ChapDefaults& operator=(const ChapDefaults&) = delete;
   ~ChapDefaults();  // the secrets are wiped
 
-  // Reads the settings; false (and nothing kept) when the file is missing or
-  // unreadable, a value is missing or empty, or the two secrets are equal.
+  // Reads the settings; false (and nothing kept, a line in the plugin log)
+  // when the file is missing or unreadable, a value is missing or empty, or
+  // the two secrets are equal.
   bool load();
   const ChapPair& one_way() const { return one_way_; }
   const ChapPair& mutual() const { return mutual_; }

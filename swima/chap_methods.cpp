@@ -74,10 +74,7 @@ IMA_STATUS set_methods(const IMA_OID& oid, uint32_t mask, IMA_UINT count, const 
   ActionParams params;
   if (auth.is(kNone)) {
     ChapDefaults defaults;
-    if (!defaults.load()) {
-      ppdebug("no default CHAP settings configured\n");
-      return IMA_ERROR_INVALID_PARAMETER;
-    }
+    if (!defaults.load()) return IMA_ERROR_INVALID_PARAMETER;
     params.set(0, kOneWay);
     params.set(3, defaults.one_way().name);
     params.set(4, defaults.one_way().secret);
@@ -151,10 +148,7 @@ IMA_STATUS IMA_SetMutualLocalAuth(IMA_OID oid, IMA_AUTHMETHOD method, IMA_BOOL e
     // Each direction has its own default: one secret for both is refused by
     // the CHAP configuration, and would let either side answer for the other.
     ChapDefaults defaults;
-    if (!defaults.load()) {
-      ppdebug("no default CHAP settings configured\n");
-      return IMA_ERROR_INVALID_PARAMETER;
-    }
+    if (!defaults.load()) return IMA_ERROR_INVALID_PARAMETER;
     params.set(0, kMutual);
     params.set(1, defaults.mutual().name);
     params.set(2, defaults.mutual().secret);

@@ -73,6 +73,22 @@ IMA_STATUS add_mutual(const IMA_OID& oid, uint32_t mask, IMA_AUTHMETHOD method, 
   return ErrorCheck(configure_chap(auth.group, params));
 }
 
+// The start of the calls that set a pair of one target or discovery address:
+// the checks, then DeleteCHAP for an enable other than 1. True when the call
+// goes on with auth and c; otherwise result is the call's result.
+bool start_local_set(const IMA_OID& oid, IMA_AUTHMETHOD method, const IMA_INITIATOR_AUTHPARMS* parms, IMA_BOOL enable,
+                     Authentication& auth, Credentials& c, IMA_STATUS& result) {
+  result = IMA_ERROR_INVALID_PARAMETER;
+  if (!parms || method != kMethodChap) return false;
+  if ((result = open_authentication(oid, kChapLocalIds, auth)) != IMA_STATUS_SUCCESS) return false;
+  if (enable != 1) {
+    result = ErrorCheck(delete_chap(auth.group));
+    return false;
+  }
+  result = IMA_ERROR_INVALID_PARAMETER;
+  return credentials_of(*parms, c);
+}
+
 void clear_parms(IMA_INITIATOR_AUTHPARMS* parms) { std::memset(parms, 0, sizeof *parms); }
 
 // name and secret of a group into a record; their lengths.
@@ -118,12 +134,11 @@ IMA_STATUS IMA_SetInitiatorAuthParms(IMA_OID oid, IMA_AUTHMETHOD method, const I
 IMA_STATUS IMA_SetInitiatorLocalAuthParms(IMA_OID oid, IMA_AUTHMETHOD method, const IMA_INITIATOR_AUTHPARMS* parms,
                                           IMA_BOOL enable) {
   using namespace vexo::ima;
-  if (!parms || method != kMethodChap) return IMA_ERROR_INVALID_PARAMETER;
   Authentication auth;
-  if (IMA_STATUS s = open_authentication(oid, kChapLocalIds, auth); s != IMA_STATUS_SUCCESS) return s;
-  if (enable != 1) return ErrorCheck(delete_chap(auth.group));
   Credentials c;
-  if (!credentials_of(*parms, c) || !secret_length_ok(c.secret)) return IMA_ERROR_INVALID_PARAMETER;
+  IMA_STATUS result = 0;
+  if (!start_local_set(oid, method, parms, enable, auth, c, result)) return result;
+  if (!secret_length_ok(c.secret)) return IMA_ERROR_INVALID_PARAMETER;
   return configure_one_way(auth, c, nullptr, false);
 }
 
@@ -150,12 +165,10 @@ IMA_STATUS IMA_VMW_SetMutualAuthParms(IMA_OID oid, IMA_AUTHMETHOD method, const 
 IMA_STATUS IMA_SetMutualLocalAuthParms(IMA_OID oid, IMA_AUTHMETHOD method, const IMA_INITIATOR_AUTHPARMS* parms,
                                        IMA_BOOL enable) {
   using namespace vexo::ima;
-  if (!parms || method != kMethodChap) return IMA_ERROR_INVALID_PARAMETER;
   Authentication auth;
-  if (IMA_STATUS s = open_authentication(oid, kChapLocalIds, auth); s != IMA_STATUS_SUCCESS) return s;
-  if (enable != 1) return ErrorCheck(delete_chap(auth.group));
   Credentials c;
-  if (!credentials_of(*parms, c)) return IMA_ERROR_INVALID_PARAMETER;
+  IMA_STATUS result = 0;
+  if (!start_local_set(oid, method, parms, enable, auth, c, result)) return result;
   ActionParams params;
   params.set(0, kMutual);
   params.set(1, c.name);
@@ -170,10 +183,7 @@ IMA_STATUS IMA_SetMutualLocalAuthParms(IMA_OID oid, IMA_AUTHMETHOD method, const
     explicit_bzero(secret, sizeof secret);
   } else {
     ChapDefaults defaults;
-    if (!defaults.load()) {
-      ppdebug("no default CHAP settings configured\n");
-      return IMA_ERROR_INVALID_PARAMETER;
-    }
+    if (!defaults.load()) return IMA_ERROR_INVALID_PARAMETER;
     params.set(3, defaults.one_way().name);
     params.set(4, defaults.one_way().secret);
     params.set(5, "Required");

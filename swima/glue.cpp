@@ -87,6 +87,14 @@ bool portal_at(uint32_t portal, const char* address_property, const char* port_p
   return strcasecmp(ip, address.c_str()) == 0 && port == number;
 }
 
+bool session_runs_to(uint32_t session, const char* address, const char* port) {
+  Value destination, destination_port;
+  if (GetVexoVal(session, "Connection0", "DestinationIPAddress", destination) != 0 ||
+      GetVexoVal(session, "Connection0", "DestinationPortNumber", destination_port) != 0)
+    return false;
+  return std::strcmp(destination, address) == 0 && std::strcmp(destination_port, port) == 0;
+}
+
 int32_t instance_number(uint32_t tag) {
   char name[VEXO_VALUE_LEN] = {};
   if (VEXO_get_node_name(tag, name, NODE_GROUP) != 0) return -1;

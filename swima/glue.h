@@ -37,6 +37,10 @@ uint32_t Vexo_Get_TargetPortal_Tags(const Tags& targets, Tags& portal_tags);
 bool portal_at(uint32_t portal, const char* address_property, const char* port_property, const std::string& address,
                const std::string& port);
 
+// Whether the session's Connection0 runs to this address and port (compared
+// exactly).
+bool session_runs_to(uint32_t session, const char* address, const char* port);
+
 // The instance number at the end of a node's display name ("Target12" -> 12);
 // -1 when the name cannot be had or ends in no digit.
 int32_t instance_number(uint32_t tag);

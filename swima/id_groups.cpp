@@ -92,6 +92,15 @@ uint32_t owning_initiator(const IMA_OID& oid, uint32_t* lhba) {
   }
 }
 
+uint32_t targets_of(const IMA_OID& oid, Tags& targets) {
+  targets.clear();
+  if (oid.objectType == IMA_OBJECT_TYPE_LHBA) return Vexo_Get_Child_Tags(oid_tag(oid), "Target", targets);
+  uint32_t target = 0;
+  if (uint32_t r = Get_Target_tag(oid_tag(oid), &target); r != 0) return r;
+  targets.push_back(target);
+  return 0;
+}
+
 uint32_t network_of(const IMA_OID& oid, uint32_t* network) {
   const uint32_t tag = oid_tag(oid);
   switch (oid.objectType) {

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 
+#include "swima/glue.h"
 #include "swima/ima_types.h"
 
 namespace vexo::ima {
@@ -29,6 +30,9 @@ uint32_t authentication_of(const IMA_OID& oid, uint32_t* group);
 // The LogicalHBA an LHBA, target, static discovery target or discovery
 // address belongs to.
 uint32_t owning_initiator(const IMA_OID& oid, uint32_t* lhba);
+// The Targets an LHBA id (all of the initiator's) or a target id (the
+// portal's own) names.
+uint32_t targets_of(const IMA_OID& oid, Tags& targets);
 // The Network group of a PHBA or LNP (its child), a PNP or a network portal
 // (their parent), or an LHBA (its function's child).
 uint32_t network_of(const IMA_OID& oid, uint32_t* network);

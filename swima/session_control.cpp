@@ -3,6 +3,7 @@
 #include <string>
 
 #include "swima/glue.h"
+#include "swima/id_groups.h"
 #include "swima/ima_entry_points.h"
 #include "swima/object_ids.h"
 #include "swima/plugin.h"
@@ -37,59 +38,41 @@ IMA_STATUS IMA_VMW_AddSession(IMA_OID oid) {
   using namespace vexo::ima;
   if (IMA_STATUS s = check_oid(oid, kLhba | kTarget | kSession); s != IMA_STATUS_SUCCESS) return s;
   const uint32_t tag = oid_tag(oid);
-  switch (oid.objectType) {
-    case IMA_OBJECT_TYPE_LHBA: {
-      Tags targets;
-      if (uint32_t r = Vexo_Get_Child_Tags(tag, "Target", targets); r != 0) return ErrorCheck(r);
-      for (uint32_t target : targets)
-        if (IMA_STATUS s = IMA_check_session_status(target); s != IMA_STATUS_SUCCESS) return s;
-      return IMA_STATUS_SUCCESS;
-    }
-    case IMA_OBJECT_TYPE_TARGET: {
-      uint32_t target = 0;
-      if (uint32_t r = Get_Target_tag(tag, &target); r != 0) return ErrorCheck(r);
-      return IMA_check_session_status(target);
-    }
-    default: {
-      uint32_t target = 0;
-      Value address, port;
-      if (uint32_t r = GetVexoVal(tag, "Connection0", "DestinationIPAddress", address); r != 0) return ErrorCheck(r);
-      if (uint32_t r = GetVexoVal(tag, "Connection0", "DestinationPortNumber", port); r != 0) return ErrorCheck(r);
-      if (uint32_t r = VEXO_get_parent_tag(tag, &target); r != 0) return ErrorCheck(r);
-      ActionParams params;
-      params.set(0, address);
-      params.set(1, port);
-      return ErrorCheck(run_action(target, "Login", params));
-    }
+  if (oid.objectType == IMA_OBJECT_TYPE_SESSION) {
+    uint32_t target = 0;
+    Value address, port;
+    if (uint32_t r = GetVexoVal(tag, "Connection0", "DestinationIPAddress", address); r != 0) return ErrorCheck(r);
+    if (uint32_t r = GetVexoVal(tag, "Connection0", "DestinationPortNumber", port); r != 0) return ErrorCheck(r);
+    if (uint32_t r = VEXO_get_parent_tag(tag, &target); r != 0) return ErrorCheck(r);
+    ActionParams params;
+    params.set(0, address);
+    params.set(1, port);
+    return ErrorCheck(run_action(target, "Login", params));
   }
+  Tags targets;
+  if (uint32_t r = targets_of(oid, targets); r != 0) return ErrorCheck(r);
+  for (uint32_t target : targets)
+    if (IMA_STATUS s = IMA_check_session_status(target); s != IMA_STATUS_SUCCESS) return s;
+  return IMA_STATUS_SUCCESS;
 }
 
 IMA_STATUS IMA_VMW_RemoveSession(IMA_OID oid) {
   using namespace vexo::ima;
   if (IMA_STATUS s = check_oid(oid, kLhba | kTarget | kSession); s != IMA_STATUS_SUCCESS) return s;
   const uint32_t tag = oid_tag(oid);
-  switch (oid.objectType) {
-    case IMA_OBJECT_TYPE_LHBA: {
-      Tags targets;
-      if (uint32_t r = Vexo_Get_Child_Tags(tag, "Target", targets); r != 0) return ErrorCheck(r);
-      for (uint32_t target : targets)
-        if (uint32_t r = logout_first(target); r != 0) return ErrorCheck(r);
-      return IMA_STATUS_SUCCESS;
-    }
-    case IMA_OBJECT_TYPE_TARGET: {
-      uint32_t target = 0;
-      if (uint32_t r = Get_Target_tag(tag, &target); r != 0) return ErrorCheck(r);
-      return ErrorCheck(logout_first(target));
-    }
-    default: {
-      // The session the id names, not the target's first one.
-      uint32_t target = 0;
-      if (uint32_t r = VEXO_get_parent_tag(tag, &target); r != 0) return ErrorCheck(r);
-      const int32_t instance = instance_number(tag);
-      if (instance < 0) return IMA_ERROR_OBJECT_NOT_FOUND;
-      return ErrorCheck(logout(target, instance));
-    }
+  if (oid.objectType == IMA_OBJECT_TYPE_SESSION) {
+    // The session the id names, not the target's first one.
+    uint32_t target = 0;
+    if (uint32_t r = VEXO_get_parent_tag(tag, &target); r != 0) return ErrorCheck(r);
+    const int32_t instance = instance_number(tag);
+    if (instance < 0) return IMA_ERROR_OBJECT_NOT_FOUND;
+    return ErrorCheck(logout(target, instance));
   }
+  Tags targets;
+  if (uint32_t r = targets_of(oid, targets); r != 0) return ErrorCheck(r);
+  for (uint32_t target : targets)
+    if (uint32_t r = logout_first(target); r != 0) return ErrorCheck(r);
+  return IMA_STATUS_SUCCESS;
 }
 
 }  // extern "C"

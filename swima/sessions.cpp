@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "swima/glue.h"
+#include "swima/id_groups.h"
 #include "swima/ima_entry_points.h"
 #include "swima/object_ids.h"
 #include "swima/plugin.h"
@@ -15,17 +16,6 @@ namespace {
 
 // The most LU ids one list gathers.
 constexpr size_t kMaxLus = 1024;
-
-// The Targets an LHBA id (all of the initiator's) or a target id (the
-// portal's own) names.
-uint32_t targets_of(const IMA_OID& oid, Tags& targets) {
-  targets.clear();
-  if (oid.objectType == IMA_OBJECT_TYPE_LHBA) return Vexo_Get_Child_Tags(oid_tag(oid), "Target", targets);
-  uint32_t target = 0;
-  if (uint32_t r = Get_Target_tag(oid_tag(oid), &target); r != 0) return r;
-  targets.push_back(target);
-  return 0;
-}
 
 IMA_STATUS list_of(IMA_OBJECT_TYPE type, const Tags& tags, IMA_OID_LIST** list, IMA_STATUS failure) {
   return build_oid_list(type, tags.data(), tags.size(), list) ? IMA_STATUS_SUCCESS : failure;
