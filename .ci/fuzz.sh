@@ -20,5 +20,5 @@ timeout --kill-after=10 $((seconds + 40)) "$build/restore_fuzz" -max_total_time=
 echo "fuzz: restore_fuzz ran ${seconds}s and found nothing"
 mkdir -p "$build/codeset_corpus"
 timeout --kill-after=10 $((seconds + 40)) "$build/codeset_fuzz" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -max_len=1024 \
-  -artifact_prefix="$build/codeset-" -print_final_stats=1 "$build/codeset_corpus"
+  -artifact_prefix="$build/codeset-" -print_final_stats=1 "$build/codeset_corpus" >/dev/null
 echo "fuzz: codeset_fuzz ran ${seconds}s and found nothing"
