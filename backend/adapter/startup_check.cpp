@@ -132,7 +132,10 @@ u32 VEXO_config_dir_permssions(void) {
   const u32 flavour = vexo::adapter::prepare_folders();
   std::memset(vexo_glob_timer, 0, sizeof vexo_glob_timer);
   VEXO_check_for_corrupted_database();
-  for (const char* fixed : {"/scratch/Quorix/savetgt.txt", "/scratch/Quorix/savestp.txt"}) {
+  // The IMA plugin's default CHAP settings hold secrets too: kept 0600 like
+  // the saved files.
+  for (const char* fixed :
+       {"/scratch/Quorix/savetgt.txt", "/scratch/Quorix/savestp.txt", "/scratch/Quorix/ima_chap_defaults.txt"}) {
     const std::string path = vexo::host::host_path(fixed);
     if (FILE* f = VEXO_file_open(path.c_str(), "r")) {
       pdebug(kBackend, 6, "%s:File %s found.\n", "VEXO_config_dir_permssions", path.c_str());

@@ -3,6 +3,7 @@
 // CHAP settings of the installation.
 #include <sys/stat.h>
 
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 
@@ -202,6 +203,49 @@ TEST_F(LoginAndChap, ShortMutualSecretIsRefusedWithoutAnAction) {
             0u);
   last_action(name, slots);
   EXPECT_EQ(name, "DeleteCHAP");
+}
+
+}  // namespace
+}  // namespace vexo::test
+
+namespace vexo::test {
+namespace {
+
+// The default CHAP settings' file: the plugin's own, owner only, never read
+// through a link.
+class ChapDefaultsFile : public ImaTest {
+ protected:
+  void SetUp() override {}
+  std::string path() { return root.path("/scratch/Quorix/ima_chap_defaults.txt"); }
+  void write(const std::string& file, mode_t mode) {
+    std::filesystem::create_directories(std::filesystem::path(file).parent_path());
+    std::ofstream(file) << "DefaultCHAPName=host-default\nDefaultCHAPSecret=OneWaySecret01\n"
+                           "DefaultMutualCHAPName=mutual-default\nDefaultMutualCHAPSecret=MutualSecret02\n";
+    chmod(file.c_str(), mode);
+  }
+  IMA_STATUS chap_on() {
+    const IMA_AUTHMETHOD required[1] = {1};
+    return fn<IMA_STATUS(IMA_OID, IMA_UINT, const IMA_AUTHMETHOD*)>("IMA_SetInitiatorAuthMethods")(lhba(), 1,
+                                                                                                    required);
+  }
+};
+
+TEST_F(ChapDefaultsFile, StartUpKeepsItOwnerOnly) {
+  write(path(), 0644);
+  start();
+  struct stat st {};
+  ASSERT_EQ(stat(path().c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+  EXPECT_EQ(chap_on(), 0u);
+}
+
+TEST_F(ChapDefaultsFile, ALinkIsNotFollowed) {
+  const std::string real = root.path("/scratch/elsewhere.txt");
+  write(real, 0600);
+  std::filesystem::create_directories(std::filesystem::path(path()).parent_path());
+  std::filesystem::create_symlink(real, path());
+  start();
+  EXPECT_EQ(chap_on(), IMA_ERROR_INVALID_PARAMETER);
 }
 
 }  // namespace
