@@ -22,3 +22,7 @@ mkdir -p "$build/codeset_corpus"
 timeout --kill-after=10 $((seconds + 40)) "$build/codeset_fuzz" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -max_len=1024 \
   -artifact_prefix="$build/codeset-" -print_final_stats=1 "$build/codeset_corpus" >/dev/null
 echo "fuzz: codeset_fuzz ran ${seconds}s and found nothing"
+mkdir -p "$build/chap_defaults_corpus"
+timeout --kill-after=10 $((seconds + 40)) "$build/chap_defaults_fuzz" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -max_len=2048 \
+  -artifact_prefix="$build/chap-defaults-" -print_final_stats=1 "$build/chap_defaults_corpus" >/dev/null
+echo "fuzz: chap_defaults_fuzz ran ${seconds}s and found nothing"
