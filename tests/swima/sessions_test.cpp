@@ -147,6 +147,29 @@ TEST_F(Sessions, RemovingANamedSessionLogsOutThatOne) {
   EXPECT_EQ(fn<IMA_STATUS(IMA_OID)>("IMA_VMW_RemoveSession")(target()), 0u);
 }
 
+// A target with a session to one of its portals reports the CHAP method the
+// session was opened with; the level is the target's own.
+TEST_F(Sessions, InUseMethodOfATargetComesFromItsSession) {
+  const std::string auth = kTarget + "/TargetLoginOptions/Authentication";
+  set(auth, "CHAPParam", "Required");
+  auto in_use = [&] {
+    IMA_UINT count = 0;
+    IMA_AUTHMETHOD list[2] = {9, 9};
+    EXPECT_EQ(fn<IMA_STATUS(IMA_OID, IMA_UINT*, IMA_AUTHMETHOD*)>("IMA_VMW_GetInUseInitiatorLocalAuthMethods")(
+                  target(), &count, list),
+              0u);
+    return std::vector<IMA_AUTHMETHOD>(list, list + (count > 2 ? 2 : count));
+  };
+  EXPECT_EQ(in_use(), (std::vector<IMA_AUTHMETHOD>{0}));
+  // A session to an address no portal has does not count.
+  const std::string stray = session("Open", "192.0.2.99", "3260");
+  set(stray + "/SessionLoginOptions/Authentication", "AuthenticationMethod", "One-Way CHAP");
+  EXPECT_EQ(in_use(), (std::vector<IMA_AUTHMETHOD>{0}));
+  const std::string s = session("Open", "192.0.2.10", "3261");
+  set(s + "/SessionLoginOptions/Authentication", "AuthenticationMethod", "One-Way CHAP");
+  EXPECT_EQ(in_use(), (std::vector<IMA_AUTHMETHOD>{1}));
+}
+
 // Without sessions a target is logged in once per portal, no address given.
 TEST_F(Sessions, AddingSessionsLogsInToEveryPortal) {
   ASSERT_EQ(fn<IMA_STATUS(IMA_OID)>("IMA_VMW_AddSession")(target()), 0u);
