@@ -13,6 +13,7 @@
 
 #include "box_schema.h"
 #include "engine/hm.h"
+#include "fuzz_host_root.h"
 #include "ground/host_root.h"
 
 namespace {
@@ -21,14 +22,7 @@ namespace fs = std::filesystem;
 
 FILE* g_sink = nullptr;
 
-void start_host_root() {
-  const fs::path root = VEXO_FUZZ_HOST_ROOT;
-  std::error_code ec;
-  fs::remove_all(root, ec);
-  for (const char* sub : {"/tmp", "/etc/vmware", "/vmfs/devices/char/vmkdriver", "/scratch/Quorix"})
-    fs::create_directories(root.string() + sub);
-  vexo::host::set_root(root.string());
-}
+void start_host_root() { start_fuzz_host_root(VEXO_FUZZ_HOST_ROOT); }
 
 // What an input may leave behind: the log level it set, and the log it grew.
 void clear_host_root() {

@@ -17,7 +17,7 @@
 namespace vexo::host {
 namespace {
 
-constexpr u32 kHost = 2;  // debug-log subsystem bit of the host services
+constexpr u32 kHost = kBackend;  // host services log with the backend
 constexpr char kLockName[] = ".saved_files.lock";
 constexpr char kCopySuffix[] = ".tmp";
 
@@ -201,11 +201,10 @@ FileLock::~FileLock() {
   s.turn.unlock();
 }
 
-bool rewrite_file(const std::string& path, std::string_view content, mode_t mode) {
+bool rewrite_file(const std::string& path, std::string_view content, mode_t mode, const std::string& copy) {
   FileLock lock(path);
   if (!lock.held()) return false;
-  const std::string copy = temporary_copy_of(path);
-  const std::string full_copy = host_path(copy);
+  const std::string full_copy = host_path(copy.empty() ? temporary_copy_of(path) : copy);
   if (::unlink(full_copy.c_str()) != 0 && errno != ENOENT) return false;
   const int fd = retry_open(full_copy.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
   if (fd < 0) {

@@ -45,13 +45,14 @@ class FileLock {
   bool held_ = false;
 };
 
-// The temporary copy a rewrite of `path` writes first.
+// The temporary copy a rewrite of `path` writes first, unless the file's
+// format names its own (`copy`, a fixed path in the same folder).
 std::string temporary_copy_of(const std::string& path);
 
 // Under the lock: removes a leftover temporary copy, creates the copy
 // O_CREAT|O_EXCL|O_NOFOLLOW with `mode`, writes `content`, fsyncs, renames it
 // over the file and fsyncs the folder. False leaves the old file whole.
-bool rewrite_file(const std::string& path, std::string_view content, mode_t mode);
+bool rewrite_file(const std::string& path, std::string_view content, mode_t mode, const std::string& copy = {});
 
 // Under the lock: appends `line` (a line feed is added when missing, and one
 // is put first when the file's last line has none) in one write, then fsyncs.

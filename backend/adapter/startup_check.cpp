@@ -15,6 +15,7 @@
 #include "engine/hm.h"
 #include "ground/host_root.h"
 #include "host/files.h"
+#include "host/safe_file.h"
 #include "host/stopwatch.h"
 
 namespace {
@@ -98,6 +99,8 @@ u32 prepare_folders() {
 extern "C" {
 
 u32 VEXO_check_for_corrupted_database(void) {
+  // The saved files' one lock: no writer is half-way through a line meanwhile.
+  vexo::host::FileLock lock(kSavedFiles[0].path);
   std::string line;
   for (const SavedFile& file : kSavedFiles) {
     const std::string path = vexo::host::host_path(file.path);
