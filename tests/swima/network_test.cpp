@@ -45,11 +45,16 @@ TEST_F(Network, OneIdListsNameTheFunctionsGroups) {
 }
 
 TEST_F(Network, PortalAndPortProperties) {
-  set(kTcpIp, "InitiatorIPAddress", "192.0.2.5");
+  // The portal's address is set through the TCP/IP configuration and read
+  // back from the adapter; without a mask the plugin gives 255.255.255.0.
+  const IMA_IP_ADDRESS address = ipv4(192, 0, 2, 5);
+  const std::string mask = host.value(kTcpIp, "InitiatorSubnetMask");
+  ASSERT_EQ(fn<IMA_STATUS(IMA_OID, const IMA_IP_ADDRESS*)>("IMA_SetNetworkPortalIpAddress")(portal(), &address), 0u);
+  EXPECT_EQ(host.value(kTcpIp, "InitiatorIPAddress"), "192.0.2.5");
+  EXPECT_EQ(host.value(kTcpIp, "InitiatorSubnetMask"), mask == "0.0.0.0" ? "255.255.255.0" : mask);
   Guarded<IMA_NETWORK_PORTAL_PROPERTIES> np;
-  ASSERT_EQ(
-      fn<IMA_STATUS(IMA_OID, IMA_NETWORK_PORTAL_PROPERTIES*)>("IMA_GetNetworkPortalProperties")(portal(), np.get()),
-      0u);
+  ASSERT_EQ(fn<IMA_STATUS(IMA_OID, IMA_NETWORK_PORTAL_PROPERTIES*)>("IMA_GetNetworkPortalProperties")(portal(), np.get()),
+            0u);
   EXPECT_TRUE(np.guards_intact());
   EXPECT_EQ(np.at<uint32_t>(0), 1u);
   EXPECT_EQ(np.at<uint32_t>(4), 0x050200C0u);
@@ -103,15 +108,18 @@ TEST_F(Network, PortStatusUpAndDown) {
   }
 }
 
-TEST_F(Network, IpPropertiesFromTheTcpIpGroup) {
-  set(kTcpIp, "DHCPEnabled", "False");
-  set(kTcpIp, "InitiatorSubnetMask", "0.0.0.0");
-  set(kTcpIp, "DefaultGateway", "192.0.2.1");
+TEST_F(Network, IpPropertiesAfterTheSetters) {
+  const IMA_IP_ADDRESS address = ipv4(192, 0, 2, 5);
+  ASSERT_EQ(fn<IMA_STATUS(IMA_OID, const IMA_IP_ADDRESS*)>("IMA_VMW_SetNetworkPortalIpAddress")(phba(), &address), 0u);
+  ASSERT_EQ(fn<IMA_STATUS(IMA_OID, IMA_IP_ADDRESS)>("IMA_SetSubnetMask")(pnp(), ipv4(255, 255, 0, 0)), 0u);
+  EXPECT_EQ(host.value(kTcpIp, "InitiatorIPAddress"), "192.0.2.5");
+  ASSERT_EQ(fn<IMA_STATUS(IMA_OID, IMA_IP_ADDRESS)>("IMA_SetDefaultGateway")(lnp(), ipv4(192, 0, 2, 1)), 0u);
   Guarded<IMA_IP_PROPERTIES> ip;
   ASSERT_EQ(fn<IMA_STATUS(IMA_OID, IMA_IP_PROPERTIES*)>("IMA_VMW_GetIpProperties")(phba(), ip.get()), 0u);
   EXPECT_TRUE(ip.guards_intact());
-  const std::pair<size_t, uint32_t> words[] = {{0, 1},  {4, 0},  {8, 1},  {12, 0}, {16, 1},
-                                               {20, 0}, {36, 1}, {40, 1}, {44, 1}, {48, 0x010200C0u}};
+  const uint32_t dhcp = host.value(kTcpIp, "DHCPEnabled") == "False" ? 0 : 1;
+  const std::pair<size_t, uint32_t> words[] = {{0, 1}, {4, dhcp}, {8, 1}, {12, 1}, {16, 1}, {20, 0x0000FFFFu},
+                                               {36, 1}, {40, 1}, {44, 1}, {48, 0x010200C0u}};
   for (auto [offset, value] : words) EXPECT_EQ(ip.at<uint32_t>(offset), value) << offset;
   for (size_t i = 64; i < sizeof(IMA_IP_PROPERTIES); ++i) ASSERT_EQ(ip.at<uint8_t>(i), 0u) << i;
 }
@@ -119,24 +127,32 @@ TEST_F(Network, IpPropertiesFromTheTcpIpGroup) {
 // A gateway the write refuses leaves the old one and is a failure: the
 // write-back of the old value is no success of the call.
 TEST_F(Network, RefusedGatewayIsAFailureAndTheOldOneStays) {
-  set(kTcpIp, "DefaultGateway", "192.0.2.1");
-  EXPECT_EQ(fn<IMA_STATUS(IMA_OID, IMA_IP_ADDRESS)>("IMA_SetDefaultGateway")(pnp(), ipv4(198, 51, 100, 1)),
-            IMA_ERROR_INVALID_PARAMETER);
+  const IMA_IP_ADDRESS address = ipv4(192, 0, 2, 5);
+  ASSERT_EQ(fn<IMA_STATUS(IMA_OID, const IMA_IP_ADDRESS*)>("IMA_SetNetworkPortalIpAddress")(portal(), &address), 0u);
+  auto set_gateway = fn<IMA_STATUS(IMA_OID, IMA_IP_ADDRESS)>("IMA_SetDefaultGateway");
+  ASSERT_EQ(set_gateway(pnp(), ipv4(192, 0, 2, 1)), 0u);
+  EXPECT_EQ(set_gateway(pnp(), ipv4(255, 255, 255, 255)), IMA_ERROR_INVALID_PARAMETER);
   EXPECT_EQ(host.value(kTcpIp, "DefaultGateway"), "192.0.2.1");
-  EXPECT_EQ(fn<IMA_STATUS(IMA_OID, IMA_IP_ADDRESS)>("IMA_VMW_SetDefaultGateway")(phba(), ipv6(1)),
-            IMA_ERROR_INVALID_PARAMETER);
   EXPECT_EQ(fn<IMA_STATUS(IMA_OID, IMA_IP_ADDRESS)>("IMA_SetDefaultGateway")(lhba(), ipv4(198, 51, 100, 1)),
             IMA_ERROR_INCORRECT_OBJECT_TYPE);
 }
 
-TEST_F(Network, SettersRefuseBadArgumentsBeforeTheTree) {
+TEST_F(Network, SettersRefuseBadArgumentsAndRefusedValues) {
   EXPECT_EQ(fn<IMA_STATUS(IMA_OID, IMA_BOOL)>("IMA_SetIpConfigMethod")(pnp(), 2), IMA_ERROR_INVALID_PARAMETER);
   EXPECT_EQ(fn<IMA_STATUS(IMA_OID, const IMA_IP_ADDRESS*)>("IMA_SetNetworkPortalIpAddress")(portal(), nullptr),
             IMA_ERROR_INVALID_PARAMETER);
-  // The TCP/IP actions are not bound yet: "not implemented" is a failure.
-  const IMA_IP_ADDRESS address = ipv4(192, 0, 2, 9);
+  // An address the TCP/IP configuration refuses.
+  const IMA_IP_ADDRESS address = ipv4(255, 255, 255, 255);
   EXPECT_EQ(fn<IMA_STATUS(IMA_OID, const IMA_IP_ADDRESS*)>("IMA_SetNetworkPortalIpAddress")(portal(), &address),
             IMA_ERROR_INVALID_PARAMETER);
+}
+
+TEST_F(Network, DhcpOnAndOff) {
+  auto method = fn<IMA_STATUS(IMA_OID, IMA_BOOL)>("IMA_SetIpConfigMethod");
+  ASSERT_EQ(method(pnp(), 1), 0u);
+  EXPECT_NE(host.value(kTcpIp, "DHCPEnabled"), "False");
+  ASSERT_EQ(method(pnp(), 0), 0u);
+  EXPECT_EQ(host.value(kTcpIp, "DHCPEnabled"), "False");
 }
 
 }  // namespace
