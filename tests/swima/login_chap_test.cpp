@@ -225,8 +225,7 @@ class ChapDefaultsFile : public ImaTest {
   }
   IMA_STATUS chap_on() {
     const IMA_AUTHMETHOD required[1] = {1};
-    return fn<IMA_STATUS(IMA_OID, IMA_UINT, const IMA_AUTHMETHOD*)>("IMA_SetInitiatorAuthMethods")(lhba(), 1,
-                                                                                                    required);
+    return fn<IMA_STATUS(IMA_OID, IMA_UINT, const IMA_AUTHMETHOD*)>("IMA_SetInitiatorAuthMethods")(lhba(), 1, required);
   }
 };
 

@@ -53,8 +53,9 @@ TEST_F(Network, PortalAndPortProperties) {
   EXPECT_EQ(host.value(kTcpIp, "InitiatorIPAddress"), "192.0.2.5");
   EXPECT_EQ(host.value(kTcpIp, "InitiatorSubnetMask"), mask == "0.0.0.0" ? "255.255.255.0" : mask);
   Guarded<IMA_NETWORK_PORTAL_PROPERTIES> np;
-  ASSERT_EQ(fn<IMA_STATUS(IMA_OID, IMA_NETWORK_PORTAL_PROPERTIES*)>("IMA_GetNetworkPortalProperties")(portal(), np.get()),
-            0u);
+  ASSERT_EQ(
+      fn<IMA_STATUS(IMA_OID, IMA_NETWORK_PORTAL_PROPERTIES*)>("IMA_GetNetworkPortalProperties")(portal(), np.get()),
+      0u);
   EXPECT_TRUE(np.guards_intact());
   EXPECT_EQ(np.at<uint32_t>(0), 1u);
   EXPECT_EQ(np.at<uint32_t>(4), 0x050200C0u);
@@ -118,8 +119,8 @@ TEST_F(Network, IpPropertiesAfterTheSetters) {
   ASSERT_EQ(fn<IMA_STATUS(IMA_OID, IMA_IP_PROPERTIES*)>("IMA_VMW_GetIpProperties")(phba(), ip.get()), 0u);
   EXPECT_TRUE(ip.guards_intact());
   const uint32_t dhcp = host.value(kTcpIp, "DHCPEnabled") == "False" ? 0 : 1;
-  const std::pair<size_t, uint32_t> words[] = {{0, 1}, {4, dhcp}, {8, 1}, {12, 1}, {16, 1}, {20, 0x0000FFFFu},
-                                               {36, 1}, {40, 1}, {44, 1}, {48, 0x010200C0u}};
+  const std::pair<size_t, uint32_t> words[] = {
+      {0, 1}, {4, dhcp}, {8, 1}, {12, 1}, {16, 1}, {20, 0x0000FFFFu}, {36, 1}, {40, 1}, {44, 1}, {48, 0x010200C0u}};
   for (auto [offset, value] : words) EXPECT_EQ(ip.at<uint32_t>(offset), value) << offset;
   for (size_t i = 64; i < sizeof(IMA_IP_PROPERTIES); ++i) ASSERT_EQ(ip.at<uint8_t>(i), 0u) << i;
 }

@@ -1,6 +1,8 @@
 // The node, the physical and the logical HBAs through the stand-in host:
 // records against the tree's values, every byte outside the named fields 0,
 // guards intact.
+#include <fstream>
+
 #include "ima_fixture.h"
 #include "swima/ima_records.h"
 
@@ -167,12 +169,26 @@ TEST_F(NodeAndHbas, LhbaPropertiesWriteTheirWords) {
 
 TEST_F(NodeAndHbas, PhbaDownloadChecksThenRunsTheUpdate) {
   auto download = fn<IMA_STATUS(IMA_OID, IMA_UINT, const IMA_WCHAR*)>("IMA_PhbaDownload");
-  const IMA_WCHAR file[] = {'/', 'n', 'o', 'n', 'e', '.', 'u', 'f', 'i', 0};
+  auto wide_path = [](const std::string& path) {
+    std::vector<IMA_WCHAR> w(path.begin(), path.end());
+    w.push_back(0);
+    return w;
+  };
+  const auto missing = wide_path(root.path("/none.ufi"));
   EXPECT_EQ(download(phba(), 0, nullptr), IMA_ERROR_INVALID_PARAMETER);
-  EXPECT_EQ(download(lhba(), 0, file), IMA_ERROR_INCORRECT_OBJECT_TYPE);
-  EXPECT_EQ(download(phba(), 4, file), IMA_ERROR_INVALID_PARAMETER);
-  // A file the update cannot use (here also: the update is not bound yet).
-  EXPECT_EQ(download(phba(), 3, file), IMA_ERROR_INVALID_PARAMETER);
+  EXPECT_EQ(download(lhba(), 0, missing.data()), IMA_ERROR_INCORRECT_OBJECT_TYPE);
+  EXPECT_EQ(download(phba(), 4, missing.data()), IMA_ERROR_INVALID_PARAMETER);
+  EXPECT_EQ(download(phba(), 3, missing.data()), IMA_ERROR_INVALID_PARAMETER);
+  // An image the update refuses, then a small valid one.
+  const std::string bad = root.path("/bad.ufi");
+  {
+    std::ofstream out(bad);
+    out << "not an image";
+  }
+  EXPECT_EQ(download(phba(), 0, wide_path(bad).data()), IMA_ERROR_INVALID_PARAMETER);
+  const std::string good = root.path("/good.ufi");
+  ASSERT_EQ(fn<int(const char*, const char*)>("vexo_ima_test_write_update_file")(good.c_str(), "10.6.120.0"), 0);
+  EXPECT_EQ(download(phba(), 0, wide_path(good).data()), IMA_STATUS_SUCCESS);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "engine/hm.h"
 #include "ground/host_root.h"
@@ -14,6 +15,7 @@
 #include "hierarchy/registry.h"
 #include "sim/adapter/firmware.h"
 #include "sim/adapter/fixtures.h"
+#include "sim/maintenance/image_builder.h"
 #include "sim/simulator.h"
 #include "standin_iscsi.h"
 
@@ -94,6 +96,15 @@ VEXO_TEST_HOOK int vexo_ima_test_last_action(char name[64], char params[6][256])
   std::memcpy(name, a.name, sizeof a.name);
   std::memcpy(params, a.params, sizeof a.params);
   return a.runs;
+}
+
+// Writes the smallest valid update file for the first controller, its main
+// firmware carrying version. 0 or 1.
+VEXO_TEST_HOOK int vexo_ima_test_write_update_file(const char* path, const char* version) {
+  vexo::sim::Simulator* sim = vexo::sim::installed_simulator();
+  if (!sim || sim->controllers().empty()) return 1;
+  const std::vector<u8> bytes = vexo::sim::update_file(sim->controllers().front().asic, version);
+  return !bytes.empty() && vexo::sim::write_file(path, bytes) ? 0 : 1;
 }
 
 VEXO_TEST_HOOK void vexo_ima_test_release(void) {
