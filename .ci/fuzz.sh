@@ -23,6 +23,7 @@ targets=(
   "dcbx_fuzz 2100 -len_control=0"
   "host_files_fuzz 8192"
   "iscsi_answers_fuzz 4096"
+  "chap_defaults_fuzz 2048"
 )
 mkdir -p "$build/ufi_seed_images"
 "$build/ufi_seeds" "$build/ufi_seed_images"
