@@ -22,6 +22,8 @@ targets=(
   "saved_files_fuzz 8192 fuzz/corpus-saved_files"
   "dcbx_fuzz 2100 -len_control=0"
   "host_files_fuzz 8192"
+  "iscsi_answers_fuzz 4096"
+  "chap_defaults_fuzz 2048"
 )
 mkdir -p "$build/ufi_seed_images"
 "$build/ufi_seeds" "$build/ufi_seed_images"

@@ -100,6 +100,34 @@
   X(GatewayGetFailed,          133, "Cannot get the Default Gateway. Application internal error occurred. Please check vexo2d.log file for more information.") \
   X(DhcpEnableFailed,          135, "Firmware failed to enable DHCP.") \
   X(Ipv6Unsupported,           291, "Failed to execute the command. Because operation is not supported on this adapter.") \
+  X(InvalidInstanceNumber,      20, "Invalid instance number. Please use valid instance number.") \
+  X(DuplicateTarget,            21, "Cannot add duplicate target entry as a target already exists with same target name. Please provide different target name to add another target.") \
+  X(PortalNotFound,             29, "Portal not found.") \
+  X(TargetHasActiveSession,     34, "Cannot delete iSCSI target with a session that is logged in. Please perform an OEMVDLogOut for the iSCSI session and the target can then be deleted.") \
+  X(TargetTableNotInTree,       19, "Target not found. Application internal error occurred. Please check vexo2d.log file for more information.") \
+  X(EtoNotSetAfterLogin,        58, "Target is logged in successfully but setting Extended Timeout (ETO) has failed. Error recovery to this session may not work as expected. Please check vexo2d.log file for more information.") \
+  X(DiscoveryParamsGetFailed,   80, "Failed to get discovery params. Application internal error occurred. Please check vexo2d.log file for more information.") \
+  X(DiscoveryParamsSetFailed,   81, "Failed to set discovery params. Application internal error occurred. Please check vexo2d.log file for more information.") \
+  X(TargetIdsFailed,            82, "Failed to get target IDs. Application internal error occurred. Please check vexo2d.log file for more information.") \
+  X(TargetReadFailed,           83, "Failed to get a target. Application internal error occurred. Please check vexo2d.log file for more information.") \
+  X(ActiveSessionIdsFailed,     84, "Failed to get the active session IDs. Application internal error occurred. Please check vexo2d.log file for more information.") \
+  X(SessionConfigGetFailed,     86, "Cannot get session config params. Application internal error occurred. Please check vexo2d.log file for more information.") \
+  X(SessionConfigSetFailed,     87, "Cannot set session config params. Application internal error occurred. Please check vexo2d.log file for more information.") \
+  X(LoginLunInfoIncomplete,     90, "Login succeeded but could not get LUN info for some sessions.") \
+  X(LogoutLunInfoIncomplete,    90, "Logout succeeded but could not get LUN info for some sessions.") \
+  X(SessionCountExceeded,      118, "Exceeded the max Session count.") \
+  X(BootSessionLogout,         126, "Cannot logout the session as it is an active boot session. Please use the iSCSIQuill configuration utility to logout the session.") \
+  X(PersistencyDeleteFailed,   127, "Failed to delete persistency of the session.") \
+  X(MaxTargetsReached,         156, "Failed to add a target. Max targets are reached.") \
+  X(NoSessionsToLogout,        174, "No active sessions are present to logout the target.") \
+  X(DigestLevelNeedsDigest,    193, "Cannot set the digest level to Preferred when the digest is default value.") \
+  X(DigestNeededByLevel,       194, "Cannot set the digest to default when level is set to Preferred.") \
+  X(PortalExists,              214, "Given TargetPortal already exist. Please given another Target IPaddress and PortNumber") \
+  X(LoginCommandFailed,        237, "Login command failed. Please check vexo2d.log file for more information.") \
+  X(BootTlvAddFailed,          306, "Target Login succeeded, but failed to add the iSCSI Boot Target TLV in the iSCSI Region in firmware.") \
+  X(BootTlvDeleteFailed,       307, "Failed to delete the iSCSI Boot Target TLV in the iSCSI Region in firmware.") \
+  X(Ipv6TargetUnsupported,     330, "IPv6 configuration is not supported on given adapter.") \
+  X(IscsiNameInvalid,            6, "Invalid iSCSI name: only letters, digits and the characters '-', '.' and ':' are allowed.") \
   /* ima */ \
   /* config */ \
   X(CurrentMacAddressFailed,   246, "Failed to get current MACAddress. Please check vexo2d.log file for more information.") \
@@ -144,7 +172,6 @@
   X(DcbxOuiInvalid,              6, "OUI: Invalid Value.") \
   X(PortParamOutOfRange,         7, "%s: Value out of range. Valid range is from %d to %d.") \
   X(AppTlvMaxReached,          158, "Failed to add ApplicationTLV. Max ApplicationTLV's are reached.") \
-  X(AppTlvInvalidInstance,      20, "Invalid instance number. Please use valid instance number.") \
   X(PgBandwidthExceeded,        51, "Cannot set bandwidth as total bandwidth exceeds 100 percent.") \
   X(QcnNotSupported,           326, "Configuring QCN parameters are not supported on this adapter.") \
   X(DcbxModeGetFailed,         103, "Cannot get DCBX mode. Application internal error occurred. Please check vexo2d.log file for more information.") \

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "backend/iscsi/saved_files.h"
+#include "fuzz/input_pieces.h"
 #include "engine/hm.h"
 #include "sim/adapter/fixtures.h"
 #include "ground/host_root.h"
@@ -55,16 +56,9 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  if (size < 4) return 0;
-  size_t a = (data[0] | data[1] << 8), b = (data[2] | data[3] << 8);
-  data += 4;
-  size -= 4;
-  a = size ? a % (size + 1) : 0;
-  b = size ? b % (size + 1) : 0;
-  if (a > b) std::swap(a, b);
-  write(kFiles[0], data, a);
-  write(kFiles[1], data + a, b - a);
-  write(kFiles[2], data + b, size - b);
+  vexo::fuzz::Pieces pieces;
+  if (!vexo::fuzz::cut_in_three(data, size, pieces)) return 0;
+  for (int k = 0; k < 3; ++k) write(kFiles[k], pieces.part[k].data(), pieces.part[k].size());
   if (VEXO_init() != 0) abort();
   if (hm_node* lhba = lhba0()) {
     hm_node* controller = lhba->parent->parent;

@@ -1,6 +1,7 @@
 // The management-interface glue of the entry points.
 #include "swima/glue.h"
 
+#include <string.h>
 #include <strings.h>
 
 #include <cstdio>
@@ -37,13 +38,16 @@ uint32_t GetVexoVal(uint32_t parent, const char* group, const char* property, Va
 
 uint32_t SetVexoPropertyVal(uint32_t parent, const char* group, const char* property, const char* text) {
   uint32_t group_tag = 0;
+  if (uint32_t r = child_group(parent, group, &group_tag); r != 0) return r;
+  return set_group_property(group_tag, property, text);
+}
+
+uint32_t set_group_property(uint32_t group, const char* property, const char* text) {
   uint32_t property_tag = 0;
-  uint32_t r = child_group(parent, group, &group_tag);
-  if (r == 0) r = VEXO_get_node_tag(group_tag, property, &property_tag, NODE_PROPERTY);
-  if (r != 0) return r;
+  if (uint32_t r = VEXO_get_node_tag(group, property, &property_tag, NODE_PROPERTY); r != 0) return r;
   Value value = {};
   std::snprintf(value, sizeof value, "%s", text);
-  return VEXO_set_property_val(group_tag, property_tag, value, VEXO_VALUE_LEN);
+  return VEXO_set_property_val(group, property_tag, value, VEXO_VALUE_LEN);
 }
 
 uint32_t Vexo_Get_Child_Tags(uint32_t group, const char* kind, Tags& tags) {
@@ -83,6 +87,14 @@ bool portal_at(uint32_t portal, const char* address_property, const char* port_p
   return strcasecmp(ip, address.c_str()) == 0 && port == number;
 }
 
+bool session_runs_to(uint32_t session, const char* address, const char* port) {
+  Value destination, destination_port;
+  if (GetVexoVal(session, "Connection0", "DestinationIPAddress", destination) != 0 ||
+      GetVexoVal(session, "Connection0", "DestinationPortNumber", destination_port) != 0)
+    return false;
+  return std::strcmp(destination, address) == 0 && std::strcmp(destination_port, port) == 0;
+}
+
 int32_t instance_number(uint32_t tag) {
   char name[VEXO_VALUE_LEN] = {};
   if (VEXO_get_node_name(tag, name, NODE_GROUP) != 0) return -1;
@@ -91,6 +103,8 @@ int32_t instance_number(uint32_t tag) {
   if (name[digits] == '\0') return -1;
   return static_cast<int32_t>(std::strtol(name + digits, nullptr, 10));
 }
+
+ActionParams::~ActionParams() { explicit_bzero(slots_, sizeof slots_); }
 
 void ActionParams::clear() { std::memset(slots_, static_cast<unsigned char>(VEXO_PARAM_ABSENT), sizeof slots_); }
 

@@ -24,6 +24,8 @@ uint32_t child_group(uint32_t parent, const char* name, uint32_t* tag);
 uint32_t GetVexoPropertyVal(uint32_t group, const char* property, Value& value);
 uint32_t GetVexoVal(uint32_t parent, const char* group, const char* property, Value& value);
 uint32_t SetVexoPropertyVal(uint32_t parent, const char* group, const char* property, const char* text);
+// A property of the group itself.
+uint32_t set_group_property(uint32_t group, const char* property, const char* text);
 // Tags of every instance of kind under group, in the engine's order. The list
 // grows with the instances: a kind has at most 1,024 slots under one group.
 uint32_t Vexo_Get_Child_Tags(uint32_t group, const char* kind, Tags& tags);
@@ -35,6 +37,10 @@ uint32_t Vexo_Get_TargetPortal_Tags(const Tags& targets, Tags& portal_tags);
 bool portal_at(uint32_t portal, const char* address_property, const char* port_property, const std::string& address,
                const std::string& port);
 
+// Whether the session's Connection0 runs to this address and port (compared
+// exactly).
+bool session_runs_to(uint32_t session, const char* address, const char* port);
+
 // The instance number at the end of a node's display name ("Target12" -> 12);
 // -1 when the name cannot be had or ends in no digit.
 int32_t instance_number(uint32_t tag);
@@ -44,6 +50,9 @@ int32_t instance_number(uint32_t tag);
 class ActionParams {
  public:
   ActionParams() { clear(); }
+  ~ActionParams();  // wiped: a block may hold CHAP secrets
+  ActionParams(const ActionParams&) = delete;
+  ActionParams& operator=(const ActionParams&) = delete;
   void clear();
   void set(int slot, std::string_view text);
   char (*slots())[VEXO_VALUE_LEN] { return slots_; }

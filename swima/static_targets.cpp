@@ -63,11 +63,7 @@ uint32_t logout_portal_sessions(uint32_t target, uint32_t portal, const Tags& se
   if (uint32_t r = GetVexoPropertyVal(portal, "TargetIPAddress", ip); r != 0) return r;
   if (uint32_t r = GetVexoPropertyVal(portal, "TargetPortNumber", port); r != 0) return r;
   for (uint32_t session : sessions) {
-    Value destination, destination_port;
-    if (GetVexoVal(session, "Connection0", "DestinationIPAddress", destination) != 0 ||
-        GetVexoVal(session, "Connection0", "DestinationPortNumber", destination_port) != 0)
-      continue;
-    if (std::strcmp(destination, ip) != 0 || std::strcmp(destination_port, port) != 0) continue;
+    if (!session_runs_to(session, ip, port)) continue;
     char session_name[VEXO_VALUE_LEN] = {};
     VEXO_get_node_name(session, session_name, NODE_GROUP);
     const int32_t instance = instance_number(session);

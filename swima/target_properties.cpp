@@ -11,43 +11,15 @@
 #include "swima/ima_entry_points.h"
 #include "swima/object_ids.h"
 #include "swima/plugin.h"
+#include "swima/property_fields.h"
 
 namespace vexo::ima {
 namespace {
-
-// Copies the first bytes of an IMA field (records of the host need not be
-// aligned for their 64-bit members, so fields are written by bytes).
-template <typename Field>
-void put(void* at, const Field& value) {
-  std::memcpy(at, &value, sizeof value);
-}
 
 // The associated node and LHBA ids of a record at its bytes 0 and 16.
 void put_associated_ids(unsigned char* record, uint32_t function, uint32_t lhba) {
   put(record, make_oid(IMA_OBJECT_TYPE_NODE, function));
   put(record + sizeof(IMA_OID), make_oid(IMA_OBJECT_TYPE_LHBA, lhba));
-}
-
-// A property converted into a wide field of units units.
-IMA_STATUS wide_property(uint32_t group, const char* property, IMA_WCHAR* field, uint32_t units) {
-  Value value;
-  if (uint32_t r = GetVexoPropertyVal(group, property, value); r != 0) return ErrorCheck(r);
-  return Sample_Iscsi_ToWide(field, value, units);
-}
-
-// A property as a number (decimal text).
-IMA_STATUS number_property(uint32_t group, const char* property, long& number) {
-  Value value;
-  if (uint32_t r = GetVexoPropertyVal(group, property, value); r != 0) return ErrorCheck(r);
-  number = number_of(value);
-  return IMA_STATUS_SUCCESS;
-}
-
-IMA_STATUS address_property(uint32_t group, const char* property, IMA_IP_ADDRESS& address) {
-  Value value;
-  if (uint32_t r = GetVexoPropertyVal(group, property, value); r != 0) return ErrorCheck(r);
-  parse_address(value, address);
-  return IMA_STATUS_SUCCESS;
 }
 
 // Portal -> its Target -> that target's LogicalHBA -> its function.

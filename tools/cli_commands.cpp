@@ -67,8 +67,9 @@ constexpr std::array<Command, 8> kCommands = {{
      "  restore saved.txt\n"},
     {"ima", run_ima, "ima",
      "Lists what the host's iSCSI management sees through the IMA plugin: each iSCSI function\n"
-     "(PHBA) and its initiator (LHBA) with the initiator's name, targets, static discovery\n"
-     "targets and SendTargets discovery addresses, read with the plugin's own calls.\n"
+     "(PHBA) and its initiator (LHBA) with the initiator's name, targets with their open\n"
+     "sessions and logical units, static discovery targets and SendTargets discovery\n"
+     "addresses, read with the plugin's own calls.\n"
      "  ima\n"},
     {"help", run_help, "help [COMMAND]", "Lists the commands, or tells about one.\n"},
 }};

@@ -1,8 +1,9 @@
 // ima: what the host's iSCSI management framework sees through the plugin.
 // The client opens the plugin as the host does (owner id 1), lists every iSCSI
 // function and, for its initiator, the iSCSI name, the targets, the static
-// discovery targets and the discovery addresses, read with the plugin's own
-// calls, then closes it again.
+// discovery targets and the discovery addresses, each target with its open
+// sessions and logical units, read with the plugin's own calls, then closes
+// it again. CHAP names and secrets are never shown.
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -49,6 +50,52 @@ std::vector<IMA_OID> ids(IMA_STATUS (*call)(IMA_OID, IMA_OID_LIST**), const IMA_
 
 void failed(const char* what, IMA_STATUS s) { std::printf("      %s: IMA status 0x%08x\n", what, s); }
 
+std::string hex(const IMA_BYTE* bytes, size_t n) {
+  std::string text;
+  char pair[3];
+  for (size_t i = 0; i < n; ++i) {
+    std::snprintf(pair, sizeof pair, "%02x", bytes[i]);
+    text += pair;
+  }
+  return text;
+}
+
+// The open sessions of a target with their first connection's destination,
+// and its logical units. No CHAP value is shown.
+void show_sessions_and_lus(const IMA_OID& target) {
+  IMA_STATUS s = 0;
+  for (const IMA_OID& session : ids(IMA_GetSessionOidList, target, &s)) {
+    IMA_SESSION_PROPERTIES props{};
+    if ((s = IMA_GetSessionProperties(session, &props)) != 0) {
+      failed("session", s);
+      continue;
+    }
+    std::printf("        session ISID %s, TSIH %u, portal group %u%s\n", hex(props.isid, sizeof props.isid).c_str(),
+                props.tsih, props.portalGroupTag, props.authenticated ? ", authenticated" : "");
+    IMA_STATUS cs = 0;
+    for (const IMA_OID& connection : ids(IMA_GetConnectionOidList, session, &cs)) {
+      IMA_VMW_CONNECTION_STATUS status{};
+      if ((cs = IMA_VMW_GetConnectionStatus(connection, &status)) != 0) {
+        failed("connection", cs);
+        continue;
+      }
+      std::printf("          connection to %s%s\n", ima::address_text(status.destination.address).c_str(),
+                  status.state == 4 ? "" : ", not logged in");
+    }
+    if (cs) failed("connections", cs);
+  }
+  if (s) failed("sessions", s);
+  for (const IMA_OID& lu : ids(IMA_GetLuOidList, target, &s)) {
+    IMA_LU_PROPERTIES props{};
+    if ((s = IMA_GetLuProperties(lu, &props)) != 0) {
+      failed("logical unit", s);
+      continue;
+    }
+    std::printf("        LU %s\n", hex(props.targetLun, sizeof props.targetLun).c_str());
+  }
+  if (s) failed("logical units", s);
+}
+
 void show_initiator(const std::string& path, uint32_t lhba) {
   ima::Value name;
   std::printf("    LHBA %s\n", path.c_str());
@@ -65,6 +112,7 @@ void show_initiator(const std::string& path, uint32_t lhba) {
       continue;
     }
     std::printf("      target %s\n", wide_text(props.name, IMA_NODE_NAME_UNITS).c_str());
+    show_sessions_and_lus(t);
   }
   const auto statics = ids(IMA_GetStaticDiscoveryTargetOidList, id, &s);
   if (s) failed("static discovery targets", s);

@@ -133,6 +133,22 @@ Result run_tour(std::string_view adapter, std::string_view program) {
                      "OEMVDConfigureIPAddress " + tcpip +
                          " -OEMVDparams IPAddress=\"192.0.2.20\",SubnetMask=\"255.255.255.0\""});
     steps.push_back({"", "show " + tcpip});
+    const std::string lhba = iscsi + "/LogicalHBA0";
+    const std::string target = lhba + "/Target0";
+    steps.push_back({"A static target on the simulated network: the firmware logs in to it on its own\n"
+                     "(Session0), then a Login of our own opens a second session",
+                     "OEMVDAddTarget " + lhba +
+                         " -OEMVDparams TargetName=\"iqn.2026-01.net.sim:disk0\",IPAddress=\"192.168.10.20\""});
+    steps.push_back({"", "OEMVDLogin " + target, Expect::kAfterSuccess});
+    steps.push_back({"The new session and its connection, read from the firmware",
+                     "show " + target + "/Session1", Expect::kAfterSuccess});
+    steps.push_back({"", "show " + target + "/Session1/Connection0", Expect::kAfterSuccess});
+    steps.push_back({"A target with a logged-in session cannot be deleted", "OEMVDDeleteTarget " + lhba +
+                     " -OEMVDparams InstanceNumber=\"0\"", Expect::kRefused});
+    steps.push_back({"Logging both sessions out, then deleting the target",
+                     "OEMVDLogout " + target + " -OEMVDparams InstanceNumber=\"1\""});
+    steps.push_back({"", "OEMVDLogout " + target});
+    steps.push_back({"", "OEMVDDeleteTarget " + lhba + " -OEMVDparams InstanceNumber=\"0\""});
   }
   steps.push_back(
       {"The dump of what is configured: the writable properties (VEXODebugLevel holds the 5\n"

@@ -36,9 +36,10 @@ constexpr std::array<SavedFile, 3> kSavedFiles = {{
 constexpr std::array<const char*, 3> kKeyWords = {"Stoneweaver", "iSCSIPhysicalHBA", "LogicalHBA"};
 
 // Files that hold CHAP secrets, and their temporary copies: owner only.
-constexpr std::array<const char*, 6> kSecretFiles = {
+constexpr std::array<const char*, 7> kSecretFiles = {
     "/scratch/Quorix/savetgt.txt",  "/scratch/Quorix/savestp.txt",  "/scratch/Quorix/intr_logopts.txt",
     "/scratch/Quorix/temp_tgt.txt", "/scratch/Quorix/temp_stp.txt", "/scratch/Quorix/temp_logopts.txt",
+    "/scratch/Quorix/ima_chap_defaults.txt",  // the IMA plugin's default CHAP settings
 };
 
 constexpr mode_t kFolderMode = 0644;
@@ -149,8 +150,13 @@ u32 VEXO_config_dir_permssions(void) {
   const u32 flavour = vexo::adapter::prepare_folders();
   std::memset(vexo_glob_timer, 0, sizeof vexo_glob_timer);
   VEXO_check_for_corrupted_database();
-  for (const SavedFile& file : kSavedFiles) {
-    const std::string path = vexo::host::host_path(file.path);
+  // The saved files, and the IMA plugin's default CHAP settings, which hold
+  // secrets too.
+  std::array<const char*, kSavedFiles.size() + 1> files{};
+  for (size_t i = 0; i < kSavedFiles.size(); ++i) files[i] = kSavedFiles[i].path;
+  files.back() = "/scratch/Quorix/ima_chap_defaults.txt";
+  for (const char* fixed : files) {
+    const std::string path = vexo::host::host_path(fixed);
     struct stat st;
     if (lstat(path.c_str(), &st) != 0) continue;
     pdebug(kBackend, 6, "%s:File %s found.\n", "VEXO_config_dir_permssions", path.c_str());

@@ -2,8 +2,14 @@
 // handler registry at every start-up.
 #include "backend/iscsi/handlers.h"
 
+#include "backend/iscsi/eto.h"
+#include "backend/iscsi/firmware_targets.h"
 #include "backend/iscsi/interface.h"
 #include "backend/iscsi/ipv6.h"
+#include "backend/iscsi/login.h"
+#include "backend/iscsi/logout.h"
+#include "backend/iscsi/sessions.h"
+#include "backend/iscsi/targets.h"
 #include "hierarchy/registry.h"
 
 namespace vexo::iscsi {
@@ -25,6 +31,19 @@ const vexo::handlers::Handler kIscsiHandlers[] = {
     {"do_AutoAssignEnable", do_AutoAssignEnable},
     {"do_AutoAssignDisable", do_AutoAssignDisable},
     {"do_DeleteDefaultIPv6Gateway", do_DeleteDefaultIPv6Gateway},
+    {"do_AddTarget", do_AddTarget},
+    {"do_AddTargetPortal", do_AddTargetPortal},
+    {"do_Login", do_Login},
+    {"do_Logout", do_Logout},
+    {"do_DeleteTarget", do_DeleteTarget},
+    {"do_DeleteTargetPortal", do_DeleteTargetPortal},
+    {"group_Target", group_Target},
+    {"group_Session", group_Session},
+    {"group_LUN", group_LUN},
+    {"handle_session_properties", handle_session_properties},
+    {"handle_connection_properties", handle_connection_properties},
+    {"handle_target_loginoptions", handle_target_loginoptions},
+    {"handle_Target_ETO", handle_Target_ETO},
 };
 
 }  // namespace

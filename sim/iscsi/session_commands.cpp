@@ -2,6 +2,7 @@
 #include <cstring>
 
 #include "sim/iscsi/iscsi_state.h"
+#include "sim/iscsi/target_state.h"
 
 namespace vexo::sim {
 
@@ -36,23 +37,12 @@ void active_sessions(Command& c) {
   IscsiFunctionState& s = iscsi_state(c);
   const u32 held = s.session_count < kSimSessions ? s.session_count : kSimSessions;
   const u32 reported = s.reported_session_count == 0xFFFFFFFFu ? held : s.reported_session_count;
+  // The list's own length, which the size query asks for.
+  c.actual_length = static_cast<u32>(sizeof(active_session_list_head) + 4 * held);
   std::memset(c.payload.data(), 0, c.payload.size());
   std::memcpy(c.payload.data(), &reported, sizeof reported);
   for (u32 i = 0; i < held && 8 + 4 * (i + 1) <= c.payload.size(); ++i)
     std::memcpy(c.payload.data() + 8 + 4 * i, &s.sessions[i].session_handle, sizeof(u32));
-}
-
-void add_persistent_target(Command& c) {
-  if (c.payload.size() < sizeof(target_params)) {
-    c.status = kMalformed;
-    return;
-  }
-  IscsiFunctionState& s = iscsi_state(c);
-  if (s.persistent_count >= kSimPersistentTargets) {
-    c.status = kMalformed;
-    return;
-  }
-  std::memcpy(&s.persistent[s.persistent_count++], c.payload.data(), sizeof(target_params));
 }
 
 }  // namespace
@@ -60,8 +50,8 @@ void add_persistent_target(Command& c) {
 void register_iscsi_commands(Simulator& sim) {
   register_iscsi_interface_commands(sim);
   sim.on(6, 14, get_a_session);
-  sim.on(6, 27, add_persistent_target);
   sim.on(6, 29, active_sessions);
+  register_iscsi_target_commands(sim);
 }
 
 }  // namespace vexo::sim

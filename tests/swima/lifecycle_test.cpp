@@ -35,7 +35,7 @@ TEST_F(Lifecycle, IdsOfAnEarlierOwnerAreRefused) {
 TEST_F(Lifecycle, FreeMemoryTakesNothingToo) { EXPECT_EQ(fn<IMA_STATUS(void*)>("IMA_FreeMemory")(nullptr), 0u); }
 
 TEST_F(Lifecycle, EveryExportedEntryPointResolves) {
-  EXPECT_EQ(host.entry_points().size(), 64u);
+  EXPECT_EQ(host.entry_points().size(), 146u);
   for (const auto& [name, p] : host.entry_points()) EXPECT_NE(p, nullptr) << name;
 }
 

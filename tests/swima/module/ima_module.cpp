@@ -3,16 +3,21 @@
 // VEXO_IMA_FIXTURE names (default "sw3") in the host root VEXO_IMA_ROOT, when
 // that is set; the hooks below let a test choose again and shape the tree.
 // Never shipped.
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
+#include <vector>
 
 #include "engine/hm.h"
+#include "ground/host_root.h"
+#include "hierarchy/iscsi/builders.h"
 #include "hierarchy/registry.h"
 #include "sim/adapter/firmware.h"
 #include "sim/adapter/fixtures.h"
+#include "sim/maintenance/image_builder.h"
 #include "sim/simulator.h"
 #include "standin_iscsi.h"
-#include "ground/host_root.h"
 
 #define VEXO_TEST_HOOK extern "C" __attribute__((visibility("default")))
 
@@ -41,6 +46,65 @@ VEXO_TEST_HOOK void vexo_ima_test_standins(int on) {
 // Whether the library itself binds the handler `name`, stand-ins aside.
 VEXO_TEST_HOOK int vexo_ima_test_library_binds(const char* name) {
   return vexo::handlers::is_bound(name) && !vexo::test::ima::is_standin(name) ? 1 : 0;
+}
+
+namespace {
+hm_node* node_at(const char* path) {
+  hm_node* node = &ROOT;
+  std::string rest = path;
+  while (node && !rest.empty()) {
+    const size_t slash = rest.find('/');
+    node = internal_get_node(node, rest.substr(0, slash).c_str(), NODE_GROUP);
+    rest = slash == std::string::npos ? "" : rest.substr(slash + 1);
+  }
+  return node;
+}
+}  // namespace
+
+// Sets the cached value of a property of the group at path (as a handler
+// that read the firmware would). 0 or 1.
+VEXO_TEST_HOOK int vexo_ima_test_set_value(const char* path, const char* property, const char* value) {
+  hm_node* group = node_at(path);
+  return group && set_prop_val(group, property, "%s", value) == 0 ? 0 : 1;
+}
+
+// A new instance of kind (Session, Connection, LUN) under the group at path;
+// its path, or "" when none could be made.
+VEXO_TEST_HOOK const char* vexo_ima_test_add_instance(const char* path, const char* kind) {
+  static char made[512];
+  made[0] = 0;
+  hm_node* parent = node_at(path);
+  if (!parent) return made;
+  hm_node* node = nullptr;
+  const std::string k = kind;
+  if (k == "Session") node = initialize_Session(parent, nullptr, nullptr, nullptr);
+  if (k == "Connection") node = initialize_Connection(parent, nullptr, nullptr, nullptr);
+  if (k == "LUN") node = initialize_LUN(parent, nullptr, nullptr, nullptr);
+  for (int i = 0; node && i < 1024; ++i) {
+    char name[64];
+    std::snprintf(name, sizeof name, "%s%d", kind, i);
+    if (internal_get_node(parent, name, NODE_GROUP) != node) continue;
+    std::snprintf(made, sizeof made, "%s/%s", path, name);
+    break;
+  }
+  return made;
+}
+
+// The last stand-in CHAP action: its runs, name and six slots.
+VEXO_TEST_HOOK int vexo_ima_test_last_action(char name[64], char params[6][256]) {
+  const auto& a = vexo::test::ima::last_action();
+  std::memcpy(name, a.name, sizeof a.name);
+  std::memcpy(params, a.params, sizeof a.params);
+  return a.runs;
+}
+
+// Writes the smallest valid update file for the first controller, its main
+// firmware carrying version. 0 or 1.
+VEXO_TEST_HOOK int vexo_ima_test_write_update_file(const char* path, const char* version) {
+  vexo::sim::Simulator* sim = vexo::sim::installed_simulator();
+  if (!sim || sim->controllers().empty()) return 1;
+  const std::vector<u8> bytes = vexo::sim::update_file(sim->controllers().front().asic, version);
+  return !bytes.empty() && vexo::sim::write_file(path, bytes) ? 0 : 1;
 }
 
 VEXO_TEST_HOOK void vexo_ima_test_release(void) {

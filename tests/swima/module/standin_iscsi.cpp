@@ -42,6 +42,18 @@ hm_node* instance(hm_node* parent, const char* kind, const char* number) {
   return internal_get_node(parent, name, NODE_GROUP);
 }
 
+LastAction& last() {
+  static LastAction a;
+  return a;
+}
+
+void record_action(const char* name, char params[6][256]) {
+  LastAction& a = last();
+  ++a.runs;
+  std::snprintf(a.name, sizeof a.name, "%s", name);
+  std::memcpy(a.params, params, sizeof a.params);
+}
+
 u32 refuse(u32 code, const char* message) {
   vexo_set_last_status(code, message);
   return 1;
@@ -152,7 +164,35 @@ u32 do_Logout(hm_node* target, hm_node*, char params[6][256]) {
   return session ? delete_node(session) : refuse(24, "No such session.");
 }
 
+// ConfigureCHAP as the CHAP configuration checks it: a method, a one-way
+// pair, a mutual pair that differs from it; the values become the group's.
+u32 do_ConfigureCHAP(hm_node* auth, hm_node*, char params[6][256]) {
+  record_action("ConfigureCHAP", params);
+  const std::string method = params[0];
+  if (method != "One-Way CHAP" && method != "Mutual CHAP") return refuse(9, "AuthenticationMethod: Parameter missing.");
+  if (!params[3][0] || !params[4][0]) return refuse(9, "TargetCHAPName: Parameter missing.");
+  if (method == "Mutual CHAP" && std::strcmp(params[2], params[4]) == 0)
+    return refuse(38, "Initiator and target secrets must differ.");
+  set_prop_val(auth, "AuthenticationMethod", "%s", method.c_str());
+  set_prop_val(auth, "InitiatorCHAPName", "%s", params[1]);
+  set_prop_val(auth, "InitiatorSecret", "%s", params[2]);
+  set_prop_val(auth, "TargetCHAPName", "%s", params[3]);
+  set_prop_val(auth, "TargetSecret", "%s", params[4]);
+  if (params[5][0]) set_prop_val(auth, "CHAPParam", "%s", params[5]);
+  return 0;
+}
+
+u32 do_DeleteCHAP(hm_node* auth, hm_node*, char params[6][256]) {
+  record_action("DeleteCHAP", params);
+  set_prop_val(auth, "AuthenticationMethod", "%s", "None");
+  for (const char* p : {"InitiatorCHAPName", "InitiatorSecret", "TargetCHAPName", "TargetSecret"})
+    set_prop_val(auth, p, "%s", "");
+  return 0;
+}
+
 const vexo::handlers::Handler kStandins[] = {
+    {"do_ConfigureCHAP", do_ConfigureCHAP},
+    {"do_DeleteCHAP", do_DeleteCHAP},
     {"do_AddTarget", do_AddTarget},
     {"do_AddTargetPortal", do_AddTargetPortal},
     {"do_DeleteTarget", do_DeleteTarget},
@@ -170,6 +210,8 @@ std::vector<vexo::handlers::Handler>& bound() {
 }
 
 }  // namespace
+
+const LastAction& last_action() { return last(); }
 
 void add_initiators() {
   for (int c = 0; c < 16; ++c) {

@@ -6,6 +6,15 @@
 
 namespace vexo::test::ima {
 
+// The last stand-in CHAP action run (name and parameter block) and how many
+// ran.
+struct LastAction {
+  int runs = 0;
+  char name[64] = {};
+  char params[6][256] = {};
+};
+const LastAction& last_action();
+
 // LogicalHBA0 below every iSCSIPhysicalHBA that has none (the backend's
 // start-up makes it).
 void add_initiators();

@@ -1,0 +1,195 @@
+// The Login action against the simulated network: the CHAP and digest
+// alternatives in their order with one persistent entry per try, the statuses
+// a failed login ends with, and what a successful one leaves.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "backend/adapter/prop_util.h"
+#include "backend/iscsi/iscsi_backend_fixture.h"
+#include "sim/iscsi/target_state.h"
+#include "transport/records/iscsi_login_records.h"
+
+namespace vexo::test {
+namespace {
+
+using vexo::adapter::child_group;
+using Combination = std::tuple<int, int, int>;  // CHAP, header digest, data digest
+
+const std::string kTarget0 = "Stoneweaver0/iSCSIPhysicalHBA0/LogicalHBA0/Target0";
+constexpr const char* kVault = "iqn.2026-01.net.sim:vault";
+constexpr const char* kVaultAddress = "192.168.10.21";
+
+class Login : public IscsiBackendTest {
+ protected:
+  void SetUp() override {
+    IscsiBackendTest::SetUp();
+    target = add_target(kVault, kVaultAddress);
+    ASSERT_NE(target, nullptr);
+    set_prop_val(get_first_instance(target, "TargetPortal"), "PortalGroupTag", "0");
+    options = child_group(target, "TargetLoginOptions");
+    auth = child_group(options, "Authentication");
+    set_prop_val(auth, "AuthenticationMethod", "One-Way CHAP");
+    set_prop_val(auth, "TargetCHAPName", "vault-user");
+    set_prop_val(auth, "TargetSecret", "vaultsecret12");
+    sim->clear_journal();
+  }
+  void prefer_everything() {
+    set_prop_val(auth, "CHAPParam", "Preferred");
+    set_prop_val(options, "HeaderDigest", "CRC32C");
+    set_prop_val(options, "DataDigest", "CRC32C");
+    set_prop_val(options, "HeaderParam", "Preferred");
+    set_prop_val(options, "DataParam", "Preferred");
+  }
+  std::vector<target_params> logins() const {
+    std::vector<target_params> out;
+    for (const auto* e : sim->commands()) {
+      if (e->subsystem() != 6 || e->opcode() != 23) continue;
+      target_params r;
+      std::memcpy(&r, e->payload.data(), sizeof r);
+      out.push_back(r);
+    }
+    return out;
+  }
+  std::vector<Combination> tries() const {
+    std::vector<Combination> out;
+    for (const target_params& r : logins())
+      out.emplace_back(r.options.connection.chap, r.options.connection.header_digest, r.options.connection.data_digest);
+    return out;
+  }
+  u32 count(u8 opcode) const {
+    u32 n = 0;
+    for (const auto* e : sim->commands()) n += e->subsystem() == 6 && e->opcode() == opcode;
+    return n;
+  }
+  vexo::sim::RemoteTarget& vault() { return vexo::sim::iscsi_network(controller(), 0).remote[1]; }
+
+  hm_node* target = nullptr;
+  hm_node* options = nullptr;
+  hm_node* auth = nullptr;
+};
+
+TEST_F(Login, AlternativesAreTriedInOrderWithOneEntryPerTry) {
+  struct Case {
+    const char* chap_param;
+    std::vector<Combination> tries;
+  };
+  const Case cases[] = {
+      {"Preferred",
+       {{1, 1, 1}, {1, 1, 0}, {1, 0, 1}, {1, 0, 0}, {0, 1, 1}, {0, 1, 0}, {0, 0, 1}, {0, 0, 0}}},
+      {"Required", {{1, 1, 1}, {1, 1, 0}, {1, 0, 1}, {1, 0, 0}}},
+      {"Discouraged",
+       {{0, 1, 1}, {0, 1, 0}, {0, 0, 1}, {0, 0, 0}, {1, 1, 1}, {1, 1, 0}, {1, 0, 1}, {1, 0, 0}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.chap_param);
+    prefer_everything();
+    set_prop_val(auth, "CHAPParam", "%s", c.chap_param);
+    set_prop_val(auth, "TargetSecret", "notthesecret");  // every CHAP try fails too
+    sim->clear_journal();
+    EXPECT_EQ(act(kTarget0 + "/Login"), 1u);
+    EXPECT_EQ(last_code(), 25u);
+    EXPECT_EQ(status().second, "Authentication failure. Please make sure your initiator is properly enabled for "
+                               "authentication at the target.");
+    EXPECT_EQ(tries(), c.tries);
+    EXPECT_EQ(count(27), c.tries.size()) << "one persistent entry per try";
+    EXPECT_EQ(count(28), c.tries.size()) << "and its removal";
+    EXPECT_EQ(fw_iscsi().persistent_count, 0u);
+    EXPECT_EQ(get_first_instance(target, "Session"), nullptr);
+    EXPECT_EQ(saved("savetgt.txt").find(kVault), std::string::npos);
+  }
+}
+
+TEST_F(Login, EveryTryCarriesTheWholeRequest) {
+  prefer_everything();
+  set_prop_val(auth, "TargetSecret", "notthesecret");
+  ASSERT_EQ(act(kTarget0 + "/Login"), 1u);
+  const std::vector<target_params> sent = logins();
+  ASSERT_EQ(sent.size(), 8u);
+  for (const target_params& r : sent) {
+    EXPECT_STREQ(r.target_name, kVault);
+    EXPECT_STREQ(r.initiator_name, "iqn.vd");
+    EXPECT_STREQ(r.initiator_alias, "vd");
+    EXPECT_EQ(r.always_ffff_1398, 0xFFFF);
+    EXPECT_EQ(r.always_ffff_1400, 0xFFFF);
+    EXPECT_EQ(r.always_24, 24);
+    EXPECT_EQ(r.port, 3260);
+  }
+}
+
+TEST_F(Login, AFailureOtherThanAuthenticationOrDigestEndsAtOnce) {
+  struct Case {
+    const char* what;
+    bool tcp_fails;
+    const char* address;
+  };
+  for (const Case& c : {Case{"TCP connect failure", true, kVaultAddress}, Case{"unreachable", false, "192.168.10.99"}}) {
+    SCOPED_TRACE(c.what);
+    prefer_everything();
+    vault().tcp_fails = c.tcp_fails;
+    set_prop_val(get_first_instance(target, "TargetPortal"), "TargetIPAddress", "%s", c.address);
+    sim->clear_journal();
+    EXPECT_EQ(act(kTarget0 + "/Login"), 1u);
+    EXPECT_EQ(last_code(), 237u);
+    EXPECT_EQ(status().second, "Login command failed. Please check vexo2d.log file for more information.");
+    EXPECT_EQ(tries().size(), 1u);
+    EXPECT_EQ(fw_iscsi().persistent_count, 0u);
+  }
+}
+
+TEST_F(Login, DigestsTheTargetRefusesFallBackToNone) {
+  prefer_everything();
+  vault().header_digest = vexo::sim::Policy::Refused;
+  ASSERT_EQ(act(kTarget0 + "/Login"), 0u) << status().second;
+  EXPECT_EQ(tries(), (std::vector<Combination>{{1, 1, 1}, {1, 1, 0}, {1, 0, 1}}));
+  EXPECT_EQ(get(kTarget0 + "/Session0/Connection0/ConnectionNegotiatedLoginOptions/HeaderDigest"), "None");
+  EXPECT_EQ(get(kTarget0 + "/Session0/Connection0/ConnectionNegotiatedLoginOptions/DataDigest"), "CRC32C");
+  EXPECT_EQ(get(kTarget0 + "/Session0/Connection0/ConnectionNegotiatedLoginOptions/AuthenticationMethod"),
+            "One-Way CHAP");
+  EXPECT_EQ(fw_iscsi().persistent_count, 1u) << "the entry of the try that worked stays";
+}
+
+TEST_F(Login, SuccessLeavesAPersistentSessionWithItsConnection) {
+  set_prop_val(auth, "CHAPParam", "Required");
+  ASSERT_EQ(act(kTarget0 + "/Login"), 0u) << status().second;
+  EXPECT_EQ(get(kTarget0 + "/Session0/SessionStatus"), "Open");
+  EXPECT_EQ(get(kTarget0 + "/Session0/Persistent"), "True");
+  EXPECT_EQ(get(kTarget0 + "/Session0/ISIDQualifier"), "0000");
+  EXPECT_EQ(get(kTarget0 + "/Session0/SessionTSIH"), "17");
+  EXPECT_EQ(get(kTarget0 + "/Session0/Connection0/DestinationIPAddress"), kVaultAddress);
+  EXPECT_EQ(get(kTarget0 + "/Session0/Connection0/RedirectedDestinationPort"), "N/A");
+  EXPECT_EQ(count(17), 1u) << "the target's ETO goes into the new session";
+
+  ASSERT_EQ(act(kTarget0 + "/Login", {nullptr, nullptr, nullptr, "42"}), 0u) << status().second;
+  EXPECT_EQ(get(kTarget0 + "/Session1/ISIDQualifier"), "002a");
+  EXPECT_EQ(get(kTarget0 + "/Session1/ISID"), "40000137002a");
+  const std::string lines = saved("savetgt.txt");
+  EXPECT_NE(lines.find(std::string(kVault) + "," + kVaultAddress + ",3260,42,"), std::string::npos) << lines;
+  ASSERT_EQ(act(kTarget0 + "/Login", {nullptr, nullptr, nullptr, "42"}), 0u) << "the session that stands";
+  EXPECT_TRUE(exists(kTarget0 + "/Session1"));
+  EXPECT_FALSE(exists(kTarget0 + "/Session2"));
+  EXPECT_EQ(fw_iscsi().session_count, 2u);
+}
+
+TEST_F(Login, AFailedTimeOutKeepsItsNoticeAndTheRestOfTheLogin) {
+  set_prop_val(auth, "CHAPParam", "Required");
+  sim->fail_command(6, 17, 1, 0);
+  ASSERT_EQ(act(kTarget0 + "/Login"), 0u);
+  EXPECT_EQ(last_code(), 58u);
+  EXPECT_EQ(get(kTarget0 + "/Session0/Persistent"), "True");
+}
+
+TEST_F(Login, RefusedBeforeAnythingIsSent) {
+  EXPECT_EQ(act(kTarget0 + "/Login", {"192.168.10.77", "3260"}), 1u);
+  EXPECT_EQ(last_code(), 29u) << "no such portal";
+  purge_nodes_within(target, "TargetPortal");
+  EXPECT_EQ(act(kTarget0 + "/Login"), 1u);
+  EXPECT_EQ(last_code(), 29u) << "no portal at all";
+  EXPECT_TRUE(logins().empty());
+}
+
+}  // namespace
+}  // namespace vexo::test

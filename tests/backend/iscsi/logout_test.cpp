@@ -1,0 +1,100 @@
+// Logout, DeleteTarget and DeleteTargetPortal on a target that AddTarget made
+// and the firmware logged in: the guards, the three logout tries, and what
+// goes with a deleted target (its sessions' handles too).
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "backend/iscsi/iscsi_backend_fixture.h"
+#include "sim/iscsi/target_state.h"
+
+namespace vexo::test {
+namespace {
+
+const std::string kLhba = "Stoneweaver0/iSCSIPhysicalHBA0/LogicalHBA0";
+const std::string kTarget0 = kLhba + "/Target0";
+constexpr const char* kDisk = "iqn.2026-01.net.sim:disk0";
+
+class Logout : public IscsiBackendTest {
+ protected:
+  void SetUp() override {
+    IscsiBackendTest::SetUp();
+    ASSERT_EQ(act(kLhba + "/AddTarget", {kDisk, "192.168.10.20"}), 0u) << status().second;
+    ASSERT_TRUE(exists(kTarget0 + "/Session0"));
+  }
+  u32 count(u8 opcode) const {
+    u32 n = 0;
+    for (const auto* e : sim->commands()) n += e->subsystem() == 6 && e->opcode() == opcode;
+    return n;
+  }
+  hm_node* target() const { return get_first_instance(lhba(), "Target"); }
+};
+
+TEST_F(Logout, LogsOutTheFirstSessionAndEndsItsPersistence) {
+  ASSERT_EQ(act(kTarget0 + "/Logout"), 0u) << status().second;
+  EXPECT_FALSE(exists(kTarget0 + "/Session0"));
+  EXPECT_EQ(fw_iscsi().session_count, 0u);
+  EXPECT_EQ(fw_iscsi().persistent_count, 0u);
+  const std::string lines = saved("savetgt.txt");
+  EXPECT_NE(lines.find(std::string(kDisk) + ",192.168.10.20,3260,,"), std::string::npos) << "the static line stays";
+  EXPECT_EQ(lines.find(std::string(kDisk) + ",192.168.10.20,3260,0,"), std::string::npos) << lines;
+  EXPECT_EQ(act(kTarget0 + "/Logout"), 1u);
+  EXPECT_EQ(last_code(), 174u);
+}
+
+TEST_F(Logout, Refusals) {
+  EXPECT_EQ(act(kTarget0 + "/Logout", {"5"}), 1u);
+  EXPECT_EQ(last_code(), 20u);
+  set_prop_val(get_first_instance(target(), "Session"), "iSCSIBoot", "True");
+  sim->clear_journal();
+  EXPECT_EQ(act(kTarget0 + "/Logout"), 1u);
+  EXPECT_EQ(last_code(), 126u);
+  EXPECT_EQ(count(24), 0u);
+}
+
+TEST_F(Logout, ThreeFailedTriesLeaveEverythingInPlace) {
+  sim->fail_command(6, 24, 1, 0);
+  sim->clear_journal();
+  EXPECT_NE(act(kTarget0 + "/Logout"), 0u);
+  EXPECT_EQ(count(24), 3u);
+  EXPECT_TRUE(exists(kTarget0 + "/Session0/Connection0"));
+  EXPECT_EQ(fw_iscsi().persistent_count, 1u);
+}
+
+TEST_F(Logout, DeleteTargetWaitsForTheLogoutThenTakesEverything) {
+  EXPECT_EQ(act(kLhba + "/DeleteTarget", {"0"}), 1u);
+  EXPECT_EQ(last_code(), 34u);
+  EXPECT_TRUE(exists(kTarget0));
+  EXPECT_EQ(act(kLhba + "/DeleteTarget", {"3"}), 1u);
+  EXPECT_EQ(last_code(), 20u);
+
+  // The firmware closes the session on its own: the deletion may go on, and
+  // the closed session's handles go with the target.
+  fw_iscsi().sessions[0].state = 0x20;
+  const u32 before = vexo_counter;
+  ASSERT_EQ(act(kLhba + "/DeleteTarget", {"0"}), 0u) << status().second;
+  EXPECT_FALSE(exists(kTarget0));
+  EXPECT_LT(vexo_counter, before) << "the session's and connection's node_handles were freed";
+  EXPECT_EQ(saved("savetgt.txt").find(kDisk), std::string::npos);
+  EXPECT_EQ(fw_iscsi().persistent_count, 0u) << "the closed session's entry went first";
+}
+
+TEST_F(Logout, ASessionTheFirmwareReportsLoginFailedCountsAsClosed) {
+  fw_iscsi().sessions[0].state = 0x100;  // "Login failed", in the firmware's letter case
+  EXPECT_EQ(get(kTarget0 + "/Session0/SessionStatus"), "Login failed");
+  ASSERT_EQ(act(kLhba + "/DeleteTarget", {"0"}), 0u) << status().second;
+  EXPECT_FALSE(exists(kTarget0));
+}
+
+TEST_F(Logout, DeleteTargetPortalOnlyWithoutASessionToIt) {
+  ASSERT_EQ(act(kTarget0 + "/AddTargetPortal", {"192.168.10.30", "3261"}), 0u) << status().second;
+  EXPECT_EQ(act(kTarget0 + "/DeleteTargetPortal", {"0"}), 1u);
+  EXPECT_EQ(last_code(), 34u);
+  ASSERT_EQ(act(kTarget0 + "/DeleteTargetPortal", {"1"}), 0u) << status().second;
+  EXPECT_FALSE(exists(kTarget0 + "/TargetPortal1"));
+  EXPECT_EQ(saved("savetgt.txt").find("192.168.10.30"), std::string::npos);
+  EXPECT_TRUE(exists(kTarget0 + "/TargetPortal0"));
+}
+
+}  // namespace
+}  // namespace vexo::test
