@@ -8,10 +8,6 @@
 
 extern "C" {
 
-// ---- adapter maintenance ----
-u32 VEXO_get_all_eventlog(hm_node*) { return 0; }
-u32 VEXO_extfat_modules(hm_node*) { return 0; }
-
 // ---- function, profile and personality configuration ----
 u32 VEXO_list_available_profiles(hm_node*) { return 0; }
 u32 VEXO_get_active_profiles(hm_node*) { return 0; }

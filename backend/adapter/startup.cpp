@@ -12,6 +12,7 @@
 #include "backend/adapter/node_handle.h"
 #include "backend/adapter/prop_util.h"
 #include "backend/adapter/saved_files.h"
+#include "backend/maintenance/log_handlers.h"
 #include "ground/host_root.h"
 #include "host/files.h"
 #include "transport/backend_hooks.h"
@@ -83,6 +84,7 @@ void VEXO_save_file_configuration(void) {}
 u32 backend_init(void) {
   install_transport_hooks();
   vexo::adapter::register_adapter_handlers();
+  vexo::maintenance::register_maintenance_log_handlers();
   // NIC-path commands of the build itself must not tear down the tree being built.
   vexo::transport::BuildScope build;
   pdebug(kBackend, 6, "%s:Called.\n", "backend_init");

@@ -9,6 +9,7 @@
 #include "backend/adapter/addressing.h"
 #include "backend/adapter/command.h"
 #include "backend/adapter/prop_util.h"
+#include "backend/adapter/vpd_text.h"
 #include "transport/commands.h"
 #include "transport/controller_records.h"
 
@@ -16,23 +17,11 @@ using vexo::adapter::child_group;
 
 namespace {
 
-constexpr u32 kChunkBytes = 127;
-constexpr u32 kChunks = 9;
-
 using VpdBuffer = vexo::adapter::FirmwareBuffer<vpd_payload>;
 
 void write_chunks(hm_node* vpd, const vpd_payload& payload) {
   const u8* data = reinterpret_cast<const u8*>(&payload);
-  for (u32 k = 0; k < kChunks; ++k) {
-    char hex[2 * kChunkBytes + 1];
-    size_t used = 0;
-    for (u32 i = k * kChunkBytes; i < (k + 1) * kChunkBytes && i < kVpdDataBytes; ++i)
-      used += static_cast<size_t>(std::snprintf(hex + used, sizeof hex - used, "%02x", data[i]));
-    hex[used] = 0;
-    char name[16];
-    std::snprintf(name, sizeof name, "VPDData%u", k);
-    set_prop_val(vpd, name, "%s", hex);
-  }
+  vexo::adapter::write_vpd_text(vpd, "VPDData", 0, {data, kVpdDataBytes}, 9);
 }
 
 }  // namespace

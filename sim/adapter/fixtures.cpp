@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "sim/adapter/firmware.h"
+#include "sim/maintenance/firmware.h"
 
 namespace vexo::sim {
 namespace {
@@ -18,6 +19,7 @@ constexpr std::array<std::string_view, 7> kNames = {"sw3",     "sw2-nic", "two-o
 // and the command-line client alike). An area adds its register function here.
 constexpr void (*kAreaCommands[])(Simulator&) = {
     register_adapter_commands,
+    register_maintenance_commands,
 };
 
 std::unique_ptr<Simulator>& installed() {
