@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Builds the restore fuzzer with clang (libFuzzer, address and undefined-
-# behaviour sanitizers), apart from the main g++ build, and runs it for
+# Builds the fuzzers (restore, firmware answers) with clang (libFuzzer, address and undefined-
+# behaviour sanitizers), apart from the main g++ build, and runs each for
 # FUZZ_SECONDS (60) seconds. Exits non-zero when the build fails or the fuzzer
 # finds a crash, a leak, a sanitizer report or a hang, or outlives its time;
 # the input that did it is left in the build folder.
@@ -18,3 +18,8 @@ mkdir -p "$build/corpus"
 timeout --kill-after=10 $((seconds + 40)) "$build/restore_fuzz" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -max_len=4096 \
   -dict=fuzz/restore.dict -artifact_prefix="$build/" -print_final_stats=1 "$build/corpus" fuzz/corpus
 echo "fuzz: restore_fuzz ran ${seconds}s and found nothing"
+# The maintenance handlers against random firmware answers (no seed corpus).
+mkdir -p "$build/answers-corpus"
+timeout --kill-after=10 $((seconds + 40)) "$build/firmware_answers_fuzz" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -max_len=4096 \
+  -len_control=10 -artifact_prefix="$build/" -print_final_stats=1 "$build/answers-corpus"
+echo "fuzz: firmware_answers_fuzz ran ${seconds}s and found nothing"

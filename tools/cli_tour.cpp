@@ -6,6 +6,7 @@
 #include <string>
 
 #include "engine/vexo.h"
+#include "ground/host_root.h"
 #include "sim/adapter/fixtures.h"
 #include "tools/cli.h"
 
@@ -71,6 +72,13 @@ Result run_tour(std::string_view adapter, std::string_view program) {
              "/Diagnostics -OEMVDparams Pattern=\"A5A5A5A5A5A5A5A5\",ByteCount=\"1024\",LoopCount=\"4\"",
          Expect::kMayFail});
     steps.push_back({"", "show " + controller + "/Diagnostics", Expect::kAfterSuccess});
+  }
+  if (!controller.empty()) {
+    steps.push_back({"The firmware's event log, read at start-up: one group per entry", "show " + controller +
+                                                                                          "/EventLog -l 2"});
+    steps.push_back({"A core dump of the controller into this run's private folder (owner-only file)",
+                     "OEMVDRetrieveMarrowlinkCoreDump " + controller + " -OEMVDparams CoreDumpFileName=\"" +
+                         vexo::host::host_path("/tmp/coredump.bin") + "\""});
   }
   steps.push_back(
       {"The dump of what is configured: the writable properties (VEXODebugLevel holds the 5\n"

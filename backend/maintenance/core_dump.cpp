@@ -24,6 +24,10 @@ namespace vexo::maintenance {
 namespace {
 
 constexpr u32 kVelkorIntfType = 0xC0010A40;
+// Bounds on the firmware's counts: the dump knows components 1 to 7, and no
+// component has anywhere near this many segments.
+constexpr u32 kMaxComponents = 16;
+constexpr u32 kMaxSegments = 1024;
 constexpr u32 kCodeBytes = sizeof(coredump_segment_request::code);
 
 bool same(const char* a, const char* b) { return strcasecmp(a, b) == 0; }
@@ -117,7 +121,7 @@ void dump_component(DumpSession& dump, u32 component) {
                                    &status) != 0 ||
       status != 0)
     return;
-  for (u32 s = 0; s < segments && !dump.rebuilt; ++s) {
+  for (u32 s = 0; s < std::min(segments, kMaxSegments) && !dump.rebuilt; ++s) {
     SegmentProperties p;
     if (VEXO_get_coredump_seg_props(component, s, a.function_index, a.domain, a.port, dump.controller,
                                     &p.highest_instance, &p.status, &p.length, &p.low_version,
@@ -356,7 +360,7 @@ u32 do_RetrieveMarrowlinkCoreDump(hm_node* controller, hm_node*, char params[6][
   if (same(dump_type, "Dead")) chip_state = dead = 1;
   const bool skip_23 = same(dump_type, "Dead") || same(dump_type, "Test Dead");
 
-  for (u32 c = 1; c < components && !dump.rebuilt; ++c) {
+  for (u32 c = 1; c < std::min(components, kMaxComponents) && !dump.rebuilt; ++c) {
     if (c == 1) {
       get_byte_code_info(dump, sw_type, dump_type, dead_dump, chip_state);
     } else if (c == 5 || c == 6 || ((c == 2 || c == 3) && skip_23)) {

@@ -285,6 +285,16 @@ std::vector<u8> trace_capabilities(u32 modules, u8 max_functions, u8 max_ports, 
   return r;
 }
 
+std::vector<event_log_entry> default_events() {
+  event_log_entry load{}, link{};
+  load.sequence = 1;
+  load.time_stamp = 3;
+  link.code = 41;  // "Ethernet link is up on Port :%d"
+  link.sequence = 2;
+  link.time_stamp = 9;
+  return {load, link};
+}
+
 MaintenanceFirmware& maintenance(Controller& controller) {
   MaintenanceFirmware& m = controller.state<MaintenanceFirmware>();
   if (m.trace_default.empty()) m.trace_default = trace_capabilities(3, 8, 2, 3);

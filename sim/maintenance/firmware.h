@@ -31,6 +31,9 @@ struct SegmentRequest {
   u32 component, segment, instance, offset, length, code_words;
 };
 
+// What a freshly started firmware logs: its load and a link coming up.
+std::vector<event_log_entry> default_events();
+
 struct MaintenanceFirmware {
   // ---- core dump ----
   u8 dump_low_version = 0;
@@ -57,7 +60,7 @@ struct MaintenanceFirmware {
   std::vector<u8> fat;
   u32 fat_requests = 0;
   // ---- event log ----
-  std::vector<event_log_entry> events;
+  std::vector<event_log_entry> events = default_events();
   bool clear_fails = false;
   // ---- FRU VPD ----
   std::array<u8, 1280> fru{};

@@ -189,6 +189,16 @@ TEST_F(CoreDumpTest, ARefusedChunkKeepsWhatCameBeforeAndMarksTheRecord) {
   EXPECT_EQ(d.segments[1].data.size(), 0u);     // the next was refused: its header stays
 }
 
+TEST_F(CoreDumpTest, TheFirmwaresComponentAndSegmentCountsAreBounded) {
+  start_nic_first("sw3");
+  mfw().components = 0xFFFFFFFF;
+  mfw().component_segments[4] = std::vector<vexo::sim::DumpSegment>(5000, vexo::sim::DumpSegment{0, 1, 1, 0, 0});
+  ASSERT_EQ(dump(), 0u);
+  EXPECT_LE(commands(11, 22), 16u);
+  EXPECT_LE(commands(11, 23), 1024u * 2);
+  EXPECT_TRUE(read().whole);
+}
+
 TEST_F(CoreDumpTest, AnOutputPathThatIsALinkIsRefused) {
   start("sw3");
   const std::string target = file("target");

@@ -46,6 +46,7 @@ TEST_F(EventLogTest, EntriesAreLoadedAtStartUpWithTheirDescriptions) {
       {"severity 4", entry(41, 4, {2}), "INVALID SEVERITY LEVEL!", "INVALID Description!!"},
   };
   load("sw3");
+  mfw().events.clear();
   for (const auto& c : cases) mfw().events.push_back(c.entry);
   ASSERT_EQ(VEXO_init(), 0u);
   ASSERT_EQ(child_groups("Stoneweaver0/EventLog").size(), std::size(cases));
@@ -61,6 +62,7 @@ TEST_F(EventLogTest, EntriesAreLoadedAtStartUpWithTheirDescriptions) {
 
 TEST_F(EventLogTest, MoreEntriesThanTheBufferHoldsShowTheOnesThatArrived) {
   load("sw3");
+  mfw().events.clear();
   for (u32 i = 0; i < 1100; ++i) mfw().events.push_back(entry(21, 0, {}, i));
   ASSERT_EQ(VEXO_init(), 0u);
   EXPECT_EQ(child_groups("Stoneweaver0/EventLog").size(), 1023u);
@@ -68,7 +70,7 @@ TEST_F(EventLogTest, MoreEntriesThanTheBufferHoldsShowTheOnesThatArrived) {
 
 TEST_F(EventLogTest, RefreshRebuildsAndClearEmptiesTheLog) {
   start("sw3");
-  EXPECT_TRUE(child_groups("Stoneweaver0/EventLog").empty());
+  EXPECT_EQ(cached("Stoneweaver0/EventLog/EventLogEntry1", "Description"), "Ethernet link is up on Port :0");
   mfw().events = {entry(0, 0), entry(16, 0)};
   ASSERT_EQ(act("Stoneweaver0/EventLog/RefreshEventLog"), 0u);
   EXPECT_EQ(child_groups("Stoneweaver0/EventLog").size(), 2u);
