@@ -25,6 +25,7 @@
 #include "sim/maintenance/firmware.h"
 #include "sim/simulator.h"
 #include "support/node_path.h"
+#include "support/action_slots.h"
 #include "transport/maintenance_records.h"
 
 namespace {
@@ -76,12 +77,7 @@ void act(const std::string& action, std::initializer_list<const char*> params) {
   const u32 group = tag_of(action.substr(0, slash)), tag = tag_of(action);
   if (!group || !tag) return;
   char slots[6][256];
-  for (auto& s : slots) s[0] = VEXO_PARAM_ABSENT, s[1] = 0;
-  size_t i = 0;
-  for (const char* p : params) {
-    if (p) std::snprintf(slots[i], 256, "%s", p);
-    ++i;
-  }
+  vexo::test::fill_action_slots(slots, params);
   VEXO_do_action(group, tag, slots, nullptr);
 }
 

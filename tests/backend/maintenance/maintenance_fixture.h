@@ -12,6 +12,7 @@
 
 #include "backend/adapter/adapter_fixture.h"
 #include "sim/maintenance/firmware.h"
+#include "support/action_slots.h"
 
 namespace vexo::test {
 
@@ -30,12 +31,7 @@ class MaintenanceTest : public AdapterTest {
       return 0xDEAD;
     }
     char slots[6][256];
-    for (auto& s : slots) s[0] = VEXO_PARAM_ABSENT, s[1] = 0;
-    size_t i = 0;
-    for (const char* p : params) {
-      if (p) std::snprintf(slots[i], 256, "%s", p);
-      ++i;
-    }
+    fill_action_slots(slots, params);
     return VEXO_do_action(group, tag, slots, nullptr);
   }
 
