@@ -32,15 +32,13 @@ constexpr const char* kDumpObject = "/dbg/dump.bin";
 // a failed allocation rather than read in tens of thousands of requests.
 constexpr u32 kMaxFatBytes = 64u << 20;
 
-// The size of the FAT data (operation 1): 0 or the command's result.
-u32 fat_size(const CommandAddress& a, u32& size) {
+// The size of the FAT data (operation 1).
+vexo::adapter::CommandResult fat_size(const CommandAddress& a, u32& size) {
   fat_request request{};
   request.operation = 1;
   const auto r = vexo::adapter::send(a, ioctl_retrieve_fat, &request);
-  if (r.rebuilt) return 1;
-  if (r.status != 0) return r.status;
-  std::memcpy(&size, &request, 4);
-  return 0;
+  if (r.ok()) std::memcpy(&size, &request, 4);
+  return r;
 }
 
 u32 velkor_size(hm_node* controller, u32& size) {
@@ -64,8 +62,8 @@ u32 handle_FATDataValid(hm_node* property, char* buffer, u32) {
   u32 size = 0;
   if (type == SW_TYPE_VELKOR) {
     if (velkor_size(controller, size) != 0) return 1;
-  } else if (fat_size(a, size) != 0) {
-    return vexo::fail(Status::FatRetrieveFailed);
+  } else if (const auto r = fat_size(a, size); !r.ok()) {
+    return r.rebuilt ? 1 : vexo::fail(Status::FatRetrieveFailed);
   }
   set_prop_val(group, "FATDataValid", "%s", size != 0 ? "Yes" : "No");
   vexo::adapter::answer_cached(property, buffer);
@@ -92,7 +90,7 @@ u32 do_RetrieveFATData(hm_node* group, hm_node*, char params[6][256]) {
     return reader->append(controller, kDumpObject, path) == 0 ? 0 : 1;
   }
   u32 size = 0;
-  if (fat_size(a, size) != 0) return vexo::fail(Status::FatRetrieveFailed);
+  if (const auto r = fat_size(a, size); !r.ok()) return r.rebuilt ? 1 : vexo::fail(Status::FatRetrieveFailed);
   if (size == 0) {
     vexo::set_status(Status::NoFatData);
     return 0;

@@ -159,6 +159,32 @@ TEST_F(CoreDumpTest, ADeadChipGetsTheDeadRowsCompressedAndAskForAReboot) {
   EXPECT_TRUE(saw_compressed);
 }
 
+TEST_F(CoreDumpTest, TestOnALiveChipTakesTheTestTableAndAnInstalledSetReplacesIt) {
+  start_nic_first("sw3");
+  ASSERT_EQ(dump("Test"), 0u);
+  Dump d = read();
+  EXPECT_STREQ(d.record.dump_type, "Test live");
+  size_t instances = 0;
+  for (const Segment& s : d.segments) instances += s.header.component == 1 && s.header.segment == 0xD6;
+  EXPECT_EQ(instances, 16u);  // 0x00D6 of the built-in test table: instances 0 to 15
+  for (const Segment& s : d.segments) EXPECT_NE(s.header.segment, 0xD2u) << "a dead-only row";
+
+  static constexpr u32 code[] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 16, 0x1E, 0};
+  static constexpr vexo::maintenance::TemplateRow rows[] = {{0x42, 2, 3, 1, 1, 0, 1, 0, 0x10, 18, code}};
+  const vexo::maintenance::DumpTemplates set{rows, rows, rows, rows, rows};
+  vexo::maintenance::set_core_dump_templates(&set);
+  mfw().segment_requests.clear();
+  const u32 r = dump("live");
+  vexo::maintenance::set_core_dump_templates(nullptr);
+  ASSERT_EQ(r, 0u);
+  d = read();
+  ASSERT_GE(d.segments.size(), 2u);
+  EXPECT_EQ(d.segments[0].header.segment, 0x42u);
+  EXPECT_EQ(d.segments[1].header.instance, 1u);
+  EXPECT_EQ(d.segments[0].header.low_version, 2);
+  EXPECT_EQ(mfw().segment_requests[0].code_words, 18u);
+}
+
 TEST_F(CoreDumpTest, AnOverLongAnswerIsCutToWhatWasAskedFor) {
   start_nic_first("sw3");
   mfw().answer_excess = 60000;
