@@ -178,7 +178,8 @@ u32 write_each_segment_data(DumpSession& dump, u32 component, u32 segment, u32 i
     const auto* answer = reinterpret_cast<const coredump_segment_answer*>(request.get());
     segment_status = answer->segment_status;
     // However long the firmware says its answer is, only what was asked for is taken.
-    const u32 copied = std::min(answer->length, ask);
+    const u32 answered = answer->length;  // packed fields: copies, no references
+    const u32 copied = std::min(answered, ask);
     std::memcpy(data.get() + place, answer->data, copied);
     collected = std::max(collected, place + copied);
     place += ask;
@@ -186,8 +187,9 @@ u32 write_each_segment_data(DumpSession& dump, u32 component, u32 segment, u32 i
   if (dump.rebuilt) return 1;
 
   // Compressed: the zlib stream, then the collected length as a u32. Without
-  // room or when zlib fails the bytes go out as collected.
+  // room or when zlib fails the bytes go out as collected, flagged so.
   std::span<const u8> body{data.get(), collected};
+  bool compressed = false;
   const uint64_t bound = compress && collected > 0 ? uint64_t{GetMaxCompressedLen(collected)} + 1 : 0;
   const bool try_compress = bound > 1 && bound + 4 <= 0xFFFFFFFFu;
   FirmwareBuffer<u8> packed(try_compress ? static_cast<u32>(bound + 4) : 1);
@@ -196,6 +198,7 @@ u32 write_each_segment_data(DumpSession& dump, u32 component, u32 segment, u32 i
     if (n != kCompressFailed) {
       std::memcpy(packed.get() + n, &collected, 4);
       body = {packed.get(), size_t{n} + 4};
+      compressed = true;
     }
   }
   u32 elapsed = 0;
@@ -204,7 +207,8 @@ u32 write_each_segment_data(DumpSession& dump, u32 component, u32 segment, u32 i
   header.magic = kSegmentMagic;
   header.component = component;
   header.segment = segment;
-  header.compressed = compress ? 1 : 0;
+  // The flag says what follows: data that could not be compressed go out plain.
+  header.compressed = compressed ? 1 : 0;
   header.low_version = low_version;
   header.high_version = high_version;
   header.pf_number = static_cast<u16>(pf);

@@ -56,7 +56,8 @@ extern "C" {
 
 u32 Fill_EventLog_Entries(const event_log_buffer* buffer, hm_node* event_log) {
   // The buffer holds 1,023 entries whatever count the firmware reports.
-  const u32 count = std::min(buffer->count, kEventLogCapacity);
+  const u32 reported = buffer->count;
+  const u32 count = std::min(reported, kEventLogCapacity);
   for (u32 i = 0; i < count; ++i) {
     const event_log_entry& e = buffer->entries[i];
     hm_node* entry = initialize_EventLogEntry(event_log, nullptr, nullptr, nullptr);

@@ -43,7 +43,8 @@ u32 do_RetrieveFwCliData(hm_node* controller, hm_node*, char params[6][256]) {
   if (answer->segment_status != 0) return vexo::fail(Status::CoreDumpSegmentFailed);
   OutputFile out(path, OutputFile::Mode::Truncate);
   if (!out.is_open()) return vexo::fail(Status::OutputPathInvalid);
-  const u32 answered = std::min(answer->length, kSegmentChunk);
+  const u32 said = answer->length;  // a packed field: a copy, no reference
+  const u32 answered = std::min(said, kSegmentChunk);
   if (!out.write(answer->data, answered) || !out.close()) return vexo::fail(Status::OutputPathInvalid);
   return 0;
 }

@@ -59,7 +59,8 @@ void component_properties(Command& c) {
   MaintenanceFirmware& m = maintenance(c.controller);
   auto* r = record_of<coredump_component_props>(c);
   if (!r) return;
-  const auto it = m.component_segments.find(r->value0);
+  const u32 component = r->value0;  // a packed field: a copy, no reference
+  const auto it = m.component_segments.find(component);
   r->value0 = it == m.component_segments.end() ? 0 : static_cast<u32>(it->second.size());
   r->value1 = it == m.component_segments.end() ? 1 : 0;
 }
@@ -310,7 +311,8 @@ void answer_flash_erase(Command& c) {
     c.status = kNotSupported;
     return;
   }
-  m.erased_regions.push_back(r->region);
+  const u32 region = r->region;
+  m.erased_regions.push_back(region);
   c.status = m.erase_status;
 }
 

@@ -225,6 +225,22 @@ TEST_F(CoreDumpTest, TheFirmwaresComponentAndSegmentCountsAreBounded) {
   EXPECT_TRUE(read().whole);
 }
 
+TEST_F(CoreDumpTest, ACompressedRowWithNothingCollectedIsFlaggedPlain) {
+  start_nic_first("sw3", 1);
+  mfw().segments_before_failure = 0;
+  ASSERT_EQ(dump(), 0u);
+  const Dump d = read();
+  ASSERT_TRUE(d.whole);
+  bool saw_ctx = false;
+  for (const Segment& s : d.segments) {
+    if (s.header.segment != 0x24) continue;
+    saw_ctx = true;
+    EXPECT_EQ(s.header.compressed, 0u);
+    EXPECT_EQ(s.header.length, 0u);
+  }
+  EXPECT_TRUE(saw_ctx);
+}
+
 TEST_F(CoreDumpTest, AnOutputPathThatIsALinkIsRefused) {
   start("sw3");
   const std::string target = file("target");
