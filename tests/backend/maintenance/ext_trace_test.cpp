@@ -89,6 +89,15 @@ TEST_F(ExtTraceTest, MaskTextsAreCheckedAgainstTheCapabilities) {
   }
 }
 
+TEST_F(ExtTraceTest, AFunctionCountOf64OrMoreAllowsEveryMask) {
+  load("sw3");
+  mfw().trace_default = vexo::sim::trace_capabilities(1, 200, 2, 3);
+  mfw().trace_current = mfw().trace_default;
+  ASSERT_EQ(VEXO_init(), 0u);
+  EXPECT_EQ(set(std::string(kMode0) + "/PCIFunctionMask", "0x8000000000000001"), 0u);
+  EXPECT_EQ(entry(0, 0).function_mask, 0x8000000000000001ull);
+}
+
 TEST_F(ExtTraceTest, EnableAndDisableChangeTheChosenModes) {
   start("sw3");
   ASSERT_EQ(act("Stoneweaver0/ExtFATData/EnableLoggingOnAllModules", {"16", nullptr, "Yes"}), 0u);
