@@ -213,8 +213,9 @@ class Restorer {
     char buffer[VEXO_VALUE_LEN] = {};
     memcpy(buffer, value.data(), value.size());
     // "N/A" stands where the adapter has no value: nothing to restore, unless
-    // the property takes it as a value of its own.
-    if (value == "N/A") {
+    // the property takes it as a value of its own. So does a placeholder the
+    // property shows now and its own rule refuses ("0.0.0.0": no gateway).
+    if (value == "N/A" || value == t->u.prop->val) {
       char copy[VEXO_VALUE_LEN];
       memcpy(copy, buffer, sizeof copy);
       const hm_prop* q = t->u.prop;
@@ -300,7 +301,17 @@ u32 restore_hm(FILE* in) {
     const long start = ftell(in);
     const u32 got = vexo_get_line(in, buffer.data(), static_cast<u32>(buffer.size()));
     Outcome outcome = Outcome::kFailed;
-    if (got == kLineEnd) break;
+    if (got == kLineEnd) {
+      // Bytes after the last line end: the dump was cut short (or never
+      // finished). That line is not restored, and the restore fails.
+      if (start >= 0 && ftell(in) > start) {
+        pdebug(kEngine, 3, "restore_hm: line %u has no line end; not restored\n", number);
+        vexo::set_status(vexo::Status::DumpEndsInsideLine);
+        first.note();
+        failed = true;
+      }
+      break;
+    }
     if (got == kLineNotSeekable) {
       pdebug(kEngine, 3, "restore_hm: the stream cannot be read back; nothing restored\n");
       failed = true;

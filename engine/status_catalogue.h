@@ -16,11 +16,13 @@
   X(NoHandler,                   3, "") \
   X(NodeHeldByLinks,             4, "") \
   X(InvalidValue,                6, "Invalid value.") \
+  X(InvalidValueTitleCase,       6, "Invalid Value.") \
   X(ValueOutOfRange,             7, "Value out of range. Valid range is from %d to %d.") \
   X(ValueLength,                 8, "Number of characters should be from %d to %d.") \
   X(ParameterMissing,            9, "%.34s: Parameter missing.") \
   X(ReadOnlyProperty,           10, "Read only property") \
   X(MemoryAllocationFailed,     16, "Memory allocation failed. Please check for low memory conditions.") \
+  X(DumpEndsInsideLine,          1, "The dump ends inside a line: its last line has no line end and was not restored.") \
   /* transport/status map */ \
   X(FirmwareCommandFailed,       5, "") \
   X(LoginTcpConnectFailure,     23, "TCP Connect Failure. Please make sure that the target is enabled and operational.") \
@@ -79,10 +81,79 @@
   X(FfvNameUnsupported,        298, "Failed to configure FFVName. FFVName is not supported on this adapter.") \
   X(AdapterNotFound,           313, "Marrowlink Adapter Not found. Please make sure Quorix NIC/iSCSI drivers are installed properly or Marrowlink adapter inserted on PCIe Slot.") \
   /* iscsi */ \
+  X(IsidQualifierRange,          8, "ISIDQualifier: Value out of range. Valid range is from 0 to 65535") \
+  X(IpInvalidValue,             17, "Invalid value. Please use valid value.") \
+  X(IpDhcpEnabled,              43, "Failed to change IP address/Gateway settings as DHCP is Enabled. Please disable DHCP to make any changes to IP address/Gateway settings.") \
+  X(IpBootSessionActive,        44, "The IP address settings for the Stoneweaver iSCSI initiator cannot be modified when there is an active iSCSI boot session. Please use the iSCSIQuill configuration utility to modify the IP address settings. No configuration changes were made to the Stoneweaver iSCSI initiator.") \
+  X(GatewayDhcpEnabled,         49, "Cannot set the default gateway as DHCP is enabled. Please disable DHCP before setting the default gateway.") \
+  X(IpSettingsUnchanged,        56, "The IP address settings match the existing configuration. No changes have been made to the configuration.") \
+  X(DhcpAlreadyConfigured,      57, "The DHCP settings are already configured. No changes have been made to the existing configuration.") \
+  X(DuplicateIpAddress,         69, "Duplicate IP address detected. Please check that the IP address given is not conflicting with an existing IP address in the subnet. Choose a unique IP address.") \
+  X(IsidQualifierInUse,         71, "A session already exists with the given ISID Qualifier. Please provide a different ISID Qualifier.") \
+  X(SessionReadFailed,          85, "Failed to get a session. Application internal error occurred. Please check vexo2d.log file for more information.") \
+  X(InterfaceIdsFailed,         98, "Failed to retrieve interface ids. Application internal error occurred. Please check vexo2d.log file for more information.") \
+  X(InterfaceInfoFailed,        99, "Cannot obtain interface info. Application internal error occurred. Please check vexo2d.log file for more information.") \
+  X(IpRecordFailed,            122, "Cannot modify the ipaddress record.") \
+  X(DhcpDisableFailed,         123, "Unable to disable DHCP.") \
+  X(VlanSetFailed,             124, "Cannot set VLAN priority.") \
+  X(GatewaySetFailed,          132, "Cannot set the Default Gateway. Application internal error occurred. Please check vexo2d.log file for more information.") \
+  X(GatewayGetFailed,          133, "Cannot get the Default Gateway. Application internal error occurred. Please check vexo2d.log file for more information.") \
+  X(DhcpEnableFailed,          135, "Firmware failed to enable DHCP.") \
+  X(Ipv6Unsupported,           291, "Failed to execute the command. Because operation is not supported on this adapter.") \
   /* ima */ \
   /* config */ \
   X(CurrentMacAddressFailed,   246, "Failed to get current MACAddress. Please check vexo2d.log file for more information.") \
+  X(ProfileIdOutOfRange,         7, "ProfileId: Value out of range. Valid range is from 1 to 255.") \
+  X(ProfileListFailed,         275, "Failed to get profile list. Please check vexo2d.log file for more information.") \
+  X(ProfileCapacitiesFailed,   276, "Failed to get profile capacities. Please check vexo2d.log file for more information.") \
+  X(ActiveProfileFailed,       277, "Failed to get active profile. Please check vexo2d.log file for more information.") \
+  X(ProfileConfigFailed,       278, "Failed to get profile config. Please check vexo2d.log file for more information.") \
+  X(ResetNeededFailed,         279, "Failed to get reset needed. Please check vexo2d.log file for more information.") \
+  X(ProfileConfigured,         280, "Profile configured successfully. Please reboot your system for the changes to take effect.") \
+  X(SetActiveProfileFailed,    281, "Failed to set active profile. Please check vexo2d.log file for more information.") \
+  X(CapabilitiesFailed,        292, "Failed to get capabilities. Please check vexo2d.log file for more information.") \
+  X(ChannelTypeNotSupported,   294, "Failed to execute command. Given channel type is not supported.") \
+  X(FactoryProfileNotSupported, 301, "Setting factory profile default settings is not supported on this adapter.") \
+  X(AriSettingsFailed,         314, "Failed to get ARI settings. Please check vexo2d.log file for more information.") \
+  X(MaxFunctionNumberNotSupported, 316, "Failed to SetMaxFunctionNumber. Because this comamnd is not supported on this adapter.") \
+  X(LinkReconfigFailed,        332, "Failed to get Link Reconfiguration information. Please check vexo2d.log file for more information.") \
+  X(LinkReconfigNotSupported,  333, "Setting factory Link configuration settings is not supported on this adapter.") \
+  X(SetLinkReconfigFailed,     334, "Failed to set Link Reconfiguration settings. Please check vexo2d.log file for more information.") \
   /* port */ \
+  X(PortNameFailed,             75, "Failed to get port name. Application internal error occurred. Please check vexo2d.log file for more information.") \
+  X(PhyDetailsFailed,          228, "Failed to get PHY Detail properties. Please check vexo2d.log file for more information.") \
+  X(PortStateGetFailed,         72, "Failed to get port status. Application internal error occurred. Please check vexo2d.log file for more information.") \
+  X(PortStateSetFailed,         73, "Failed to set port status. Application internal error occurred. Please check vexo2d.log file for more information.") \
+  X(TxThrottleGetFailed,       208, "Failed to get TXThrottel property. Please check vexo2d.log file for more information.") \
+  X(TxThrottleSetFailed,       209, "Failed to set TXThrottel property. Please check vexo2d.log file for more information.") \
+  X(TxThrottleNotSupported,    210, "Setting TXThrottel is not Supported on this type of adapter.") \
+  X(TxThrottleInvalid,           6, "Invalid Value. Valid values are 1 or 2.") \
+  X(NicConfigParamsFailed,      93, "Failed to obtain NIC configuration params. Application internal error occurred. Please check vexo2d.log file for more information.") \
+  X(BeaconStateFailed,         120, "Failed to get beacon state.") \
+  X(BeaconNotSupported,        150, "Beaconing is not supported on this model of Stoneweaver controller.") \
+  X(BeaconAlreadyDisabled,     244, "Beacon is already in disabled state.") \
+  X(BeaconDurationMissing,     134, "BeaconDuration or StatusDuration parameter is missing. Please provide the parameter value while enabling the beacon state.") \
+  X(BeaconFailed,              119, "Failed to enable/disable beacon.") \
+  X(NvpGetFailed,              220, "Failed to get 10BaseT NVPValue. Please check vexo2d.log file for more information.") \
+  X(NvpSetFailed,              221, "Failed to Set 10BaseT NVPValue. Please check vexo2d.log file for more information.") \
+  X(NvpInvalid,                  6, "Invalid Value. Valid values are 0 to 100.") \
+  X(BaseTStatsFailed,          215, "Failed to get 10BaseT Stats. Please check vexo2d.log file for more information.") \
+  X(DcbxGetFailed,             101, "Cannot obtain DCBX properties. Application internal error occurred. Please check vexo2d.log file for more information.") \
+  X(DcbxSetFailed,             102, "Cannot set DCBX properites. Application internal error occurred. Please check vexo2d.log file for more information.") \
+  X(DcbxBitMapInvalid,           6, "PriorityBitMap: Invalid Value.") \
+  X(DcbxOuiInvalid,              6, "OUI: Invalid Value.") \
+  X(PortParamOutOfRange,         7, "%s: Value out of range. Valid range is from %d to %d.") \
+  X(AppTlvMaxReached,          158, "Failed to add ApplicationTLV. Max ApplicationTLV's are reached.") \
+  X(AppTlvInvalidInstance,      20, "Invalid instance number. Please use valid instance number.") \
+  X(PgBandwidthExceeded,        51, "Cannot set bandwidth as total bandwidth exceeds 100 percent.") \
+  X(QcnNotSupported,           326, "Configuring QCN parameters are not supported on this adapter.") \
+  X(DcbxModeGetFailed,         103, "Cannot get DCBX mode. Application internal error occurred. Please check vexo2d.log file for more information.") \
+  X(DcbxModeSetFailed,         104, "Cannot set DCBX mode. Application internal error occurred. Please check vexo2d.log file for more information.") \
+  X(DcbxModeReboot,            152, "DCBX mode has changed. Please, reboot the system for the new mode to take effect.") \
+  X(LldpGetFailed,             105, "Cannot obtain LLDP properites. Application internal error occurred. Please check vexo2d.log file for more information.") \
+  X(LldpSetFailed,             106, "Cannot set LLDP properites. Application internal error occurred. Please check vexo2d.log file for more information.") \
+  X(DcbxMibFailed,             108, "Cannot obtain DCBX MIB params. Application internal error occurred. Please check vexo2d.log file for more information.") \
+  X(LldpStatsFailed,           107, "Cannot obtain LLDP statistics properties. Application internal error occurred. Please check vexo2d.log file for more information.") \
   /* maintenance */ \
   X(FirmwareUpdatedReboot,      55, "Stoneweaver firmware has been updated. Please reboot your system for the changes to take effect.") \
   X(ConfigRegionOffset,        121, "Cannot dump the config region for the given offset.") \
@@ -95,11 +166,14 @@
   X(HexDigitsInvalid,            6, "Invalid value. The valid values are 0-9, a-f and A-F.") \
   X(PortMaskTooLarge,            6, "Invalid value. Please check MaxLoggingPorts property for valid PortMask.") \
   X(FunctionMaskTooLarge,        6, "Invalid value. Please check MaxLoggingFunctions property for valid PCIFunctionMask.") \
+  X(UfiCannotOpen,              39, "Cannot open the specified UFI file. Please make sure the UFI file is present in the specified path.") \
+  X(UfiInvalidFormat,           40, "Invalid UFI file format. Please use valid UFI file.") \
   X(FatRetrieveFailed,          65, "Unable to retrieve FAT data. Application internal error occurred. Please check vexo2d.log file for more information.") \
   X(FatFileNameInvalid,         66, "Invalid FAT file name. Please use valid FAT file name.") \
   X(NoFatData,                  77, "There is no FAT data to be retrieved.") \
   X(EventLogRetrieveFailed,    112, "Failed to retrieve event log entries. Application internal error occurred. Please check vexo2d.log file for more information.") \
   X(EventLogClearFailed,       113, "Failed to clear event log entries. Application internal error occurred. Please check vexo2d.log file for more information.") \
+  X(UfiNotCompatible,          162, "The UFI file given is not compatible with this controller.") \
   X(ConfigurationErased,       184, "Erased the Configuration. Please reboot your system for the changes to take effect.") \
   X(PortEraseFailed,           187, "Failed to erase port and discovery configuration. Please check vexo2d.log file for more information.") \
   X(NicEraseFailed,            188, "Failed to erase nic settings. Please check vexo2d.log file for more information.") \
@@ -111,13 +185,16 @@
   X(StringTableFailed,         207, "Failed to Read ExtFat String Table. Please check vexo2d.log file for more information.") \
   X(EnableLoggingFailed,       211, "Failed to Perform EnableLoggingOnAllModules. Please check vexo2d.log file for more information.") \
   X(DisableLoggingFailed,      212, "Failed to Perform DisableLoggingOnAllModules. Please check vexo2d.log file for more information.") \
+  X(FirmwareUpdateOnVirtualFunction, 235, "Firmware update cannot be performed on a SR-IOV virtual function.") \
   X(RebootImmediately,         239, "The operation completed successfully. Please reboot the machine immediately in order to avoid inconsistent behaviour.") \
   X(OutputPathInvalid,         257, "Invalid file name or path name given. Please provide valid file name or path name.") \
   X(ControllerUnsupported,     259, "This operation is not supported on this controller.") \
+  X(ObjectFileInvalid,         263, "Invalid file format. Please use the valid file and check vexo2d.log file for more information.") \
   X(CoreDumpComponentFailed,   266, "Failed to get core dump component properties. Please check vexo2d.log file for more information.") \
   X(CoreDumpSegmentPropsFailed, 267, "Failed to get core dump segment properties. Please check vexo2d.log file for more information.") \
   X(CoreDumpSegmentFailed,     269, "Failed to get core dump segment. Please check vexo2d.log file for more information.") \
   X(CoreDumpFileFailed,        270, "Failed to create core dump file. Please check vexo2d.log file for more information.") \
+  X(ObjectDataUnavailable,     271, "No data avaialable to read.") \
   X(OutputWriteUnsupported,    319, "Failed to create file under specified directory because write operations are not supported.") \
   X(FwCliStringUnsupported,    331, "Given FWCliString not supported.") \
   X(FactoryResetUnsupported,   338, "Reset to factory defaults is not supported on this adapter.") \

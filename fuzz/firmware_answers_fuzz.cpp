@@ -21,12 +21,13 @@
 #include "engine/hm.h"
 #include "engine/vexo.h"
 #include "ground/host_root.h"
+#include "host_root_per_process.h"
 #include "sim/adapter/firmware.h"
-#include "sim/maintenance/firmware.h"
+#include "sim/maintenance/logs_state.h"
 #include "sim/simulator.h"
 #include "support/node_path.h"
 #include "support/action_slots.h"
-#include "transport/maintenance_records.h"
+#include "transport/records/maintenance_log_records.h"
 
 namespace {
 
@@ -99,12 +100,9 @@ void write(const std::string& path, const char* text) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  g_root = fs::path(VEXO_FUZZ_HOST_ROOT).string() + "-answers";
-  std::error_code ec;
-  fs::remove_all(g_root, ec);
-  for (const char* sub : {"/tmp", "/etc/vmware", "/vmfs/devices/char/vmkdriver", "/scratch/Quorix", "/out"})
-    fs::create_directories(g_root + sub);
-  vexo::host::set_root(g_root);
+  vexo::fuzz::start_process_root(VEXO_FUZZ_HOST_ROOT);
+  g_root = vexo::fuzz::process_root();
+  fs::create_directories(g_root + "/out");
   static vexo::sim::Simulator sim(g_root);
   if (!vexo::sim::load_fixture(sim, "tarquel")) abort();
   // NIC function 0 exists, so the dump reaches its segments.

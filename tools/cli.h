@@ -81,6 +81,8 @@ Result run_set(const Args& args);
 Result run_action(const Args& args);
 Result run_dump(const Args& args);
 Result run_restore(const Args& args);
+// What the host's iSCSI management sees through the IMA plugin.
+Result run_ima(const Args& args);
 // A property or action alone, with its rule and help text.
 Result show_node(const Node& node);
 // Splits a script line into words at blanks; double quotes group blanks into a

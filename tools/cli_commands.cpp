@@ -31,7 +31,7 @@ struct Command {
   std::string_view help;
 };
 
-constexpr std::array<Command, 7> kCommands = {{
+constexpr std::array<Command, 8> kCommands = {{
     {"show", run_show, "show [PATH] [-l N|all]",
      "Shows the tree under PATH (default: ROOT). A group lists its properties with their values\n"
      "(\"(writable)\" marks the ones set can change), its actions in the OEMVD form with their\n"
@@ -65,6 +65,11 @@ constexpr std::array<Command, 7> kCommands = {{
      "re-creates the links. Each run of vexocli starts a fresh adapter, so run dump and restore\n"
      "in one script (--script), or restore a dump that an earlier run wrote into a file.\n"
      "  restore saved.txt\n"},
+    {"ima", run_ima, "ima",
+     "Lists what the host's iSCSI management sees through the IMA plugin: each iSCSI function\n"
+     "(PHBA) and its initiator (LHBA) with the initiator's name, targets, static discovery\n"
+     "targets and SendTargets discovery addresses, read with the plugin's own calls.\n"
+     "  ima\n"},
     {"help", run_help, "help [COMMAND]", "Lists the commands, or tells about one.\n"},
 }};
 

@@ -7,7 +7,9 @@
 
 #include "engine/vexo.h"
 #include "ground/host_root.h"
+#include "sim/adapter/firmware.h"
 #include "sim/adapter/fixtures.h"
+#include "sim/maintenance/image_builder.h"
 #include "tools/cli.h"
 
 namespace vexo::cli {
@@ -37,22 +39,49 @@ struct Step {
   Expect expect = Expect::kSucceeds;
 };
 
+// A firmware file for the simulated adapter's first controller, made by the
+// project's builder in the host root; its path, or "" when there is none.
+std::string firmware_file() {
+  vexo::sim::Simulator* sim = vexo::sim::installed_simulator();
+  if (!sim || sim->controllers().empty()) return "";
+  const std::vector<u8> bytes = vexo::sim::update_file(sim->controllers().front().asic, "10.6.120.0");
+  const std::string path = vexo::host::host_path("/tmp/firmware.ufi");
+  return !bytes.empty() && vexo::sim::write_file(path, bytes) ? path : "";
+}
+
 }  // namespace
 
 Result run_tour(std::string_view adapter, std::string_view program) {
   std::vector<Step> steps;
   const std::string controller = first_instance("/", 0, "Stoneweaver");
-  std::string port;
+  std::string port, iscsi;
   if (!controller.empty()) {
     uint32_t tag = 0;
     if (VEXO_get_node_tag(0, controller.substr(1).c_str(), &tag, NODE_GROUP) == 0) {
       port = first_instance(controller, tag, "PortDiscoveryAndConfiguration");
+      iscsi = first_instance(controller, tag, "iSCSIPhysicalHBA");
     }
     steps.push_back({"The tree: ROOT and the controller, two levels deep (\"/\" ends a group's name)", "show / -l 2"});
   } else {
     steps.push_back({"The tree: no adapter was found, so ROOT holds only its own properties", "show /"});
   }
-  if (!port.empty()) steps.push_back({"One port of the controller", "show " + port});
+  if (!port.empty()) {
+    steps.push_back({"One port of the controller", "show " + port});
+    const std::string pgs = port + "/DCBX/PriorityGroups/AdministratorPGSetting";
+    const std::string tlvs = port + "/DCBX/ApplicationTLVGroups/AdministratorTLVSetting";
+    steps.push_back({"Its DCB priority groups: the bandwidth and priorities of each group, as the host sets them",
+                     "show " + pgs + " -l 2"});
+    steps.push_back({"Adding an application TLV (FCoE, Ethernet type 0x8906, on priority 3), then listing them",
+                     "OEMVDAddApplicationTLV " + tlvs +
+                         " -OEMVDparams ProtocolSelector=\"0\",ProtocolID=\"35078\",PriorityBitMap=\"0x08\""});
+    steps.push_back({"", "show " + tlvs + " -l 2"});
+    steps.push_back({"Beaconing the port to find it in the rack, then switching it off",
+                     "OEMVDBeacon " + port +
+                         " -OEMVDparams BeaconDuration=\"10\",StatusDuration=\"5\",BeaconState=\"Enabled\""});
+    steps.push_back({"", "get " + port + "/BeaconState"});
+    steps.push_back({"", "OEMVDBeacon " + port + " -OEMVDparams BeaconState=\"Disabled\""});
+    steps.push_back({"", "get " + port + "/BeaconState"});
+  }
   steps.push_back({"Reading properties", "get /VEXOServiceVersion"});
   steps.push_back({"", "get /VEXOHierarchyVersion"});
   if (!controller.empty()) {
@@ -72,6 +101,38 @@ Result run_tour(std::string_view adapter, std::string_view program) {
              "/Diagnostics -OEMVDparams Pattern=\"A5A5A5A5A5A5A5A5\",ByteCount=\"1024\",LoopCount=\"4\"",
          Expect::kMayFail});
     steps.push_back({"", "show " + controller + "/Diagnostics", Expect::kAfterSuccess});
+    if (const std::string image = firmware_file(); !image.empty()) {
+      steps.push_back({"Updating the firmware from an image that the project's image builder made: the\n"
+                       "version on flash before, the update, and the new version, active after a reboot",
+                       "get " + controller + "/FirmwareVersionOnFlash"});
+      steps.push_back({"",
+                       "OEMVDUpgradeFlashROM " + controller + " -OEMVDparams UFIFileName=\"" + image + "\""});
+      steps.push_back({"", "get " + controller + "/FirmwareVersionOnFlash", Expect::kAfterSuccess});
+    }
+  }
+  steps.push_back({"What the host's iSCSI management sees through the IMA plugin", "ima"});
+  // Profiles, on a controller that keeps them (a Tarquel adapter: --adapter tarquel).
+  const std::string profiles = controller + "/ProfileManagement";
+  if (!controller.empty() && resolve(profiles + "/ConfiguredProfile/Port0/Function0", NODE_GROUP)) {
+    steps.push_back({"The profile the adapter runs now: a port with its PCI functions",
+                     "show " + profiles + "/ActiveProfile/Port0 -l 2"});
+    steps.push_back({"Choosing the profile for the next reboot: the library says a reboot is needed",
+                     "OEMVDSetProfileId " + profiles + " -OEMVDparams ProfileId=\"3\""});
+    steps.push_back({"The configured profile, as the adapter will run after the reboot",
+                     "show " + profiles + "/ConfiguredProfile/Port0 -l 2"});
+    steps.push_back({"Editing a configured function's protocol (kept until SaveProfile sends it)",
+                     "set " + profiles + "/ConfiguredProfile/Port0/Function0/Protocol=NIC+RoCE"});
+    steps.push_back({"", "get " + profiles + "/ConfiguredProfile/Port0/Function0/Protocol"});
+    steps.push_back({"A protocol outside the list is refused",
+                     "set " + profiles + "/ConfiguredProfile/Port0/Function0/Protocol=Hidden", Expect::kRefused});
+  }
+  if (!iscsi.empty()) {
+    const std::string tcpip = iscsi + "/Network/TCPIPConfiguration";
+    steps.push_back({"The iSCSI function's network interface: give it an address, then read its settings\n"
+                     "back from the firmware",
+                     "OEMVDConfigureIPAddress " + tcpip +
+                         " -OEMVDparams IPAddress=\"192.0.2.20\",SubnetMask=\"255.255.255.0\""});
+    steps.push_back({"", "show " + tcpip});
   }
   if (!controller.empty()) {
     steps.push_back({"The firmware's event log, read at start-up: one group per entry", "show " + controller +
@@ -116,9 +177,10 @@ Result run_tour(std::string_view adapter, std::string_view program) {
   std::printf(
       "\n# That was the tour. %s --help lists the commands; try for example\n"
       "#   %s show %s -l 2\n"
-      "#   %s --adapter largest show / -l 1\n",
+      "#   %s --adapter largest show / -l 1\n"
+      "#   %s --adapter tarquel   (the tour with profiles)\n",
       std::string(program).c_str(), std::string(program).c_str(), controller.empty() ? "/" : controller.c_str(),
-      std::string(program).c_str());
+      std::string(program).c_str(), std::string(program).c_str());
   std::fflush(stdout);
   if (result != kOk) error("a step of the tour did not end as it should (see above)");
   return result;

@@ -63,6 +63,20 @@ using FixedControllerCommand = u32 (*)(u32 index, void* record, u8 domain, u8 po
 using VarPathCommand = u32 (*)(u32 index, void* record, u16 length, u8 domain, u8 port_number, u32 protocol);
 using VarControllerCommand = u32 (*)(u32 index, void* record, u16 length, u8 domain, u8 port_number, i32 controller);
 
+// The iSCSI node's shapes: no path argument.
+using FixedCommand = u32 (*)(u32 index, void* record, u8 domain, u8 port_number);
+using VarCommand = u32 (*)(u32 index, void* record, u16 length, u8 domain, u8 port_number);
+using Var32Command = u32 (*)(u32 index, void* record, u32 length, u8 domain, u8 port_number);
+
+inline CommandResult send(const CommandAddress& a, FixedCommand command, void* record) {
+  return send_call([&] { return command(a.index(), record, a.domain, a.port); });
+}
+inline CommandResult send(const CommandAddress& a, VarCommand command, void* record, u16 length) {
+  return send_call([&] { return command(a.index(), record, length, a.domain, a.port); });
+}
+inline CommandResult send(const CommandAddress& a, Var32Command command, void* record, u32 length) {
+  return send_call([&] { return command(a.index(), record, length, a.domain, a.port); });
+}
 inline CommandResult send(const CommandAddress& a, FixedPathCommand command, void* record) {
   return send_call([&] { return command(a.index(), record, a.domain, a.port, a.path); });
 }

@@ -9,13 +9,10 @@
 extern "C" {
 
 // ---- function, profile and personality configuration ----
-u32 VEXO_list_available_profiles(hm_node*) { return 0; }
-u32 VEXO_get_active_profiles(hm_node*) { return 0; }
-u32 VEXO_get_configured_profiles(hm_node*) { return 0; }
-u32 VEXO_get_link_reconfig_details(hm_node*, u8) { return 0; }
 u32 VEXO_get_ncsi_attributes(i32, i32, hm_node*, hm_node*, u32, u32) { return 0; }
 u32 VEXO_update_current_personality(hm_node*) { return 0; }
 u32 VEXO_update_fd_mac(u32, hm_node*, u32) { return 0; }
+u32 VEXO_get_multi_channels_info(u32, hm_node*) { return 0; }
 // Already what it will be: the virtual functions come from the NIC driver's VF table.
 u32 VEXO_get_nic_logicalhba(hm_node* nic_function, u32 function_index, u32* count, u32 create) {
   i32 vfs = 0;
@@ -25,13 +22,11 @@ u32 VEXO_get_nic_logicalhba(hm_node* nic_function, u32 function_index, u32* coun
 }
 
 // ---- ports, data-center bridging and diagnostics ----
-u32 VEXO_get_port_discovery_config(hm_node*) { return 0; }
 u32 VEXO_update_diagnostics_prop(hm_node*) { return 0; }
-u32 do_Beacon(hm_node*, hm_node*, char[6][256]) { return 0; }
+u32 VEXO_update_is_clear_counter(u32, hm_node*) { return 0; }
 u32 do_ExitLoopBackMode(hm_node*, hm_node*, char[6][256]) { return 0; }
 
 // ---- iSCSI initiator management ----
-u32 VEXO_set_lhba_prop(void) { return 0; }
 u32 VEXO_refresh_backend_client_iscsi_targets(void) { return 0; }
 
 }  // extern "C"

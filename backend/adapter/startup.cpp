@@ -12,7 +12,13 @@
 #include "backend/adapter/node_handle.h"
 #include "backend/adapter/prop_util.h"
 #include "backend/adapter/saved_files.h"
-#include "backend/maintenance/log_handlers.h"
+#include "backend/maintenance/upgrade_flash_rom.h"
+#include "backend/config/config_handlers.h"
+#include "backend/config/pending_file.h"
+#include "backend/config/profile_loaders.h"
+#include "backend/iscsi/handlers.h"
+#include "backend/iscsi/lhba_startup.h"
+#include "backend/port/port_handlers.h"
 #include "ground/host_root.h"
 #include "host/files.h"
 #include "transport/backend_hooks.h"
@@ -84,7 +90,10 @@ void VEXO_save_file_configuration(void) {}
 u32 backend_init(void) {
   install_transport_hooks();
   vexo::adapter::register_adapter_handlers();
-  vexo::maintenance::register_maintenance_log_handlers();
+  vexo::maintenance::register_maintenance_handlers();
+  vexo::profile::register_config_handlers();
+  vexo::iscsi::register_iscsi_handlers();
+  vexo::port::register_port_handlers();
   // NIC-path commands of the build itself must not tear down the tree being built.
   vexo::transport::BuildScope build;
   pdebug(kBackend, 6, "%s:Called.\n", "backend_init");
@@ -108,7 +117,7 @@ u32 backend_init(void) {
   VEXO_enumerate_iscsi_functions();
   VEXO_enumerate_nic_functions();
   set_port_bitmap();
-  VEXO_delete_file(vexo::host::host_path("/scratch/Quorix/config_prof.txt").c_str());
+  vexo::profile::remove_pending_file();
   for_each_instance(&ROOT, "Stoneweaver", [](hm_node* controller) {
     load_controller(controller);
     return true;
@@ -123,6 +132,7 @@ u32 backend_init(void) {
 
 u32 VEXO_free_all_node_handles(void) {
   for_each_instance(&ROOT, "Stoneweaver", [](hm_node* controller) {
+    vexo::port::free_port_handles(controller);
     // Port groups share their function's record: forget it, never free it twice.
     for_each_instance(controller, "PortDiscoveryAndConfiguration", [](hm_node* port) {
       port->u.group->handle = nullptr;

@@ -8,7 +8,7 @@
 #include "backend/maintenance/core_dump_template.h"
 #include "backend/maintenance/output_file.h"
 #include "engine/hm.h"
-#include "transport/maintenance_records.h"
+#include "transport/records/maintenance_log_records.h"
 
 namespace vexo::maintenance {
 

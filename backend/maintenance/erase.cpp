@@ -4,7 +4,8 @@
 #include "backend/adapter/command.h"
 #include "backend/maintenance/function_address.h"
 #include "transport/commands.h"
-#include "transport/maintenance_records.h"
+#include "transport/records/maintenance_records.h"
+#include "transport/records/profile_records.h"
 
 using vexo::Status;
 using vexo::adapter::CommandAddress;

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "engine/hm.h"
-#include "transport/maintenance_records.h"
+#include "transport/records/maintenance_log_records.h"
 
 extern "C" {
 u32 VEXO_get_all_eventlog(hm_node* controller);

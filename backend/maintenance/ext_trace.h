@@ -8,7 +8,7 @@
 #include <string>
 
 #include "engine/hm.h"
-#include "transport/maintenance_records.h"
+#include "transport/records/maintenance_log_records.h"
 
 extern "C" {
 u32 VEXO_extfat_modules(hm_node* controller);

@@ -11,8 +11,10 @@
 #include "backend/adapter/prop_util.h"
 #include "backend/maintenance/function_address.h"
 #include "backend/maintenance/output_file.h"
+#include "backend/maintenance/velkor_objects.h"
 #include "transport/commands.h"
-#include "transport/maintenance_records.h"
+#include "transport/records/maintenance_log_records.h"
+#include "transport/records/maintenance_records.h"
 
 using vexo::Status;
 using vexo::adapter::CommandAddress;
@@ -20,14 +22,31 @@ using vexo::adapter::FirmwareBuffer;
 
 namespace vexo::maintenance {
 namespace {
-const VelkorObjectReader* velkor_reader = nullptr;
+
+AdapterObject object_named(const char* object) {
+  return std::strcmp(object, kVpdObject) == 0 ? AdapterObject::Vpd : AdapterObject::Dump;
+}
+
+// The firmware update's object reader, on the controller's first function.
+const VelkorObjectReader kObjectReader{
+    [](hm_node* controller, const char* object, u32& size) -> u32 {
+      FlashTarget target;
+      if (!target_of(controller, controller, &target)) return 1;
+      return velkor_object_size(target, object_named(object), size);
+    },
+    [](hm_node* controller, const char* object, const char* path) -> u32 {
+      FlashTarget target;
+      if (!target_of(controller, controller, &target)) return 1;
+      return velkor_get_read_object(target, path, object_named(object));
+    }};
+
+const VelkorObjectReader* velkor_reader = &kObjectReader;
+
 }  // namespace
-void set_velkor_object_reader(const VelkorObjectReader* reader) { velkor_reader = reader; }
+void set_velkor_object_reader(const VelkorObjectReader* reader) { velkor_reader = reader ? reader : &kObjectReader; }
 }  // namespace vexo::maintenance
 
 namespace {
-
-constexpr const char* kDumpObject = "/dbg/dump.bin";
 // The largest FAT data taken in one retrieval: a larger size is refused like
 // a failed allocation rather than read in tens of thousands of requests.
 constexpr u32 kMaxFatBytes = 64u << 20;

@@ -15,12 +15,14 @@ u32 do_ClearFATData(hm_node* group, hm_node* action, char params[6][256]);
 namespace vexo::maintenance {
 
 // On Velkor the data are the adapter object "/dbg/dump.bin", read by the
-// adapter-object reader: its size (0 none) and its bytes appended to a file.
+// adapter-object reader: its size (0 none) and its bytes written to a file.
+// The reader is the firmware update's (velkor_objects.h) unless another is
+// installed.
 struct VelkorObjectReader {
   std::function<u32(hm_node* controller, const char* object, u32& size)> size;
   std::function<u32(hm_node* controller, const char* object, const char* path)> append;
 };
-// Installs the reader (none: Velkor FAT data are refused with 1).
+// Installs a reader in place of the update's (none: the update's again).
 void set_velkor_object_reader(const VelkorObjectReader* reader);
 
 }  // namespace vexo::maintenance

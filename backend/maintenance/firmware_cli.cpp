@@ -8,7 +8,7 @@
 #include "backend/maintenance/function_address.h"
 #include "backend/maintenance/output_file.h"
 #include "transport/commands.h"
-#include "transport/maintenance_records.h"
+#include "transport/records/maintenance_log_records.h"
 
 using vexo::Status;
 using vexo::maintenance::OutputFile;

@@ -8,7 +8,7 @@
 #include "backend/adapter/vpd_text.h"
 #include "backend/maintenance/function_address.h"
 #include "transport/commands.h"
-#include "transport/maintenance_records.h"
+#include "transport/records/maintenance_log_records.h"
 
 using vexo::Status;
 

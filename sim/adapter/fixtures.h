@@ -11,8 +11,14 @@
 //   "two-on-bus" two sw3 adapters on the same PCI bus with different serials
 //   "velkor"     one Velkor controller (NIC functions)
 //   "tarquel"    one Tarquel controller (NIC functions)
+//   "tarquel-iscsi" one Tarquel controller, two ports, two iSCSI and two NIC
+//                functions (an adapter with IPv6 on its iSCSI functions)
+//   "qop"        one controller of the generation after Tarquel (NIC functions)
 //   "largest"    16 controllers, 4 ports each, 128 iSCSI and 64 NIC functions
 //   "none"       no device node at all (the library finds no adapter)
+//   "baset"      one sw3 controller with two 10GBASE-T ports (NIC functions)
+//   "dcbx-peer"  one Tarquel controller whose port 0 has a link partner that
+//                sends DCBX and LLDP
 #pragma once
 
 #include <span>

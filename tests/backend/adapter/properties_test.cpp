@@ -296,8 +296,8 @@ TEST_F(Properties, WalksUnderALaterControllerAndBelowALogicalHBA) {
   const i32 nic = vexo::adapter::function_index_of(node("Stoneweaver1/NICPhysicalHBA0"));
   ASSERT_GT(iscsi, 0);
   ASSERT_GT(nic, 0);
-  // The initiator group of a port and a target below it, built as discovery builds them.
-  hm_node* initiator = initialize_LogicalHBA(function, nullptr, nullptr, nullptr);
+  // The initiator group of a port (the start-up builds it) and a target below it.
+  hm_node* initiator = get_first_instance(function, "LogicalHBA");
   ASSERT_NE(initiator, nullptr);
   hm_node* target = initialize_Target(initiator, nullptr, nullptr, nullptr);
   ASSERT_NE(target, nullptr);

@@ -1,5 +1,5 @@
 // Failure-analysis data: validity, retrieval in 64,000-byte requests, the
-// first four bytes dropped, clearing, and the Velkor object reader's seam.
+// first four bytes dropped, clearing, and Velkor's data from its object store.
 #include <unistd.h>
 
 #include <filesystem>
@@ -65,9 +65,42 @@ TEST_F(FatTest, AnOutputLinkIsRefusedAndClearEmptiesTheData) {
   EXPECT_EQ(get("Stoneweaver0/FATData/FATDataValid"), "No");
 }
 
-TEST_F(FatTest, VelkorReadsTheDumpObjectThroughTheInstalledReader) {
+// Velkor keeps the data as the object "/dbg/dump.bin" of its object store.
+TEST_F(FatTest, VelkorReadsTheDumpObjectFromTheObjectStore) {
   start("velkor");
-  EXPECT_EQ(retrieve(), 1u);  // no reader installed
+  EXPECT_EQ(get("Stoneweaver0/FATData/FATDataValid"), "No");
+  EXPECT_EQ(retrieve(), 0u);
+  EXPECT_EQ(status().first, 77u);
+  EXPECT_FALSE(std::filesystem::exists(out));
+
+  std::vector<u8>& dump = flash().objects[kDumpObject];
+  dump.resize(40000);  // two read requests
+  for (size_t i = 0; i < dump.size(); ++i) dump[i] = static_cast<u8>(i % 253);
+  EXPECT_EQ(get("Stoneweaver0/FATData/FATDataValid"), "Yes");
+  { std::ofstream(out) << std::string(50000, 'o'); }  // an older, longer file
+  ASSERT_EQ(retrieve(), 0u);
+  EXPECT_EQ(bytes(out), dump);  // replaced whole, as on the other generations
+  EXPECT_TRUE(mfw().fat.empty() && mfw().fat_requests == 0);  // no FAT command on Velkor
+}
+
+TEST_F(FatTest, VelkorReadFailuresAndAnOutputLink) {
+  start("velkor");
+  flash().objects[kDumpObject].assign(100, 9);
+  sim->fail_command(1, 171, 3, 0);
+  u32 result = 0;
+  get("Stoneweaver0/FATData/FATDataValid", &result);
+  EXPECT_NE(result, 0u);  // the sizing request failed
+  EXPECT_NE(retrieve(), 0u);
+  sim->clear_faults();
+  const std::string target = file("target");
+  { std::ofstream(target) << "keep"; }
+  ASSERT_EQ(::symlink(target.c_str(), out.c_str()), 0);
+  EXPECT_EQ(retrieve(), 1u);
+  EXPECT_EQ(std::filesystem::file_size(target), 4u);
+}
+
+TEST_F(FatTest, AnInstalledReaderTakesThePlaceOfTheObjectStore) {
+  start("velkor");
   std::vector<std::string> asked;
   const vexo::maintenance::VelkorObjectReader reader{
       [&](hm_node*, const char* object, u32& size) {
@@ -84,8 +117,11 @@ TEST_F(FatTest, VelkorReadsTheDumpObjectThroughTheInstalledReader) {
   EXPECT_EQ(retrieve(), 0u);
   EXPECT_EQ(retrieve(), 0u);
   vexo::maintenance::set_velkor_object_reader(nullptr);
-  EXPECT_EQ(bytes(out).size(), 12u);  // appended, as the object reader does
+  EXPECT_EQ(bytes(out).size(), 12u);
   EXPECT_EQ(asked.front(), "/dbg/dump.bin");
+  // Back to the object store, which holds nothing.
+  EXPECT_EQ(retrieve(), 0u);
+  EXPECT_EQ(status().first, 77u);
 }
 
 }  // namespace

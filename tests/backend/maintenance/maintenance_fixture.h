@@ -1,5 +1,5 @@
 // End-to-end fixture of the maintenance actions: the adapter fixture plus
-// actions by path, the maintenance firmware state and the files written.
+// actions by path, the maintenance firmware states and the files written.
 #pragma once
 
 #include <cstdio>
@@ -11,14 +11,20 @@
 #include <vector>
 
 #include "backend/adapter/adapter_fixture.h"
-#include "sim/maintenance/firmware.h"
+#include "sim/config/profile_firmware.h"
+#include "sim/maintenance/logs_state.h"
+#include "sim/maintenance/maintenance_firmware.h"
 #include "support/action_slots.h"
 
 namespace vexo::test {
 
 class MaintenanceTest : public AdapterTest {
  protected:
-  vexo::sim::MaintenanceFirmware& mfw(size_t k = 0) { return vexo::sim::maintenance(controller(k)); }
+  // The firmware's logs and dumps, its flash store, and its profiles (the
+  // factory profile).
+  vexo::sim::MaintenanceLogs& mfw(size_t k = 0) { return vexo::sim::maintenance_logs(controller(k)); }
+  vexo::sim::MaintenanceFirmware& flash(size_t k = 0) { return vexo::sim::maintenance(controller(k)); }
+  vexo::sim::ProfileFirmware& profile_fw(size_t k = 0) { return vexo::sim::profiles(controller(k)); }
 
   // Runs action (a path ending in the action's name) with params in order;
   // nullptr leaves a slot absent.

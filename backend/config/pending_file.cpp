@@ -1,0 +1,72 @@
+#include "backend/config/pending_file.h"
+
+#include <algorithm>
+
+#include "host/safe_file.h"
+
+namespace vexo::profile {
+namespace {
+
+
+bool read_all(std::vector<std::string>& lines) {
+  return vexo::host::read_lines(kPendingFile, kPendingMaxLine, lines);
+}
+
+}  // namespace
+
+bool remove_pending_file() { return vexo::host::remove_file(kPendingFile); }
+
+bool drop_controller_lines(const PendingKey& key) {
+  vexo::host::FileLock lock(kPendingFile);
+  std::vector<std::string> lines;
+  if (!lock.held() || !read_all(lines) || lines.empty()) return false;
+  const std::vector<std::string> kept = without_controller(lines, key);
+  if (kept.size() == lines.size()) return true;
+  return vexo::host::rewrite_file(kPendingFile, join_lines(kept), kPendingMode);
+}
+
+std::optional<PendingRecord> read_pending(const PendingKey& key, std::optional<std::string_view> function) {
+  std::vector<std::string> lines;
+  if (!read_all(lines)) return std::nullopt;
+  return find_pending(lines, key, function);
+}
+
+bool set_pending_field(const PendingKey& key, std::optional<std::string_view> function, size_t index,
+                       std::string_view value) {
+  vexo::host::FileLock lock(kPendingFile);
+  std::vector<std::string> lines;
+  if (!lock.held() || !read_all(lines)) return false;
+  const std::optional<size_t> changed = replace_field(lines, key, function, index, value);
+  if (!changed || *changed == 0) return false;
+  return vexo::host::rewrite_file(kPendingFile, join_lines(lines), kPendingMode);
+}
+
+void PendingWriter::begin() {
+  lines_.clear();
+  earlier_ports_ = 0;
+  drop_controller_lines(key_);
+  std::vector<std::string> rest;
+  others_ = read_all(rest) && !rest.empty();
+}
+
+void PendingWriter::add(std::string line) {
+  if (others_) {
+    const auto earlier = lines_.begin() + static_cast<std::ptrdiff_t>(earlier_ports_);
+    if (std::find(lines_.begin(), earlier, line) != earlier) {
+      pdebug(kBackend, 5, "%s:Duplicate enrty found.\n", "VEXO_enum_cfg_profile_port_function");
+      return;
+    }
+  }
+  lines_.push_back(std::move(line));
+}
+
+bool PendingWriter::commit() {
+  vexo::host::FileLock lock(kPendingFile);
+  std::vector<std::string> lines;
+  if (!lock.held() || !read_all(lines)) return false;
+  std::vector<std::string> content = without_controller(lines, key_);
+  content.insert(content.end(), lines_.begin(), lines_.end());
+  return vexo::host::rewrite_file(kPendingFile, join_lines(content), kPendingMode);
+}
+
+}  // namespace vexo::profile

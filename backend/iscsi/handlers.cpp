@@ -1,0 +1,34 @@
+// The handlers of the iSCSI backend, registered by name with the schema's
+// handler registry at every start-up.
+#include "backend/iscsi/handlers.h"
+
+#include "backend/iscsi/interface.h"
+#include "backend/iscsi/ipv6.h"
+#include "hierarchy/registry.h"
+
+namespace vexo::iscsi {
+namespace {
+
+const vexo::handlers::Handler kIscsiHandlers[] = {
+    {"handle_tcpip_properties", handle_tcpip_properties},
+    {"handle_DefaultGateway", handle_DefaultGateway},
+    {"do_ConfigureIPAddress", do_ConfigureIPAddress},
+    {"do_DHCPEnable", do_DHCPEnable},
+    {"do_DHCPDisable", do_DHCPDisable},
+    {"do_DeleteDefaultGateway", do_DeleteDefaultGateway},
+    {"do_ConfigureVLAN", do_ConfigureVLAN},
+    {"do_VLANDisable", do_VLANDisable},
+    {"handle_InitiatorLinkLocalAddress", handle_InitiatorLinkLocalAddress},
+    {"handle_InitiatorRoutableAddress", handle_InitiatorRoutableAddress},
+    {"handle_DefaultIPv6Gateway", handle_DefaultIPv6Gateway},
+    {"do_ConfigureIPv6Address", do_ConfigureIPv6Address},
+    {"do_AutoAssignEnable", do_AutoAssignEnable},
+    {"do_AutoAssignDisable", do_AutoAssignDisable},
+    {"do_DeleteDefaultIPv6Gateway", do_DeleteDefaultIPv6Gateway},
+};
+
+}  // namespace
+
+void register_iscsi_handlers() { vexo::handlers::register_handlers(kIscsiHandlers); }
+
+}  // namespace vexo::iscsi

@@ -1,0 +1,281 @@
+#include "backend/iscsi/lhba_startup.h"
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "backend/adapter/addressing.h"
+#include "backend/adapter/node_handle.h"
+#include "backend/adapter/prop_util.h"
+#include "backend/iscsi/interface.h"
+#include "backend/iscsi/ip_text.h"
+#include "backend/iscsi/ipv6.h"
+#include "backend/iscsi/saved_files.h"
+#include "hierarchy/iscsi/builders.h"
+#include "transport/commands.h"
+#include "transport/device_nodes.h"
+#include "ground/host_root.h"
+#include "host/safe_file.h"
+#include "transport/records/iscsi_login_records.h"
+
+namespace {
+
+using namespace vexo::iscsi;
+using vexo::adapter::child_group;
+using vexo::adapter::for_each_instance;
+using vexo::adapter::instance_of;
+using vexo::adapter::read_prop;
+using vexo::adapter::same_text;
+
+constexpr const char* kProhibited = "Prohibited";
+
+// Fields 1-3 of a line against the key table, ignoring case.
+bool key_matches(const std::vector<std::string>& fields, char keys[3][35]) {
+  return fields.size() >= 3 && same_text(fields[0], keys[0]) && same_text(fields[1], keys[1]) &&
+         same_text(fields[2], keys[2]);
+}
+
+std::string field(const std::vector<std::string>& f, size_t n) { return n <= f.size() ? f[n - 1] : std::string(); }
+
+// Login option values (order of kLoginOptionNames) from a line's fields; the
+// three parameters read "Prohibited" when empty.
+std::vector<std::string> options_from(const std::vector<std::string>& f, SavedKind kind) {
+  std::vector<std::string> v(12);
+  for (size_t i = 0; i < 12; ++i) {
+    v[i] = field(f, login_option_field(kind, kLoginOptionNames[i]));
+    if (i >= 9 && v[i].empty()) v[i] = kProhibited;
+  }
+  return v;
+}
+
+hm_node* find_target(hm_node* lhba, const std::string& name, bool& failed) {
+  hm_node* found = nullptr;
+  for_each_instance(lhba, "Target", [&](hm_node* t) {
+    char value[256];
+    if (read_prop(t, "TargetISCSIName", value) != 0) {
+      failed = true;
+      return false;
+    }
+    if (same_text(value, name)) found = t;
+    return !found;
+  });
+  return found;
+}
+
+// A Session whose Connection, or a TargetPortal, goes to this address and port.
+bool has_portal(hm_node* target, const std::string& address, const std::string& port) {
+  bool found = false;
+  for_each_instance(target, "TargetPortal", [&](hm_node* p) {
+    char a[256], q[256];
+    found = read_prop(p, "TargetIPAddress", a) == 0 && read_prop(p, "TargetPortNumber", q) == 0 &&
+            same_text(a, address) && same_text(q, port);
+    return !found;
+  });
+  for_each_instance(target, "Session", [&](hm_node* s) {
+    hm_node* c = get_first_instance(s, "Connection");
+    char a[256], q[256];
+    found = found || (c && read_prop(c, "DestinationIPAddress", a) == 0 &&
+                      read_prop(c, "DestinationPortNumber", q) == 0 && same_text(a, address) && same_text(q, port));
+    return !found;
+  });
+  return found;
+}
+
+hm_node* add_portal(hm_node* target, const std::string& address, const std::string& port) {
+  hm_node* p = initialize_TargetPortal(target, nullptr, nullptr, nullptr);
+  if (!p) return nullptr;
+  set_prop_val(p, "TargetIPAddress", "%s", address.c_str());
+  set_prop_val(p, "TargetPortNumber", "%s", port.c_str());
+  set_prop_val(p, "PortalGroupTag", "0");
+  return p;
+}
+
+// A Static target made persistent by its AddTarget action, as a client makes one.
+hm_node* add_static_target(hm_node* lhba, const std::string& name, const std::string& address,
+                           const std::string& port) {
+  hm_node* action = internal_get_node(lhba, "AddTarget", NODE_ACTION);
+  if (!action) return nullptr;
+  char params[6][256] = {};
+  std::snprintf(params[0], sizeof params[0], "%s", name.c_str());
+  std::snprintf(params[1], sizeof params[1], "%s", address.c_str());
+  std::snprintf(params[2], sizeof params[2], "%s", port.c_str());
+  std::snprintf(params[3], sizeof params[3], "False");
+  hm_node* t = initialize_Target(lhba, lhba, action, params);
+  if (!t) return nullptr;
+  set_prop_val(t, "TargetISCSIName", "%s", name.c_str());
+  set_prop_val(t, "TargetType", "Static");
+  return t;
+}
+
+void make_keys(hm_node* controller, hm_node* function, char keys[3][35]) {
+  std::snprintf(keys[0], 35, "Stoneweaver%d", instance_of(controller));
+  std::snprintf(keys[1], 35, "iSCSIPhysicalHBA%d", instance_of(function));
+  std::snprintf(keys[2], 35, "LogicalHBA0");
+}
+
+}  // namespace
+
+extern "C" {
+
+u32 VEXO_set_config_signature(u32 function_index, i32 controller_instance) {
+  config_signature record;
+  std::memset(&record, 0, sizeof record);
+  record.signature = kOwnConfigSignature;
+  vexo::adapter::CommandAddress a = iscsi_address(function_index, 0, 0);
+  a.controller = controller_instance;
+  return send(a, ioctl_set_config_sign, &record).status;
+}
+
+u32 VEXO_set_ini_loginopts_prop(hm_node* lhba, char keys[3][35]) {
+  hm_node* options = child_group(lhba, "InitiatorLoginOptions");
+  if (!options || !child_group(options, "Authentication")) return 1;
+  const SavedFileInfo& file = saved_file(SavedKind::Initiator);
+  vexo::host::FileLock lock(file.path);
+  if (!lock.held()) return 0;  // the builder's values stay
+  std::vector<std::string> lines;
+  if (read_saved_lines(SavedKind::Initiator, lines)) {
+    for (const std::string& line : lines) {
+      const std::vector<std::string> f = split_fields(line);
+      if (!key_matches(f, keys)) continue;
+      store_login_options(options, options_from(f, SavedKind::Initiator));
+      return 0;
+    }
+  }
+  std::vector<std::string> defaults = {keys[0], keys[1], keys[2], "Yes", "Yes", "None", "None", "None", "", "", "", "",
+                                       kProhibited, kProhibited, kProhibited};
+  const std::optional<std::string> line = join_fields(defaults);
+  if (!line || !vexo::host::append_line(file.path, *line, kSavedFileMode)) return 0;
+  defaults.erase(defaults.begin(), defaults.begin() + 3);
+  std::vector<std::string> values(12);
+  for (size_t i = 0; i < 12; ++i) values[i] = defaults[login_option_field(SavedKind::Initiator, kLoginOptionNames[i]) - 4];
+  store_login_options(options, values);
+  return 0;
+}
+
+u32 VEXO_set_target_loginopts_prop(char keys[3][35], hm_node* lhba) {
+  if (!lhba) return 1;
+  return rewrite_saved_file(SavedKind::Target, [&](const std::string& line, std::string&) {
+    const std::vector<std::string> f = split_fields(line);
+    if (!key_matches(f, keys)) return LineFate::Keep;
+    const std::string name = field(f, 4), address = field(f, 5), port = field(f, 6);
+    if (name.empty() || address.empty() || port.empty() || port == "0") return LineFate::Drop;
+    bool failed = false;
+    hm_node* target = find_target(lhba, name, failed);
+    if (failed) return LineFate::Abandon;
+    if (!target) {
+      target = add_static_target(lhba, name, address, port);
+      if (!target) return LineFate::Abandon;
+    }
+    hm_node* options = child_group(target, "TargetLoginOptions");
+    if (!options || !child_group(options, "Authentication")) return LineFate::Abandon;
+    if (!has_portal(target, address, port)) {
+      add_portal(target, address, port);
+      const std::string type = field(f, 18);
+      set_prop_val(target, "TargetType", "%s", type.empty() ? "Static" : type.c_str());
+    }
+    store_login_options(options, options_from(f, SavedKind::Target));
+    return LineFate::Keep;
+  });
+}
+
+u32 VEXO_set_stp_loginopts_prop(char keys[3][35], hm_node* lhba) {
+  std::vector<std::string> lines;
+  if (::access(vexo::host::host_path(saved_file(SavedKind::Portal).path).c_str(), F_OK) != 0) return 1;
+  if (!read_saved_lines(SavedKind::Portal, lines)) return 1;
+  for (const std::string& line : lines) {
+    const std::vector<std::string> f = split_fields(line);
+    if (!key_matches(f, keys)) continue;
+    hm_node* discovery = child_group(lhba, "Discovery");
+    hm_node* action = discovery ? internal_get_node(discovery, "AddSendTargetPortal", NODE_ACTION) : nullptr;
+    if (!action) return 1;
+    char params[6][256] = {};
+    std::snprintf(params[0], sizeof params[0], "%s", field(f, 4).c_str());
+    std::snprintf(params[1], sizeof params[1], "%s", field(f, 5).c_str());
+    hm_node* portal = initialize_SendTargetPortal(discovery, discovery, action, params);
+    hm_node* options = portal ? child_group(portal, "SendTargetPortalLoginOptions") : nullptr;
+    if (!options || !child_group(options, "Authentication")) return 1;
+    set_prop_val(portal, "IPAddress", "%s", field(f, 4).c_str());
+    set_prop_val(portal, "PortNumber", "%ld", std::strtol(field(f, 5).c_str(), nullptr, 10));
+    set_prop_val(portal, "PortMacAddress", "%s", field(f, 6).c_str());
+    store_login_options(options, options_from(f, SavedKind::Portal));
+  }
+  return 0;
+}
+
+u32 setup_iscsi(hm_node* lhba, const char* enabled, hm_node*, hm_node*, char[6][256]) {
+  hm_node* function = lhba ? lhba->parent : nullptr;
+  if (!function || !function->parent || !function->u.group->handle) return 1;
+  set_prop_val(lhba, "Enabled", "%s", enabled ? enabled : "True");
+  hm_node* network = child_group(function, "Network");
+  hm_node* tcpip = child_group(network, "TCPIPConfiguration");
+  hm_node* nic = child_group(network, "NICConfiguration");
+  if (!tcpip || !nic) return 1;
+  char mac[256];
+  if (const u32 r = read_prop(nic, "MACAddress", mac)) {
+    pdebug(kBackend, 3, "%s:Failed to get iSCSI MACAddress.\n", "setup_iscsi");
+    return r;
+  }
+  hm_node* ipv6 = child_group(tcpip, "IPv6Configuration");
+  if (!ipv6) return 1;
+  const u32 index = function->u.group->handle->function_index;
+  const u8 port = static_cast<u8>(get_phba_port_number(function));
+  for (u32 which = 0; which < 2; ++which) {
+    char text[40] = {};
+    VEXO_get_IPv6configuration_properties(index, 0, port, 48, text, which);
+    set_prop_val(ipv6, which ? "InitiatorRoutableAddress2" : "InitiatorRoutableAddress1", "%s",
+                 *text ? text : kIpv6Zero);
+  }
+  return get_all_interfaces(index, port, 0, tcpip);
+}
+
+u32 VEXO_set_lhba_prop(void) {
+  hm_node* first = get_first_instance(&ROOT, "Stoneweaver");
+  if (!first) return 1;
+  u32 result = 0;
+  for_each_instance(&ROOT, "Stoneweaver", [&](hm_node* controller) {
+    hm_node* head = get_first_instance(controller, "iSCSIPhysicalHBA");
+    if (!head || !head->u.group->handle) {
+      result = 1;
+      return false;
+    }
+    const u32 head_index = head->u.group->handle->function_index;
+    const i32 instance = instance_of(controller);
+    config_signature signature;
+    std::memset(&signature, 0, sizeof signature);
+    vexo::adapter::CommandAddress a = iscsi_address(head_index, 0, 0);
+    a.controller = instance;
+    send(a, ioctl_get_config_sign, &signature);  // a failed read leaves 0
+    if (signature.signature != kOwnConfigSignature) {
+      pdebug(kBackend, 5, "%s:configuration signature %u: the saved initiator login options go.\n",
+             "VEXO_set_lhba_prop", signature.signature);
+      vexo::host::remove_file(saved_file(SavedKind::Initiator).path);
+    }
+    VEXO_set_config_signature(head_index, instance);
+    for_each_instance(controller, "iSCSIPhysicalHBA", [&](hm_node* function) {
+      hm_node* lhba = initialize_LogicalHBA(function, nullptr, nullptr, nullptr);
+      if (!lhba || !function->u.group->handle) {
+        result = 1;
+        return false;
+      }
+      char keys[3][35];
+      make_keys(controller, function, keys);
+      VEXO_set_ini_loginopts_prop(lhba, keys);
+      char vmhba[32] = {};
+      if (ioctl_get_vmhba_name(function->u.group->handle->function_index, vmhba) == 0)
+        set_prop_val(lhba, "IfName", "%.*s", static_cast<int>(sizeof vmhba), vmhba);
+      if (setup_iscsi(lhba, "True", nullptr, nullptr, nullptr) != 0)
+        pdebug(kBackend, 3, "%s:updating lhba properties failed.\n", "VEXO_set_lhba_prop");
+      VEXO_set_target_loginopts_prop(keys, lhba);
+      VEXO_set_stp_loginopts_prop(keys, lhba);
+      return true;
+    });
+    return result == 0;
+  });
+  return result;
+}
+
+}  // extern "C"

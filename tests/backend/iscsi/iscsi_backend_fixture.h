@@ -1,0 +1,42 @@
+// The library started on the simulated "sw3" adapter (two iSCSI functions),
+// with LogicalHBA0 of the first function and helpers for targets, sessions
+// and the saved files.
+#pragma once
+
+#include <initializer_list>
+#include <string>
+#include <string_view>
+
+#include "backend/adapter/adapter_fixture.h"
+#include "engine/hm.h"
+#include "sim/iscsi/iscsi_state.h"
+
+namespace vexo::test {
+
+class IscsiBackendTest : public AdapterTest {
+ protected:
+  void SetUp() override;
+  virtual std::string_view fixture() const { return "sw3"; }
+  // Runs the action at path ("Stoneweaver0/.../ConfigureVLAN") with the given
+  // parameters (the rest absent); the action's result.
+  u32 act(std::string_view path, std::initializer_list<const char*> params = {});
+
+  hm_node* function(int k) const;
+  hm_node* lhba(int k = 0) const;
+  // A Target under LogicalHBA0 of function k with that name and, when address
+  // is given, a TargetPortal.
+  hm_node* add_target(const std::string& name, const std::string& address = "", const std::string& port = "3260",
+                      int k = 0);
+  // A Session under the target with these cached values and one Connection.
+  hm_node* add_session(hm_node* target, const std::string& qualifier_hex, const std::string& initiator,
+                       const std::string& status, const std::string& address, const std::string& port);
+  vexo::sim::IscsiFunctionState& fw_iscsi(size_t position = 0) { return vexo::sim::iscsi_state(controller(), position); }
+
+  u32 last_code() const { return status().first; }
+  // Live allocations of the counting allocator before the library started.
+  i32 count_before_start = 0;
+  static std::string saved(const std::string& file);  // content of /scratch/Quorix/<file>
+  mode_t mode_of(const std::string& file) const;
+};
+
+}  // namespace vexo::test

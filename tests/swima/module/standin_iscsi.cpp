@@ -1,0 +1,207 @@
+// The stand-in initiator actions: static targets and their portals,
+// SendTargets portals, a SendTargets discovery that reports one target per
+// portal, and logins and logouts that keep one session per portal.
+#include "standin_iscsi.h"
+
+#include <strings.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "engine/hm.h"
+#include "hierarchy/iscsi/builders.h"
+#include "hierarchy/registry.h"
+
+namespace vexo::test::ima {
+namespace {
+
+// Library status of an AddTarget for a name the initiator already has.
+constexpr u32 kTargetExists = 21;
+
+std::string value_of(hm_node* group, const char* name) {
+  char buffer[256] = {};
+  if (internal_get_property(group, name, buffer) != 0) return "";
+  return buffer;
+}
+
+std::vector<hm_node*> instances(hm_node* parent, const char* kind) {
+  std::vector<hm_node*> out;
+  for (int i = 0; i < 1024; ++i) {
+    char name[64];
+    std::snprintf(name, sizeof name, "%s%d", kind, i);
+    if (hm_node* n = internal_get_node(parent, name, NODE_GROUP)) out.push_back(n);
+  }
+  return out;
+}
+
+hm_node* instance(hm_node* parent, const char* kind, const char* number) {
+  char name[64];
+  std::snprintf(name, sizeof name, "%s%s", kind, number);
+  return internal_get_node(parent, name, NODE_GROUP);
+}
+
+u32 refuse(u32 code, const char* message) {
+  vexo_set_last_status(code, message);
+  return 1;
+}
+
+const char* port_or_default(const char* port) { return port[0] ? port : "3260"; }
+
+u32 add_portal(hm_node* target, const char* address, const char* port) {
+  for (hm_node* p : instances(target, "TargetPortal")) {
+    if (strcasecmp(value_of(p, "TargetIPAddress").c_str(), address) == 0 && value_of(p, "TargetPortNumber") == port)
+      return refuse(214, "Given TargetPortal already exist. Please given another Target IPaddress and PortNumber");
+  }
+  hm_node* portal = initialize_TargetPortal(target, nullptr, nullptr, nullptr);
+  if (!portal) return refuse(23, "No free target portal.");
+  set_prop_val(portal, "TargetIPAddress", "%s", address);
+  set_prop_val(portal, "TargetPortNumber", "%s", port);
+  set_prop_val(portal, "PortalGroupTag", "%d", 1);
+  return 0;
+}
+
+hm_node* add_target(hm_node* lhba, const char* name, const char* address, const char* port, const char* type) {
+  hm_node* target = initialize_Target(lhba, nullptr, nullptr, nullptr);
+  if (!target) return nullptr;
+  set_prop_val(target, "TargetISCSIName", "%s", name);
+  set_prop_val(target, "TargetType", "%s", type);
+  if (add_portal(target, address, port) != 0) {
+    delete_node(target);
+    return nullptr;
+  }
+  return target;
+}
+
+u32 do_AddTarget(hm_node* lhba, hm_node*, char params[6][256]) {
+  for (hm_node* t : instances(lhba, "Target"))
+    if (value_of(t, "TargetISCSIName") == params[0])
+      return refuse(kTargetExists,
+                    "Cannot add duplicate target entry as a target already exists with same target name. Please "
+                    "provide different target name to add another target.");
+  return add_target(lhba, params[0], params[1], port_or_default(params[2]), "Static") ? 0
+                                                                                      : refuse(23, "No free target.");
+}
+
+u32 do_AddTargetPortal(hm_node* target, hm_node*, char params[6][256]) {
+  return add_portal(target, params[0], port_or_default(params[1]));
+}
+
+u32 do_DeleteTarget(hm_node* lhba, hm_node*, char params[6][256]) {
+  hm_node* target = instance(lhba, "Target", params[0]);
+  return target ? delete_node(target) : refuse(24, "No such target.");
+}
+
+u32 do_DeleteTargetPortal(hm_node* target, hm_node*, char params[6][256]) {
+  hm_node* portal = instance(target, "TargetPortal", params[0]);
+  return portal ? delete_node(portal) : refuse(24, "No such target portal.");
+}
+
+u32 do_AddSendTargetPortal(hm_node* discovery, hm_node*, char params[6][256]) {
+  for (hm_node* p : instances(discovery, "SendTargetPortal")) {
+    if (strcasecmp(value_of(p, "IPAddress").c_str(), params[0]) == 0 && value_of(p, "PortNumber") == params[1])
+      return refuse(25, "SendTargets portal already exists.");
+  }
+  hm_node* portal = initialize_SendTargetPortal(discovery, nullptr, nullptr, nullptr);
+  if (!portal) return refuse(23, "No free SendTargets portal.");
+  set_prop_val(portal, "IPAddress", "%s", params[0]);
+  set_prop_val(portal, "PortNumber", "%s", params[1]);
+  return 0;
+}
+
+u32 do_DeleteSendTargetPortal(hm_node* discovery, hm_node*, char params[6][256]) {
+  hm_node* portal = instance(discovery, "SendTargetPortal", params[0]);
+  return portal ? delete_node(portal) : refuse(24, "No such SendTargets portal.");
+}
+
+// The portal at address A reports the target "iqn.2026-12.sim:A" at A, 3260.
+u32 do_DiscoverTargets(hm_node* portal, hm_node*, char[6][256]) {
+  hm_node* lhba = portal->parent->parent;
+  const std::string address = value_of(portal, "IPAddress");
+  const std::string name = "iqn.2026-12.sim:" + address;
+  for (hm_node* t : instances(lhba, "Target"))
+    if (value_of(t, "TargetISCSIName") == name) return 0;
+  return add_target(lhba, name.c_str(), address.c_str(), "3260", "Discovered") ? 0 : refuse(23, "No free target.");
+}
+
+// One session per login, to the portal given (the first one when none is).
+u32 do_Login(hm_node* target, hm_node*, char params[6][256]) {
+  std::vector<hm_node*> portals = instances(target, "TargetPortal");
+  if (portals.empty()) return refuse(24, "No target portal.");
+  std::string address = params[0], port = params[1];
+  if (address.empty()) {
+    address = value_of(portals.front(), "TargetIPAddress");
+    port = value_of(portals.front(), "TargetPortNumber");
+  }
+  hm_node* session = initialize_Session(target, nullptr, nullptr, nullptr);
+  if (!session) return refuse(23, "No free session.");
+  set_prop_val(session, "SessionStatus", "%s", "Open");
+  hm_node* connection = initialize_Connection(session, nullptr, nullptr, nullptr);
+  if (!connection) return refuse(23, "No free connection.");
+  set_prop_val(connection, "DestinationIPAddress", "%s", address.c_str());
+  set_prop_val(connection, "DestinationPortNumber", "%s", port.c_str());
+  set_prop_val(connection, "Status", "%s", "Logged-in");
+  return 0;
+}
+
+u32 do_Logout(hm_node* target, hm_node*, char params[6][256]) {
+  std::vector<hm_node*> sessions = instances(target, "Session");
+  if (sessions.empty()) return refuse(24, "No session.");
+  hm_node* session = params[0][0] ? instance(target, "Session", params[0]) : sessions.front();
+  return session ? delete_node(session) : refuse(24, "No such session.");
+}
+
+const vexo::handlers::Handler kStandins[] = {
+    {"do_AddTarget", do_AddTarget},
+    {"do_AddTargetPortal", do_AddTargetPortal},
+    {"do_DeleteTarget", do_DeleteTarget},
+    {"do_DeleteTargetPortal", do_DeleteTargetPortal},
+    {"do_AddSendTargetPortal", do_AddSendTargetPortal},
+    {"do_DeleteSendTargetPortal", do_DeleteSendTargetPortal},
+    {"do_DiscoverTargets", do_DiscoverTargets},
+    {"do_Login", do_Login},
+    {"do_Logout", do_Logout},
+};
+
+std::vector<vexo::handlers::Handler>& bound() {
+  static std::vector<vexo::handlers::Handler> b;
+  return b;
+}
+
+}  // namespace
+
+void add_initiators() {
+  for (int c = 0; c < 16; ++c) {
+    char name[64];
+    std::snprintf(name, sizeof name, "Stoneweaver%d", c);
+    hm_node* controller = internal_get_node(&ROOT, name, NODE_GROUP);
+    if (!controller) continue;
+    for (hm_node* function : instances(controller, "iSCSIPhysicalHBA")) {
+      if (internal_get_node(function, "LogicalHBA0", NODE_GROUP)) continue;
+      if (hm_node* lhba = initialize_LogicalHBA(function, nullptr, nullptr, nullptr))
+        set_prop_val(lhba, "Enabled", "%s", "True");
+    }
+  }
+}
+
+void bind_standin_actions() {
+  for (const auto& h : kStandins) {
+    if (vexo::handlers::is_bound(h.name)) continue;
+    bound().push_back(h);
+  }
+  vexo::handlers::register_handlers(bound());
+}
+
+bool is_standin(const char* name) {
+  for (const auto& h : bound())
+    if (std::strcmp(h.name, name) == 0) return true;
+  return false;
+}
+
+void unbind_standin_actions() {
+  vexo::handlers::unregister_handlers(bound());
+  bound().clear();
+}
+
+}  // namespace vexo::test::ima
