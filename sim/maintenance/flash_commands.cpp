@@ -78,7 +78,8 @@ void erase_region(Command& c) {
   auto* r = record_of<erase_rom_request>(c);
   if (!r) return;
   MaintenanceFirmware& m = maintenance(c.controller);
-  m.erased_regions.push_back(r->region);
+  const u32 region = r->region;  // a packed field: a copy, no reference
+  m.erased_regions.push_back(region);
   c.status = m.erase_status;
 }
 
