@@ -24,6 +24,7 @@ targets=(
   "host_files_fuzz 8192"
   "iscsi_answers_fuzz 4096"
   "chap_defaults_fuzz 2048"
+  "firmware_answers_fuzz 4096 -len_control=10"
 )
 mkdir -p "$build/ufi_seed_images"
 "$build/ufi_seeds" "$build/ufi_seed_images"

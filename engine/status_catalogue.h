@@ -189,13 +189,43 @@
   X(FirmwareDownloadTwice,     318, "This special firmware release requires the download be performed twice. You must reboot the system and download the same firmware file again to complete the download process.") \
   X(FlashSignatureInvalid,     336, "Failed to flash firmware image because of invalid digital signature.") \
   X(FlashSignatureMissing,     337, "Failed to flash firmware image because of digital signature missed in the given UFI.") \
+  X(HexPrefixMissing,            6, "Invalid value. Value should be in hex-decimal format.") \
+  X(HexDigitsInvalid,            6, "Invalid value. The valid values are 0-9, a-f and A-F.") \
+  X(PortMaskTooLarge,            6, "Invalid value. Please check MaxLoggingPorts property for valid PortMask.") \
+  X(FunctionMaskTooLarge,        6, "Invalid value. Please check MaxLoggingFunctions property for valid PCIFunctionMask.") \
   X(UfiCannotOpen,              39, "Cannot open the specified UFI file. Please make sure the UFI file is present in the specified path.") \
   X(UfiInvalidFormat,           40, "Invalid UFI file format. Please use valid UFI file.") \
   X(FatRetrieveFailed,          65, "Unable to retrieve FAT data. Application internal error occurred. Please check vexo2d.log file for more information.") \
+  X(FatFileNameInvalid,         66, "Invalid FAT file name. Please use valid FAT file name.") \
+  X(NoFatData,                  77, "There is no FAT data to be retrieved.") \
+  X(EventLogRetrieveFailed,    112, "Failed to retrieve event log entries. Application internal error occurred. Please check vexo2d.log file for more information.") \
+  X(EventLogClearFailed,       113, "Failed to clear event log entries. Application internal error occurred. Please check vexo2d.log file for more information.") \
   X(UfiNotCompatible,          162, "The UFI file given is not compatible with this controller.") \
+  X(ConfigurationErased,       184, "Erased the Configuration. Please reboot your system for the changes to take effect.") \
+  X(PortEraseFailed,           187, "Failed to erase port and discovery configuration. Please check vexo2d.log file for more information.") \
+  X(NicEraseFailed,            188, "Failed to erase nic settings. Please check vexo2d.log file for more information.") \
+  X(ExtFatCapabilitiesUnread,  201, "Failed to get EXTFAT Capabilities properties. Please check vexo2d.log file for more information.") \
+  X(ExtFatCapabilitiesUnset,   203, "Failed to set EXTFAT Capabilities properties. Please check vexo2d.log file for more information.") \
+  X(SnapshotConfigureFailed,   204, "Failed to Configure Snapshot.Please check vexo2d.log file for more information.") \
+  X(NoExtFatData,              205, "There is no ExtFat Data to be retreived. Because number of log entries are Zero.") \
+  X(ExtFatRetrieveFailed,      206, "Failed to RetrieveExtFAT Data. Please check vexo2d.log file for more information.") \
+  X(StringTableFailed,         207, "Failed to Read ExtFat String Table. Please check vexo2d.log file for more information.") \
+  X(EnableLoggingFailed,       211, "Failed to Perform EnableLoggingOnAllModules. Please check vexo2d.log file for more information.") \
+  X(DisableLoggingFailed,      212, "Failed to Perform DisableLoggingOnAllModules. Please check vexo2d.log file for more information.") \
   X(FirmwareUpdateOnVirtualFunction, 235, "Firmware update cannot be performed on a SR-IOV virtual function.") \
+  X(RebootImmediately,         239, "The operation completed successfully. Please reboot the machine immediately in order to avoid inconsistent behaviour.") \
+  X(OutputPathInvalid,         257, "Invalid file name or path name given. Please provide valid file name or path name.") \
+  X(ControllerUnsupported,     259, "This operation is not supported on this controller.") \
   X(ObjectFileInvalid,         263, "Invalid file format. Please use the valid file and check vexo2d.log file for more information.") \
-  X(ObjectDataUnavailable,     271, "No data avaialable to read.")
+  X(CoreDumpComponentFailed,   266, "Failed to get core dump component properties. Please check vexo2d.log file for more information.") \
+  X(CoreDumpSegmentPropsFailed, 267, "Failed to get core dump segment properties. Please check vexo2d.log file for more information.") \
+  X(CoreDumpSegmentFailed,     269, "Failed to get core dump segment. Please check vexo2d.log file for more information.") \
+  X(CoreDumpFileFailed,        270, "Failed to create core dump file. Please check vexo2d.log file for more information.") \
+  X(ObjectDataUnavailable,     271, "No data avaialable to read.") \
+  X(OutputWriteUnsupported,    319, "Failed to create file under specified directory because write operations are not supported.") \
+  X(FwCliStringUnsupported,    331, "Given FWCliString not supported.") \
+  X(FactoryResetUnsupported,   338, "Reset to factory defaults is not supported on this adapter.") \
+  X(FactoryResetFailed,        339, "Failed to reset factory defaults on this adapter.")
 // clang-format on
 
 #include <cstdint>

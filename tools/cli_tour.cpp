@@ -6,10 +6,10 @@
 #include <string>
 
 #include "engine/vexo.h"
+#include "ground/host_root.h"
 #include "sim/adapter/firmware.h"
 #include "sim/adapter/fixtures.h"
 #include "sim/maintenance/image_builder.h"
-#include "ground/host_root.h"
 #include "tools/cli.h"
 
 namespace vexo::cli {
@@ -149,6 +149,13 @@ Result run_tour(std::string_view adapter, std::string_view program) {
                      "OEMVDLogout " + target + " -OEMVDparams InstanceNumber=\"1\""});
     steps.push_back({"", "OEMVDLogout " + target});
     steps.push_back({"", "OEMVDDeleteTarget " + lhba + " -OEMVDparams InstanceNumber=\"0\""});
+  }
+  if (!controller.empty()) {
+    steps.push_back({"The firmware's event log, read at start-up: one group per entry", "show " + controller +
+                                                                                          "/EventLog -l 2"});
+    steps.push_back({"A core dump of the controller into this run's private folder (owner-only file)",
+                     "OEMVDRetrieveMarrowlinkCoreDump " + controller + " -OEMVDparams CoreDumpFileName=\"" +
+                         vexo::host::host_path("/tmp/coredump.bin") + "\""});
   }
   steps.push_back(
       {"The dump of what is configured: the writable properties (VEXODebugLevel holds the 5\n"

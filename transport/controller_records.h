@@ -69,12 +69,19 @@ static_assert(offsetof(ffv_params, name_length) == 1 && offsetof(ffv_params, nam
 
 // get-core-dump-properties (subsystem 11, opcode 21).
 struct coredump_props {
-  u8 reserved0[2];
+  u8 low_version;
+  u8 high_version;
   u8 chip_state;  // 0 alive, 1 dead
-  u8 reserved3[17];
+  u8 reserved3;
+  u32 intf_type;  // INTF_TYPE of the controller
+  u32 asic_id;
+  u8 reserved12[4];
+  u32 components;  // number of dump components
 };
 static_assert(sizeof(coredump_props) == 20);
-static_assert(offsetof(coredump_props, chip_state) == 2);
+static_assert(offsetof(coredump_props, high_version) == 1 && offsetof(coredump_props, chip_state) == 2);
+static_assert(offsetof(coredump_props, intf_type) == 4 && offsetof(coredump_props, asic_id) == 8);
+static_assert(offsetof(coredump_props, components) == 16);
 
 // VPD (subsystem 1, opcode 91): request selector and kind; the answer's first
 // 1,024 bytes are the function's vital product data.

@@ -8,10 +8,6 @@
 
 extern "C" {
 
-// ---- adapter maintenance ----
-u32 VEXO_get_all_eventlog(hm_node*) { return 0; }
-u32 VEXO_extfat_modules(hm_node*) { return 0; }
-
 // ---- function, profile and personality configuration ----
 u32 VEXO_get_ncsi_attributes(i32, i32, hm_node*, hm_node*, u32, u32) { return 0; }
 u32 VEXO_update_current_personality(hm_node*) { return 0; }

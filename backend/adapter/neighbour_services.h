@@ -8,7 +8,7 @@
 
 extern "C" {
 
-// Adapter maintenance.
+// Adapter maintenance (backend/maintenance/event_log.h, ext_trace.h).
 u32 VEXO_get_all_eventlog(hm_node* controller);
 u32 VEXO_extfat_modules(hm_node* controller);
 

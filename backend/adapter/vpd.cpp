@@ -10,6 +10,7 @@
 #include "backend/adapter/addressing.h"
 #include "backend/adapter/command.h"
 #include "backend/adapter/prop_util.h"
+#include "backend/adapter/vpd_text.h"
 #include "transport/commands.h"
 #include "transport/controller_records.h"
 
@@ -17,34 +18,11 @@ using vexo::adapter::child_group;
 
 namespace {
 
-constexpr u32 kChunkBytes = 127;
-constexpr u32 kChunks = 9;
-
 using VpdBuffer = vexo::adapter::FirmwareBuffer<vpd_payload>;
-
-// The two hex digits of every byte value.
-constexpr auto kHexPairs = [] {
-  constexpr char digits[] = "0123456789abcdef";
-  std::array<char, 512> pairs{};
-  for (int b = 0; b < 256; ++b) {
-    pairs[2 * b] = digits[b >> 4];
-    pairs[2 * b + 1] = digits[b & 15];
-  }
-  return pairs;
-}();
 
 void write_chunks(hm_node* vpd, const vpd_payload& payload) {
   const u8* data = reinterpret_cast<const u8*>(&payload);
-  char name[] = "VPDData0";
-  for (u32 k = 0; k < kChunks; ++k) {
-    char hex[2 * kChunkBytes + 1];
-    size_t used = 0;
-    for (u32 i = k * kChunkBytes; i < (k + 1) * kChunkBytes && i < kVpdDataBytes; ++i, used += 2)
-      std::memcpy(hex + used, &kHexPairs[2 * data[i]], 2);
-    hex[used] = 0;
-    name[sizeof name - 2] = static_cast<char>('0' + k);
-    set_prop_val(vpd, name, "%s", hex);
-  }
+  vexo::adapter::write_vpd_text(vpd, "VPDData", 0, {data, kVpdDataBytes}, 9);
 }
 
 }  // namespace

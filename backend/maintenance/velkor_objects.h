@@ -19,9 +19,14 @@ u32 flash_velkor_image(const FlashTarget& target, Bytes file);
 // Objects the reader knows.
 enum class AdapterObject : u32 { Dump = 1, Vpd = 2 };
 
+// The bytes an object holds, from one sizing request: 0 (size set), 1 with
+// status 16 without memory, or 1 when the command fails.
+u32 velkor_object_size(const FlashTarget& target, AdapterObject object, u32& size);
+
 // Reads an object into the file at output_path (created or emptied, mode
-// 0600, never through a symbolic link): 0, or 1 with status 16, 65 or 271
-// (none when the file cannot be opened).
+// 0600, never through a symbolic link, only a regular file; an older file's
+// bytes never mix with the object's): 0, or 1 with status 16, 65 or 271 (none when the
+// file cannot be opened).
 u32 velkor_get_read_object(const FlashTarget& target, const char* output_path, AdapterObject object);
 
 }  // namespace vexo::maintenance

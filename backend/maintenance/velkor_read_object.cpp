@@ -51,7 +51,37 @@ class OutputFile {
 
 const char* name_of(AdapterObject object) { return object == AdapterObject::Vpd ? kVpdObject : kDumpObject; }
 
+// One read-object request in a buffer of the counting allocator.
+class ObjectRequest {
+ public:
+  ObjectRequest(const FlashTarget& target, AdapterObject object) : target_(target), name_(name_of(object)) {}
+  explicit operator bool() const { return static_cast<bool>(buffer_); }
+  // Asks for length bytes at offset (length 0: the size); the command's status.
+  u32 send(u32 length, u32 offset) {
+    read_object_request* request = buffer_.get();
+    std::memset(request, 0, sizeof *request);
+    request->length = length;
+    request->offset = offset;
+    std::memcpy(request->name, name_, std::strlen(name_) + 1);
+    return target_.send(ioctl_common_read_object_version1, request, static_cast<u16>(sizeof *request));
+  }
+  const read_object_answer& answer() const { return *reinterpret_cast<const read_object_answer*>(buffer_.get()); }
+
+ private:
+  const FlashTarget& target_;
+  const char* name_;
+  vexo::adapter::FirmwareBuffer<read_object_request> buffer_;
+};
+
 }  // namespace
+
+u32 velkor_object_size(const FlashTarget& target, AdapterObject object, u32& size) {
+  ObjectRequest request(target, object);
+  if (!request) return fail(Status::MemoryAllocationFailed);
+  if (request.send(0, 0) != 0) return 1;
+  size = request.answer().count;
+  return 0;
+}
 
 u32 velkor_get_read_object(const FlashTarget& target, const char* output_path, AdapterObject object) {
   OutputFile out(output_path);
@@ -59,18 +89,10 @@ u32 velkor_get_read_object(const FlashTarget& target, const char* output_path, A
     pdebug(kBackend, 3, "%s:cannot open the output file\n", __func__);
     return 1;
   }
-  vexo::adapter::FirmwareBuffer<read_object_request> buffer;
-  if (!buffer) return fail(Status::MemoryAllocationFailed);
-  read_object_request* request = buffer.get();
-  const auto* answer = reinterpret_cast<const read_object_answer*>(buffer.get());
-  const char* name = name_of(object);
-  auto send = [&](u32 length, u32 offset) {
-    std::memset(request, 0, sizeof *request);
-    request->length = length;
-    request->offset = offset;
-    std::memcpy(request->name, name, std::strlen(name) + 1);
-    return target.send(ioctl_common_read_object_version1, request, static_cast<u16>(sizeof *request));
-  };
+  ObjectRequest request(target, object);
+  if (!request) return fail(Status::MemoryAllocationFailed);
+  const read_object_answer* answer = &request.answer();
+  auto send = [&](u32 length, u32 offset) { return request.send(length, offset); };
 
   const u32 sized = send(0, 0);
   if (target.rebuilt()) return 1;

@@ -120,15 +120,6 @@ void ffv(Command& c) {
   std::memcpy(r->name, fw.ffv_name, r->name_length);
 }
 
-void coredump_properties(Command& c) {
-  const AdapterFirmware& fw = firmware(c.controller);
-  if (fw.virtual_function && c.nic_path) return refuse_on_vf(c);
-  if (auto* r = record_of<coredump_props>(c)) {
-    *r = coredump_props{};
-    r->chip_state = fw.chip_state;
-  }
-}
-
 void pci_configuration(Command& c) {
   if (firmware(c.controller).virtual_function && c.nic_path) return refuse_on_vf(c);
   pci_conf_read* r = record_of<pci_conf_read>(c);
@@ -150,11 +141,6 @@ void set_signature(Command& c) {
   std::memcpy(fw.config_signature, c.payload.data(), std::min(c.payload.size(), sizeof fw.config_signature));
 }
 
-void switch_configuration(Command& c) {
-  if (firmware(c.controller).virtual_function && c.nic_path) return refuse_on_vf(c);
-  std::fill(c.payload.begin(), c.payload.end(), 0);
-}
-
 struct CommandRow {
   u8 subsystem;
   u8 opcode;
@@ -168,11 +154,9 @@ constexpr CommandRow kCommands[] = {
     {1, 113, available_personalities},
     {1, 91, vpd},
     {19, 2, ffv},
-    {11, 21, coredump_properties},
     {1, 72, pci_configuration},
     {1, 78, get_signature},
     {1, 79, set_signature},
-    {1, 81, switch_configuration},
 };
 
 }  // namespace

@@ -7,9 +7,11 @@
 //
 // Commands answered (subsystem/opcode): controller attributes 1/32 (540 bytes),
 // start management service 1/88, OEM parameters 1/76, additional attributes
-// 1/121, available personalities 1/113, VPD 1/91, FFV parameters 19/2,
-// core-dump properties 11/21, PCI configuration 1/72, configuration signature
-// 1/78 and 1/79, and the switch configuration read 1/81 (the Velkor probe).
+// 1/121, available personalities 1/113, VPD 1/91, FFV parameters 19/2, PCI
+// configuration 1/72 and configuration signature 1/78 and 1/79. The chip
+// state (`chip_state`) is answered by the maintenance area's core-dump
+// properties 11/21, the switch-configuration read 1/81 (the Velkor probe) by
+// the profiles' legacy configuration.
 #pragma once
 
 #include <string_view>

@@ -218,10 +218,17 @@ void set_active(Command& c) {
 
 void factory_profile(Command& c) {
   ProfileFirmware& p = profiles(c.controller);
-  if (refused(c, p) || c.payload.empty()) return;
-  p.factory_requests.push_back(c.payload[0]);
+  if (refused(c, p)) return;
+  if (c.payload.size() < sizeof(factory_profile_request)) {
+    c.status = 3;
+    return;
+  }
+  factory_profile_request r;
+  std::memcpy(&r, c.payload.data(), sizeof r);
+  p.factory_requests.push_back(r);
   p.saved = p.factory_saved;
   p.reset_needed = true;
+  c.status = p.factory_status;
 }
 
 void reset_needed(Command& c) {

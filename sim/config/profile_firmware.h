@@ -66,7 +66,8 @@ struct ProfileFirmware {
   sw_conf legacy{};
   sw_conf_v1 legacy_v1{};
   std::vector<std::vector<u8>> profile_writes;  // payloads of set profile configuration
-  std::vector<u8> factory_requests;             // byte 0 of each factory-profile request
+  std::vector<factory_profile_request> factory_requests;  // every factory-profile request
+  u8 factory_status = 30;  // the answer of a factory-profile request: 30 asks for a reboot
 };
 
 // The controller's profile state, made on first use: generation 5 and 6

@@ -1,14 +1,18 @@
 // The firmware side of adapter maintenance, per controller: the flash store
-// (one component per optype, and the flash address space that the offset-based
-// method writes), the firmware configuration with the ASIC revision, the PHY
-// details, and the object store of the common object commands.
+// (one component per optype, the flash address space that the offset-based
+// method writes, and the erase of configuration regions), the firmware
+// configuration with the ASIC revision, and the object store
+// of the common object commands. The logs and dumps keep their own state,
+// MaintenanceLogs (logs_state.h).
 //
 //   vexo::sim::MaintenanceFirmware& m = vexo::sim::maintenance(sim.controllers()[0]);
 //   m.asic_revision = 0x11;
 //
 // Commands answered (subsystem/opcode): flash-component query 1/6, flash
-// write and erase 1/7, firmware configuration 1/58, PHY details 1/102, read
-// object 1/171 and write object 1/172.
+// write and erase 1/7 (one handler: operations 1 and 2 write, 3 erases),
+// firmware configuration 1/58, read object 1/171 and write object 1/172; with
+// the logs' state, core dump 11/21 to 11/24, extended trace 1/125 to 1/130,
+// FAT 1/68, event log 2/62 and 2/63 and FRU VPD 19/3.
 //
 // A committed component or object that begins with "SIMFW " followed by a
 // version text (up to 31 characters) becomes the controller's firmware
@@ -39,7 +43,8 @@ struct MaintenanceFirmware {
   std::map<u32, std::vector<u8>> components;  // committed, by optype
   std::vector<u8> flash;                      // offset-based writes, by flash offset
   std::vector<FlashWrite> writes;             // every committed write, in order
-  std::vector<std::vector<u8>> erases;        // payload of every erase request (operation 3)
+  std::vector<u32> erased_regions;            // region of every erase request (operation 3)
+  u8 erase_status = 0;                        // the answer of an erase
   // A write of this optype is refused with (status, additional status).
   std::map<u32, std::pair<u8, u16>> refuse_optype;
 
@@ -65,7 +70,8 @@ struct MaintenanceFirmware {
 // The maintenance firmware of a controller: controller.state<MaintenanceFirmware>().
 MaintenanceFirmware& maintenance(Controller& controller);
 
-// Installs the command handlers above into the simulator.
+// Installs every maintenance command handler (flash, objects, logs and dumps)
+// into the simulator, each once.
 void register_maintenance_commands(Simulator& sim);
 // The handler of one of those commands, for a test that wraps it.
 Handler maintenance_command(u8 subsystem, u8 opcode);

@@ -1,8 +1,8 @@
 // Records of adapter maintenance, shared by the library and the simulated
 // firmware: the layout of UFI firmware image files (header, image headers,
 // flash directory and its component entries), the flash-component query, the
-// firmware configuration and PHY details that the update reads, and the
-// object read and write records of the common object commands (version-1
+// erase of a flash region, the firmware configuration and PHY details that the
+// update reads, and the object read and write records of the common object commands (version-1
 // header). Little-endian, packed.
 #pragma once
 
@@ -92,6 +92,18 @@ inline constexpr u32 kFlashOpWriteMore = 2;
 inline constexpr u32 kFlashOpErase = 3;
 // Generic optype of the offset-based write method (Tarquel).
 inline constexpr u32 kOffsetOptype = 7;
+
+// Erase of a flash region (operation 3), as the erase of the NIC and the
+// port-and-discovery configuration sends it.
+inline constexpr u32 kRegionNicConfig = 14;
+inline constexpr u32 kRegionPortDiscovery = 15;
+struct erase_rom_request {
+  u32 operation;  // kFlashOpErase
+  u32 region;
+  u8 reserved8[12];
+};
+static_assert(sizeof(erase_rom_request) == 20);
+static_assert(offsetof(erase_rom_request, region) == 4);
 
 // ---- what the update reads of the controller ----
 

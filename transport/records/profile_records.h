@@ -407,5 +407,14 @@ struct capabilities_record {
 };
 static_assert(sizeof(capabilities_record) == 12);
 
+// Set factory profile configuration (opcode 169): one profile, or all of them.
+struct factory_profile_request {
+  u8 profile_id;
+  u8 all_profiles;
+  u8 reserved2[2];
+};
+static_assert(sizeof(factory_profile_request) == 4);
+static_assert(offsetof(factory_profile_request, all_profiles) == 1);
+
 
 #pragma pack(pop)
