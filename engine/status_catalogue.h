@@ -102,6 +102,9 @@
   /* ima */ \
   /* config */ \
   X(CurrentMacAddressFailed,   246, "Failed to get current MACAddress. Please check vexo2d.log file for more information.") \
+  X(LinkToolFailed,              1, "The ip command failed with exit status %d.") \
+  X(LinkToolNotStarted,          1, "The ip command could not be started.") \
+  X(InterfaceNameRefused,        1, "The interface name of the function cannot be passed to the ip command.") \
   X(ProfileIdOutOfRange,         7, "ProfileId: Value out of range. Valid range is from 1 to 255.") \
   X(ProfileListFailed,         275, "Failed to get profile list. Please check vexo2d.log file for more information.") \
   X(ProfileCapacitiesFailed,   276, "Failed to get profile capacities. Please check vexo2d.log file for more information.") \

@@ -1,0 +1,21 @@
+// The NIC-function handlers, registered by name with the schema's handler
+// registry at every start-up, beside the adapter's.
+#include "backend/config/nic_function_handlers.h"
+#include "hierarchy/registry.h"
+
+namespace vexo::nicfn {
+namespace {
+
+const vexo::handlers::Handler kNicFunctionHandlers[] = {
+    {"group_NICPhysicalHBA", group_NICPhysicalHBA},
+    {"handle_niclogicalhba_txrate", handle_niclogicalhba_txrate},
+    {"handle_niclogicalhba_vlanid", handle_niclogicalhba_vlanid},
+    {"handle_niclogicalhba_macaddress", handle_niclogicalhba_macaddress},
+    {"handle_LinkStatus", handle_LinkStatus},
+};
+
+}  // namespace
+
+void register_nic_function_handlers() { vexo::handlers::register_handlers(kNicFunctionHandlers); }
+
+}  // namespace vexo::nicfn

@@ -1,0 +1,23 @@
+// The property, action and refresh handlers of the NIC-function settings
+// (MAC addresses, virtual functions, ...), bound by name
+// (nic_function_handler_table.cpp).
+#pragma once
+
+#include "engine/hm.h"
+
+extern "C" {
+
+// Virtual functions.
+u32 group_NICPhysicalHBA(hm_node* group);
+u32 VEXO_get_vf_params(u32 index, u32 vf, char* out, const char* property_name);
+u32 handle_niclogicalhba_txrate(hm_node* property, char* buffer, u32 op);
+u32 handle_niclogicalhba_vlanid(hm_node* property, char* buffer, u32 op);
+u32 handle_niclogicalhba_macaddress(hm_node* property, char* buffer, u32 op);
+u32 handle_LinkStatus(hm_node* property, char* buffer, u32 op);
+
+}  // extern "C"
+
+namespace vexo::nicfn {
+// Registers the table above with the schema's handler registry.
+void register_nic_function_handlers();
+}  // namespace vexo::nicfn
