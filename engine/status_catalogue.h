@@ -102,6 +102,8 @@
   /* ima */ \
   /* config */ \
   X(CurrentMacAddressFailed,   246, "Failed to get current MACAddress. Please check vexo2d.log file for more information.") \
+  X(PermanentMacAddressFailed,  76, "Failed to get permanent MAC address. Application internal error occurred. Please check vexo2d.log file for more information.") \
+  X(VolatileMacAddressFailed,  328, "Failed to set Volatile MAC Address.") \
   X(LinkToolFailed,              1, "The ip command failed with exit status %d.") \
   X(LinkToolNotStarted,          1, "The ip command could not be started.") \
   X(InterfaceNameRefused,        1, "The interface name of the function cannot be passed to the ip command.") \

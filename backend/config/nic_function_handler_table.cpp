@@ -7,6 +7,11 @@ namespace vexo::nicfn {
 namespace {
 
 const vexo::handlers::Handler kNicFunctionHandlers[] = {
+    {"handle_NICPhysicalHBA_PermanentMACAddress", handle_NICPhysicalHBA_PermanentMACAddress},
+    {"handle_iSCSIPhysicalHBA_Network_NICConfiguration_PermanentMACAddress",
+     handle_iSCSIPhysicalHBA_Network_NICConfiguration_PermanentMACAddress},
+    {"handle_NICPhysicalHBA_MACAddress", handle_NICPhysicalHBA_MACAddress},
+    {"handle_VolatileMACAddress", handle_VolatileMACAddress},
     {"group_NICPhysicalHBA", group_NICPhysicalHBA},
     {"handle_niclogicalhba_txrate", handle_niclogicalhba_txrate},
     {"handle_niclogicalhba_vlanid", handle_niclogicalhba_vlanid},

@@ -7,6 +7,12 @@
 
 extern "C" {
 
+// MAC addresses.
+u32 handle_NICPhysicalHBA_PermanentMACAddress(hm_node* property, char* buffer, u32 op);
+u32 handle_iSCSIPhysicalHBA_Network_NICConfiguration_PermanentMACAddress(hm_node* property, char* buffer, u32 op);
+u32 handle_NICPhysicalHBA_MACAddress(hm_node* property, char* buffer, u32 op);
+u32 handle_VolatileMACAddress(hm_node* property, char* buffer, u32 op);
+
 // Virtual functions.
 u32 group_NICPhysicalHBA(hm_node* group);
 u32 VEXO_get_vf_params(u32 index, u32 vf, char* out, const char* property_name);
