@@ -104,6 +104,9 @@
   X(CurrentMacAddressFailed,   246, "Failed to get current MACAddress. Please check vexo2d.log file for more information.") \
   X(PermanentMacAddressFailed,  76, "Failed to get permanent MAC address. Application internal error occurred. Please check vexo2d.log file for more information.") \
   X(VolatileMacAddressFailed,  328, "Failed to set Volatile MAC Address.") \
+  X(VnicStatusFailed,          185, "Failed to get vNIC status. Please check vexo2d.log file for more information.") \
+  X(VnicConfigFailed,          186, "Failed to get vNIC config data. Please check vexo2d.log file for more information.") \
+  X(NotSupportedOnController,  259, "This operation is not supported on this controller.") \
   X(LinkToolFailed,              1, "The ip command failed with exit status %d.") \
   X(LinkToolNotStarted,          1, "The ip command could not be started.") \
   X(InterfaceNameRefused,        1, "The interface name of the function cannot be passed to the ip command.") \

@@ -13,6 +13,14 @@ u32 handle_iSCSIPhysicalHBA_Network_NICConfiguration_PermanentMACAddress(hm_node
 u32 handle_NICPhysicalHBA_MACAddress(hm_node* property, char* buffer, u32 op);
 u32 handle_VolatileMACAddress(hm_node* property, char* buffer, u32 op);
 
+// vNIC names and status.
+u32 get_vnic_name(u32 index, u32 domain, u32 port, hm_node* vnic, u32 protocol);
+u32 get_vnic_stats(u32 index, u32 domain, u32 port, hm_node* vnic, u32 protocol);
+u32 handle_nic_vnic_name_props(hm_node* property, char* buffer, u32 op);
+u32 handle_iscsi_vnic_name_props(hm_node* property, char* buffer, u32 op);
+u32 handle_nic_vnic_stats(hm_node* property, char* buffer, u32 op);
+u32 handle_iscsi_vnic_stats(hm_node* property, char* buffer, u32 op);
+
 // Virtual functions.
 u32 group_NICPhysicalHBA(hm_node* group);
 u32 VEXO_get_vf_params(u32 index, u32 vf, char* out, const char* property_name);

@@ -7,6 +7,7 @@
 #include "sim/config/mac_firmware.h"
 #include "sim/config/profile_firmware.h"
 #include "sim/config/record_io.h"
+#include "sim/config/vnic_firmware.h"
 
 namespace vexo::sim {
 namespace {
@@ -327,6 +328,7 @@ constexpr CommandRow kCommands[] = {
 void register_config_commands(Simulator& sim) {
   for (const CommandRow& row : kCommands) sim.on(1, row.opcode, row.answer);
   register_mac_commands(sim);
+  register_vnic_commands(sim);
 }
 
 }  // namespace vexo::sim
