@@ -13,6 +13,15 @@ u32 handle_iSCSIPhysicalHBA_Network_NICConfiguration_PermanentMACAddress(hm_node
 u32 handle_NICPhysicalHBA_MACAddress(hm_node* property, char* buffer, u32 op);
 u32 handle_VolatileMACAddress(hm_node* property, char* buffer, u32 op);
 
+// Network boot and boot settings.
+u32 handle_AdvancedMode(hm_node* property, char* buffer, u32 op);
+u32 handle_iSCSIBIOSEnable(hm_node* property, char* buffer, u32 op);
+u32 handle_AvailableNetworkBootMethods(hm_node* property, char* buffer, u32 op);
+u32 handle_networkboot_config(hm_node* property, char* buffer, u32 op);
+u32 handle_vlan_properties(hm_node* property, char* buffer, u32 op);
+u32 do_SetNetworkBoot(hm_node* group, hm_node* action, char params[6][256]);
+u32 do_NICPhysicalHBA_NetworkBootConfiguration_ConfigureVLAN(hm_node* group, hm_node* action, char params[6][256]);
+
 // vNIC names and status.
 u32 get_vnic_name(u32 index, u32 domain, u32 port, hm_node* vnic, u32 protocol);
 u32 get_vnic_stats(u32 index, u32 domain, u32 port, hm_node* vnic, u32 protocol);

@@ -10,6 +10,7 @@
 #include "backend/adapter/prop_util.h"
 #include "backend/config/mac_text.h"
 #include "backend/config/nic_function_handlers.h"
+#include "backend/config/nic_function_util.h"
 #include "host/tool_runner.h"
 #include "transport/device_nodes.h"
 #include "transport/records/vf_records.h"
@@ -18,6 +19,8 @@ using vexo::adapter::answer_cached;
 using vexo::adapter::instance_of;
 using vexo::adapter::read_prop;
 using vexo::adapter::same_text;
+
+using vexo::nicfn::parse_value;
 
 namespace {
 
@@ -28,13 +31,6 @@ constexpr size_t kDriverIfNameWidth = 9;
 u32 read_vf_table(u32 index, vf_table& table) {
   u32 count = 0;
   return ioctl_get_virt_f_info(index, reinterpret_cast<u8*>(&table), &count);
-}
-
-// Whole-text integer in the engine's own reading (base 0), as it validated it.
-bool parse_value(const char* text, long& value) {
-  char* end = nullptr;
-  value = std::strtol(text, &end, 0);
-  return text[0] != '\0' && *end == '\0';
 }
 
 // A virtual function's place: its instance and the physical function's

@@ -7,6 +7,7 @@
 #include "backend/adapter/command.h"
 #include "backend/adapter/prop_util.h"
 #include "backend/config/nic_function_handlers.h"
+#include "backend/config/nic_function_util.h"
 #include "transport/commands.h"
 #include "transport/records/vnic_records.h"
 
@@ -14,6 +15,8 @@ using vexo::Status;
 using vexo::adapter::answer_cached;
 using vexo::adapter::read_prop;
 using vexo::adapter::same_text;
+
+using vexo::nicfn::not_on_virtual_function;
 
 namespace {
 
@@ -41,11 +44,6 @@ VnicPlace place_of(hm_node* vnic, int levels) {
   p.index = function_index_of(p.function);
   p.port = static_cast<u32>(get_phba_port_number(p.function));
   return p;
-}
-
-u32 not_on_virtual_function(hm_node* property, char* buffer) {
-  vexo::adapter::store_and_answer(property->parent, property->name, "N/A", buffer);
-  return vexo::fail(Status::VirtualFunctionUnsupported);
 }
 
 u32 vnic_stats(hm_node* property, char* buffer, int levels, u32 protocol, bool enabled_read_must_work) {

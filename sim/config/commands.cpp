@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "sim/adapter/firmware.h"
+#include "sim/config/boot_firmware.h"
 #include "sim/config/mac_firmware.h"
 #include "sim/config/profile_firmware.h"
 #include "sim/config/record_io.h"
@@ -329,6 +330,7 @@ void register_config_commands(Simulator& sim) {
   for (const CommandRow& row : kCommands) sim.on(1, row.opcode, row.answer);
   register_mac_commands(sim);
   register_vnic_commands(sim);
+  register_boot_commands(sim);
 }
 
 }  // namespace vexo::sim
