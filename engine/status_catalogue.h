@@ -131,6 +131,21 @@
   /* ima */ \
   /* config */ \
   X(CurrentMacAddressFailed,   246, "Failed to get current MACAddress. Please check vexo2d.log file for more information.") \
+  X(PermanentMacAddressFailed,  76, "Failed to get permanent MAC address. Application internal error occurred. Please check vexo2d.log file for more information.") \
+  X(VolatileMacAddressFailed,  328, "Failed to set Volatile MAC Address.") \
+  X(VnicStatusFailed,          185, "Failed to get vNIC status. Please check vexo2d.log file for more information.") \
+  X(VnicConfigFailed,          186, "Failed to get vNIC config data. Please check vexo2d.log file for more information.") \
+  X(NotSupportedOnController,  259, "This operation is not supported on this controller.") \
+  X(BootStatusFailed,          141, "Unable to obtain boot status. Application internal error occurred. Please check vexo2d.log file for more information.") \
+  X(BootStatusSetFailed,       142, "Cannot set boot status. Application internal error occurred. Please check vexo2d.log file for more information.") \
+  X(NetworkBootNotSupported,   272, "Configuring Network boot is not supported on this function.") \
+  X(NetworkBootMethodNotSupported, 273, "Give Network Boot method is not supported.") \
+  X(NetworkBootMethodMissing,  274, "Failed to configure NetworkBoot. When NetworkBootState is enabled, need to provide valid NetworkBootMethod.") \
+  X(AdvancedModeNotSupported,  311, "Configuring AdvanceMode is not supported on this adapter.") \
+  X(AdvancedModeChanged,       312, "Advance mode settings changed successfully. Please reboot the machine for changes to take effect.") \
+  X(LinkToolFailed,              1, "The ip command failed with exit status %d.") \
+  X(LinkToolNotStarted,          1, "The ip command could not be started.") \
+  X(InterfaceNameRefused,        1, "The interface name of the function cannot be passed to the ip command.") \
   X(ProfileIdOutOfRange,         7, "ProfileId: Value out of range. Valid range is from 1 to 255.") \
   X(ProfileListFailed,         275, "Failed to get profile list. Please check vexo2d.log file for more information.") \
   X(ProfileCapacitiesFailed,   276, "Failed to get profile capacities. Please check vexo2d.log file for more information.") \

@@ -123,7 +123,8 @@ ToolResult run_tool(std::vector<std::string> argv, unsigned capture) {
 }
 
 bool plain_interface_name(std::string_view name) {
-  if (name.empty() || name.size() > 15) return false;
+  // A leading '-' would read as an option to the tool the name is passed to.
+  if (name.empty() || name.size() > 15 || name.front() == '-') return false;
   for (char c : name) {
     if (!std::isalnum(static_cast<unsigned char>(c)) && c != '.' && c != '-' && c != '_') return false;
   }

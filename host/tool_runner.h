@@ -40,7 +40,8 @@ std::string tool_path(std::string_view name);
 // tool_path().
 ToolResult run_tool(std::vector<std::string> argv, unsigned capture);
 
-// True for a plain interface name: 1 to 15 letters, digits, '.', '-' or '_'.
+// True for a plain interface name: 1 to 15 letters, digits, '.', '-' or '_',
+// not starting with '-'.
 bool plain_interface_name(std::string_view name);
 
 }  // namespace vexo::host

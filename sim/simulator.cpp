@@ -417,7 +417,10 @@ int Simulator::driver_request(JournalEntry& entry, unsigned long request, void* 
         info.dinfo[kDinfoLinkDownReason] = f->link_down_reason;
         std::memcpy(&info.dinfo[kDinfoMtu], &f->mtu, 2);
       } else {
-        info.dinfo[kDinfoNumberVfs] = f->vf_count;
+        vf_table table{};
+        table.number_vfs = f->vf_count;
+        std::memcpy(table.vinfo, f->vfs.data(), sizeof table.vinfo);
+        std::memcpy(info.dinfo, &table, sizeof table);
       }
       std::memcpy(arg, &info, sizeof info);
       return 0;

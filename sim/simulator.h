@@ -18,6 +18,7 @@
 #include "sim/state_store.h"
 #include "sim/tool_recorder.h"
 #include "transport/pci_ids.h"
+#include "transport/records/vf_records.h"
 
 namespace vexo::sim {
 
@@ -38,7 +39,8 @@ struct Function {
   std::array<u8, 6> mac{};
   u16 mtu = 1500;           // request 4
   u8 link_down_reason = 0;  // request 4
-  u8 vf_count = 0;          // request 7
+  u8 vf_count = 0;          // request 7: number_vfs
+  std::array<vf_entry, kVfTableEntries> vfs{};  // request 7: the entries
   std::vector<u8> config;   // PCI configuration space, 4096 bytes (request 8)
 
   // Firmware state of this function, one struct per area (see state_store.h).

@@ -37,6 +37,7 @@ struct Step {
   std::string says;
   std::string command;
   Expect expect = Expect::kSucceeds;
+  bool show_tool_calls = false;  // print the host tools the step ran
 };
 
 // A firmware file for the simulated adapter's first controller, made by the
@@ -126,6 +127,16 @@ Result run_tour(std::string_view adapter, std::string_view program) {
     steps.push_back({"A protocol outside the list is refused",
                      "set " + profiles + "/ConfiguredProfile/Port0/Function0/Protocol=Hidden", Expect::kRefused});
   }
+  // Virtual functions, on a NIC function that has some (--adapter nic-vfs).
+  const std::string nic = controller + "/NICPhysicalHBA0";
+  if (!controller.empty() && resolve(nic + "/NICLogicalHBA1", NODE_GROUP)) {
+    steps.push_back({"The virtual functions of a NIC function, as its driver reports them", "show " + nic + " -l 1"});
+    steps.push_back({"", "show " + nic + "/NICLogicalHBA1"});
+    steps.push_back({"Moving one virtual function to VLAN 200: the library runs the host's ip tool\n"
+                     "(here recorded, never run), and the VF shows what the driver reports",
+                     "set " + nic + "/NICLogicalHBA1/VLANID=200"});
+    steps.back().show_tool_calls = true;
+  }
   if (!iscsi.empty()) {
     const std::string tcpip = iscsi + "/Network/TCPIPConfiguration";
     steps.push_back({"The iSCSI function's network interface: give it an address, then read its settings\n"
@@ -187,16 +198,26 @@ Result run_tour(std::string_view adapter, std::string_view program) {
     std::printf("$ %s%s\n", prefix.c_str(), step.command.c_str());
     std::fflush(stdout);
     const std::optional<Args> words = split_words(step.command);
+    vexo::sim::Simulator* sim = vexo::sim::installed_simulator();
+    if (sim) sim->tools().clear();
     last_ok = words && run_command(*words) == kOk;
+    if (step.show_tool_calls && sim) {
+      for (const std::vector<std::string>& call : sim->tools().calls()) {
+        std::string line;
+        for (const std::string& word : call) line += (line.empty() ? "" : " ") + word;
+        std::printf("# the host tool it ran: %s\n", line.c_str());
+      }
+    }
     if (step.expect == Expect::kRefused ? last_ok : !last_ok && step.expect != Expect::kMayFail) result = kFailed;
   }
   std::printf(
       "\n# That was the tour. %s --help lists the commands; try for example\n"
       "#   %s show %s -l 2\n"
       "#   %s --adapter largest show / -l 1\n"
-      "#   %s --adapter tarquel   (the tour with profiles)\n",
+      "#   %s --adapter tarquel   (the tour with profiles)\n"
+      "#   %s --adapter nic-vfs   (the tour with virtual functions)\n",
       std::string(program).c_str(), std::string(program).c_str(), controller.empty() ? "/" : controller.c_str(),
-      std::string(program).c_str(), std::string(program).c_str());
+      std::string(program).c_str(), std::string(program).c_str(), std::string(program).c_str());
   std::fflush(stdout);
   if (result != kOk) error("a step of the tour did not end as it should (see above)");
   return result;

@@ -2,6 +2,7 @@
 
 #include <strings.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -13,6 +14,7 @@
 #include "transport/driver_records.h"
 #include "transport/glob.h"
 #include "transport/pci_conf_record.h"
+#include "transport/records/vf_records.h"
 
 namespace vexo::transport {
 
@@ -215,6 +217,8 @@ u32 VEXO_Get_VF_Info(u32 index, i32* vf_count, u32 create, hm_node* nic_function
     pdebug(kBackend, 3, "%s:ioctl_get_virt_f_info failed with status = %d\n", "VEXO_Get_VF_Info", r);
     return 1;
   }
+  // One instance per table entry: never more than the table holds.
+  count = std::min(count, kVfTableEntries);
   *vf_count = static_cast<i32>(count);
   pdebug(kBackend, 6, "%s:*nic_lhba_count = %d\n", "VEXO_Get_VF_Info", *vf_count);
   if (create == 1) {

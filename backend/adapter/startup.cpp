@@ -14,6 +14,7 @@
 #include "backend/adapter/saved_files.h"
 #include "backend/maintenance/upgrade_flash_rom.h"
 #include "backend/config/config_handlers.h"
+#include "backend/config/nic_function_handlers.h"
 #include "backend/config/pending_file.h"
 #include "backend/config/profile_loaders.h"
 #include "backend/iscsi/handlers.h"
@@ -92,6 +93,7 @@ u32 backend_init(void) {
   vexo::adapter::register_adapter_handlers();
   vexo::maintenance::register_maintenance_handlers();
   vexo::profile::register_config_handlers();
+  vexo::nicfn::register_nic_function_handlers();
   vexo::iscsi::register_iscsi_handlers();
   vexo::port::register_port_handlers();
   // NIC-path commands of the build itself must not tear down the tree being built.

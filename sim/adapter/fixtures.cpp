@@ -15,9 +15,9 @@
 namespace vexo::sim {
 namespace {
 
-constexpr std::array<std::string_view, 11> kNames = {"sw3",     "sw2-nic", "two-on-bus", "velkor",
+constexpr std::array<std::string_view, 12> kNames = {"sw3",     "sw2-nic", "two-on-bus", "velkor",
                                                      "tarquel", "tarquel-iscsi", "qop", "baset",
-                                                     "dcbx-peer", "largest", "none"};
+                                                     "dcbx-peer", "largest", "nic-vfs", "none"};
 
 // The firmware commands of every area, installed by each fixture load (tests
 // and the command-line client alike). An area adds its register function here.
@@ -126,6 +126,15 @@ bool build(Simulator& sim, std::string_view name) {
       std::snprintf(serial, sizeof serial, "LRGSIM%04d", k);
       Controller& c = add(sim, {Asic::Sw3, serial, 4, 8, 4, 0x10 + k / 2}, "SW3-4P");
       if (k % 2) move_functions(sim, c, 2, 1, 4);
+    }
+  } else if (name == "nic-vfs") {
+    // The sw3 above whose first NIC function has four SR-IOV virtual functions.
+    Controller& c = add(sim, {Asic::Sw3, "SW3SIMV001", 2, 2, 2, 3}, "SW3-2P");
+    for (Function& f : c.functions) {
+      if (f.kind != FunctionKind::Nic) continue;
+      f.vf_count = 4;
+      for (u8 n = 0; n < 4; ++n) f.vfs[n] = {{0x02, 0x5e, 0x56, 0x46, 0, n}, static_cast<u16>(n ? 100 + n : 0), 100, 1, {}};
+      break;
     }
   } else if (name != "none") {
     return false;

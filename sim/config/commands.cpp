@@ -4,7 +4,11 @@
 #include <cstring>
 
 #include "sim/adapter/firmware.h"
+#include "sim/config/boot_firmware.h"
+#include "sim/config/mac_firmware.h"
 #include "sim/config/profile_firmware.h"
+#include "sim/config/record_io.h"
+#include "sim/config/vnic_firmware.h"
 
 namespace vexo::sim {
 namespace {
@@ -36,16 +40,6 @@ bool refused(Command& c, ProfileFirmware& p) {
 void put(Command& c, const void* record, size_t size) {
   std::fill(c.payload.begin(), c.payload.end(), 0);
   std::memcpy(c.payload.data(), record, std::min(size, c.payload.size()));
-}
-
-template <typename Record>
-bool take(Command& c, Record& r) {
-  if (c.payload.size() < sizeof r) {
-    c.status = 3;
-    return false;
-  }
-  std::memcpy(&r, c.payload.data(), sizeof r);
-  return true;
 }
 
 u16 pf_of(const DescriptorBytes& d) { return d.size() > 7 ? static_cast<u16>(d[6] | ((d[7] & 3) << 8)) : 0xFFFF; }
@@ -341,6 +335,9 @@ constexpr CommandRow kCommands[] = {
 
 void register_config_commands(Simulator& sim) {
   for (const CommandRow& row : kCommands) sim.on(1, row.opcode, row.answer);
+  register_mac_commands(sim);
+  register_vnic_commands(sim);
+  register_boot_commands(sim);
 }
 
 }  // namespace vexo::sim

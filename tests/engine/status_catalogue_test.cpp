@@ -29,6 +29,7 @@ constexpr FormatRow kFormats[] = {
     {Status::ValueLength, "dd"},
     {Status::ParameterMissing, "s"},
     {Status::PortParamOutOfRange, "sdd"},
+    {Status::LinkToolFailed, "d"},
 };
 
 std::string conversions_of(const char* text) {

@@ -74,7 +74,7 @@ TEST_F(Client, ShowTellsTheRuleOfOneNode) {
            {"/VEXODebugLevel", "/VEXODebugLevel = 0\n  writable, one of 0|1|2|3|4|5|6 (case ignored)\n"},
            {"/Stoneweaver0/FFVName", "\n  writable, text of 4..32 characters\n"},
            {"/Stoneweaver0/SerialNumber", "\n  read-only, text of 1..32 characters\n"},
-           {"/Stoneweaver0/AdvancedMode",
+           {"/Stoneweaver0/PortDiscoveryAndConfiguration0/TxFlowControl",
             "\n  (this build of the library has no handler for it: set writes nothing)\n"},
            {"/Stoneweaver0/Diagnostics/OEMVDHostToDDRDMATest",
             "/Stoneweaver0/Diagnostics/HostToDDRDMATest\n  OEMVDHostToDDRDMATest Pattern=<text, 3..16 chars> "
@@ -109,10 +109,10 @@ TEST_F(Client, ErrorsPrintTheStatusAndExitNonZero) {
            {{"get", "/Stoneweaver0"}, 1, "error: /Stoneweaver0 is a group, not a property\n"},
            {{"get", "/Stoneweaver0/SerialNumber/Size"}, 1, "/Stoneweaver0/SerialNumber is a property, not a group\n"},
            // A property without handler stores nothing: the library answers 3 and no status.
-           {{"set", "/Stoneweaver0/AdvancedMode=disabled"},
+           {{"set", "/Stoneweaver0/PortDiscoveryAndConfiguration0/TxFlowControl=disabled"},
             1,
-            "set /Stoneweaver0/AdvancedMode: this build of the library has no handler for this property, so "
-            "nothing was written\n"},
+            "set /Stoneweaver0/PortDiscoveryAndConfiguration0/TxFlowControl: this build of the library has no "
+            "handler for this property, so nothing was written\n"},
            // No action has a handler yet: the library answers 1 and no status.
            {{"OEMVDEraseAllConfiguration", "/Stoneweaver0"},
             1,
