@@ -29,6 +29,9 @@ constexpr FormatRow kFormats[] = {
     {Status::ValueLength, "dd"},
     {Status::ParameterMissing, "s"},
     {Status::PortParamOutOfRange, "sdd"},
+    {Status::ParamValueInvalid, "s"},
+    {Status::TransceiverDump, "s"},
+    {Status::PciConfigDump, "s"},
 };
 
 std::string conversions_of(const char* text) {
