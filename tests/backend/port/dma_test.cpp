@@ -93,6 +93,17 @@ TEST_F(DmaTest, CountsAndTimingOfTheSpoiledLoops) {
   }
 }
 
+// A loop with a send error whose echo is also wrong counts among both errors;
+// the completed count stops at 0 rather than going negative.
+TEST_F(DmaTest, LoopWithBothErrorsCompletesNothing) {
+  start("sw3");
+  ScriptedClock::step_us = 8000;
+  echo().send_error_loop = 0;
+  echo().corrupt_loop = 0;
+  EXPECT_EQ(dma("64", "1"), 0u) << status().second;
+  EXPECT_EQ(diagnostics_results(), "8 0 16 1 1 1 0 ");
+}
+
 TEST_F(DmaTest, FailedCommandClearsTheResults) {
   start("sw3");
   ASSERT_EQ(dma("64", "3"), 0u);
