@@ -260,8 +260,10 @@ u32 do_NetworkLoopBackTest(hm_node* diagnostics, hm_node*, char params[6][256]) 
   }
   if (r.type_or_status != LOOPBACK_TEST_OK) return VEXO_check_loop_back_status(r.type_or_status);
   // The firmware's frame counts are counts of the loops asked: never more.
-  const u32 sent_ok = std::min<u32>(r.loop_count_or_sent, *loops);
-  const u32 received_ok = std::min<u32>(static_cast<u32>(r.pattern_or_received & 0xFFFFFFFFu), *loops);
+  const u32 frames_sent = r.loop_count_or_sent;  // packed fields: copies, no references
+  const u32 frames_received = static_cast<u32>(r.pattern_or_received & 0xFFFFFFFFu);
+  const u32 sent_ok = std::min(frames_sent, *loops);
+  const u32 received_ok = std::min(frames_received, *loops);
   TestCounts counts;
   counts.loops = *loops;
   counts.send_errors = *loops - sent_ok;

@@ -67,7 +67,8 @@ void dma_echo(Command& c) {
   if (loop == s.fail_loop) return refuse(c, kInternalError);
   if (loop == s.send_error_loop) r->result = 1;
   if (loop == s.skip_loop) return;
-  const u32 bytes = std::min<u32>(r->byte_count, kDmaDataBytes);
+  const u32 asked = r->byte_count;  // packed field: a copy, no reference
+  const u32 bytes = std::min<u32>(asked, kDmaDataBytes);
   std::memcpy(r->received, r->sent, bytes);
   if (loop == s.corrupt_loop && s.corrupt_byte < bytes) r->received[s.corrupt_byte] ^= 0x5A;
 }
@@ -93,7 +94,7 @@ void tdr(Command& c) {
   }
   const DiagFirmware& d = diag_firmware(c.controller);
   r->port_or_results = d.tdr_results;
-  std::copy(std::begin(d.tdr_lengths), std::end(d.tdr_lengths), r->length);
+  std::memcpy(r->length, d.tdr_lengths, sizeof r->length);
   r->nvp_used = d.tdr_nvp;
 }
 
@@ -111,7 +112,7 @@ void transceiver(Command& c) {
     return;
   }
   const u32* page = r->page == 0xA0 ? d.page_a0 : d.page_a2;
-  std::copy(page, page + kTransceiverWords, r->word);
+  std::memcpy(r->word, page, sizeof r->word);
 }
 
 struct CommandRow {

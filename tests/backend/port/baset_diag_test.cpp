@@ -34,10 +34,10 @@ TEST_F(BaseTDiag, SelfTestSendsThePairsAndShowsTheResult) {
     SCOPED_TRACE(c.params[0]);
     EXPECT_EQ(run(baset(1), "SelfTest", c.params), 0u) << status().second;
     const baset_self_test& r = dfw().last_self_test;
-    EXPECT_EQ(r.port_or_result, 1);
-    EXPECT_EQ(r.test_type, c.type);
-    EXPECT_EQ(r.source_pair, c.source);
-    EXPECT_EQ(r.target_pair, c.target);
+    EXPECT_EQ(+r.port_or_result, 1);
+    EXPECT_EQ(+r.test_type, c.type);
+    EXPECT_EQ(+r.source_pair, c.source);
+    EXPECT_EQ(+r.target_pair, c.target);
   }
   EXPECT_EQ(cached(baset(1), "SelfTestResult"), "4");
 }

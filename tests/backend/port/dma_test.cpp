@@ -52,9 +52,9 @@ TEST_F(DmaTest, RecordCarriesThePatternLeastSignificantByteFirst) {
   ddr_dma_test r{};
   ASSERT_EQ(sent(11, 17)[1]->payload.size(), sizeof r);
   std::memcpy(&r, sent(11, 17)[1]->payload.data(), sizeof r);
-  EXPECT_EQ(r.pattern, 0x1122334455667788ull);
-  EXPECT_EQ(r.byte_count, 96u);  // rounded down to a multiple of 8
-  EXPECT_EQ(r.result, 0u);
+  EXPECT_EQ(+r.pattern, 0x1122334455667788ull);
+  EXPECT_EQ(+r.byte_count, 96u);  // rounded down to a multiple of 8
+  EXPECT_EQ(+r.result, 0u);
   const u8 eight[] = {0x88, 0x77, 0x66, 0x55, 0x44, 0x33, 0x22, 0x11};
   for (size_t i = 0; i < 96; ++i) ASSERT_EQ(r.sent[i], eight[i % 8]) << i;
   EXPECT_EQ(r.sent[96], 0);

@@ -40,8 +40,8 @@ TEST_F(Dumps, TransceiverPageAsText) {
   start("sw3");
   ASSERT_EQ(run(port(1), "DumpTransceiverData", {"A2"}), 0u);
   const auto& r = vexo::sim::diag_firmware(controller()).last_transceiver;
-  EXPECT_EQ(r.page, 0xA2u);
-  EXPECT_EQ(r.link, 1u);
+  EXPECT_EQ(+r.page, 0xA2u);
+  EXPECT_EQ(+r.link, 1u);
   std::string expected;
   for (u32 k = 0; k < kTransceiverWords; ++k) {
     if (k > 0 && k % 16 == 0) expected += '\n';

@@ -47,12 +47,12 @@ TEST_F(Loopback, EnterTestAndExitWithTheScriptedCounts) {
   loopback_test r{};
   ASSERT_EQ(request->payload.size(), sizeof r);
   std::memcpy(&r, request->payload.data(), sizeof r);
-  EXPECT_EQ(r.type_or_status, LOOPBACK_MAC);
-  EXPECT_EQ(r.loop_count_or_sent, 100u);
-  EXPECT_EQ(r.pattern_or_received, 0x1122334455667788ull);
-  EXPECT_EQ(r.source_port_or_cycles, 0u);
-  EXPECT_EQ(r.destination_port, 0u);
-  EXPECT_EQ(r.byte_count, 1500u);
+  EXPECT_EQ(+r.type_or_status, LOOPBACK_MAC);
+  EXPECT_EQ(+r.loop_count_or_sent, 100u);
+  EXPECT_EQ(+r.pattern_or_received, 0x1122334455667788ull);
+  EXPECT_EQ(+r.source_port_or_cycles, 0u);
+  EXPECT_EQ(+r.destination_port, 0u);
+  EXPECT_EQ(+r.byte_count, 1500u);
   // S 2, R 3, C 95; (95 x 10) / 100 = 9, (5 x 10) / 100 = 0.
   EXPECT_EQ(diagnostics_results(), "10 9 0 2 3 3 95 ");
 
