@@ -1,8 +1,6 @@
 // Loopback modes of the physical ports and the network loopback test, the
 // actions of a controller's Diagnostics group, and the start-up flag
 // IsLoopbackSupported.
-#include <strings.h>
-
 #include <algorithm>
 #include <cstring>
 #include <optional>

@@ -3,7 +3,6 @@
 // IsClearCountersSupported.
 #include <cstdint>
 #include <cstdio>
-#include <cstdlib>
 #include <optional>
 
 #include "backend/adapter/prop_util.h"

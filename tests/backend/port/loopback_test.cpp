@@ -194,6 +194,15 @@ TEST_F(Loopback, NumbersAndPatternsAsText) {
   EXPECT_EQ(status().first, 78u);
 }
 
+// Velkor asks no controller attributes for PHY loopback.
+TEST_F(Loopback, VelkorEntersPhyLoopbackWithoutAttributes) {
+  start("velkor");
+  sim->clear_journal();
+  ASSERT_EQ(enter("1", "1", "PhyLoopBack"), 0u) << status().second;
+  EXPECT_EQ(dport(1).mode, LOOPBACK_PHY);
+  EXPECT_TRUE(sent(1, 32).empty());
+}
+
 // The client detach takes every port out of its loopback mode.
 TEST_F(Loopback, ClientDetachLeavesEveryMode) {
   start("sw3");
