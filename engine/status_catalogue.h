@@ -196,6 +196,38 @@
   X(LldpSetFailed,             106, "Cannot set LLDP properites. Application internal error occurred. Please check vexo2d.log file for more information.") \
   X(DcbxMibFailed,             108, "Cannot obtain DCBX MIB params. Application internal error occurred. Please check vexo2d.log file for more information.") \
   X(LldpStatsFailed,           107, "Cannot obtain LLDP statistics properties. Application internal error occurred. Please check vexo2d.log file for more information.") \
+  X(LoopbackUnsupported,       324, "Loopback test is not supported on specific adapter") \
+  X(ParamValueInvalid,           6, "%s: Invalid Value.") \
+  X(NoPhbaForSourcePort,       231, "There is no PhysicalHBA for the given SourcePortNumber.") \
+  X(NoPhbaForDestinationPort,  231, "There is no PhysicalHBA for the given DestinationPortNumber.") \
+  X(NoPhbaForDestinationPortThie, 231, "There is no PhysicalHBA for thie given DestinationPortNumber.") \
+  X(SourcePortGroupMissing,    170, "Failed to get PhysicalHBA for the given SourcePortNumber.") \
+  X(LoopbackPortsMustMatch,     67, "Source port number and destination port number should be same for MAC loopback, PHY loopback and one port loopback.") \
+  X(LoopbackPortsMustDiffer,    68, "Source port number and destination port number should be different for two port loopback.") \
+  X(LoopbackModeGetFailed,     234, "Failed to get LoopBack Mode. Please check vexo2d.log file for more information.") \
+  X(LoopbackModeAlreadySet,    172, "The specified LoopBack mode is already set.") \
+  X(PhyLoopbackNotSupported,   168, "PhyLoopBack is not supported on this controller.") \
+  X(EnterLoopbackFailed,       232, "Enter LoopBack Mode failed. Please check vexo2d.log file for more information.") \
+  X(NoLoopbackMode,            171, "No LoopBack Mode is set on this port.") \
+  X(ExitLoopbackFailed,        233, "Exit LoopBack Mode failed. Please check vexo2d.log file for more information.") \
+  X(PatternInvalid,             78, "Invalid pattern value. Please provide a valid hexadecimal value.") \
+  X(PatternOutOfRange,           7, "Value out of range.") \
+  X(MacLoopbackByteCount,      167, "Maximum ByteCount supported for MACLoopBack is 4056.") \
+  X(LoopbackTestFailed,         62, "Failed to perform loop back test. Application internal error occurred. Please check vexo2d.log file for more information.") \
+  X(LoopbackTransmitError,     248, "Failed to perform loop back test. An error occurred in the transmit path of the loopback test.") \
+  X(LoopbackReceiveError,      249, "Failed to perform loop back test. An error occurred in the receive path of the loopback test.") \
+  X(LoopbackDataMismatch,      250, "Failed to perform loop back test. Data integrity failure in the transmitted vs received packet.") \
+  X(LoopbackTimedOut,          251, "Failed to perform loop back test. Timed out on loopback test.") \
+  X(NotSupportedOnController,  259, "This operation is not supported on this controller.") \
+  X(DmaTestFailed,              63, "Failed to perform DDR DMA test. Application internal error occurred. Please check vexo2d.log file for more information.") \
+  X(TargetCableMissing,        216, "TargetCable should be given when TestType is CrossTalk.") \
+  X(SelfTestFailed,            217, "Failed to run 10BaseT SelfTest. Please check vexo2d.log file for more information.") \
+  X(TdrFailed,                 218, "Failed to run RunTDR test. Please check vexo2d.log file for more information.") \
+  X(ClearCountersNotSupported, 325, "ClearCounters test is not supported on specific adapter") \
+  X(TransceiverDump,            60, "%s") \
+  X(PciConfigDump,              61, "%s") \
+  X(TransceiverDumpNotSupported, 191, "DumpTransceiverData is not supported on this model of Stoneweaver controller.") \
+  X(TransceiverDumpFailed,      64, "Failed to dump transceiver data. Application internal error occurred. Please check vexo2d.log file for more information.") \
   /* maintenance */ \
   X(FirmwareUpdatedReboot,      55, "Stoneweaver firmware has been updated. Please reboot your system for the changes to take effect.") \
   X(ConfigRegionOffset,        121, "Cannot dump the config region for the given offset.") \

@@ -102,6 +102,21 @@ Result run_tour(std::string_view adapter, std::string_view program) {
              "/Diagnostics -OEMVDparams Pattern=\"A5A5A5A5A5A5A5A5\",ByteCount=\"1024\",LoopCount=\"4\"",
          Expect::kMayFail});
     steps.push_back({"", "show " + controller + "/Diagnostics", Expect::kAfterSuccess});
+    const std::string diagnostics = controller + "/Diagnostics";
+    steps.push_back({"A network loopback test: port 0 enters MAC loopback, the test runs, the port leaves it",
+                     "OEMVDEnterLoopBackMode " + diagnostics +
+                         " -OEMVDparams SourcePortNumber=\"0\",DestinationPortNumber=\"0\",LoopbackType=\"MacLoopBack\"",
+                     Expect::kMayFail});
+    steps.push_back({"",
+                     "OEMVDNetworkLoopBackTest " + diagnostics +
+                         " -OEMVDparams Pattern=\"A5A5A5A5A5A5A5A5\",ByteCount=\"1500\",LoopCount=\"10\","
+                         "SourcePortNumber=\"0\",DestinationPortNumber=\"0\",LoopbackType=\"MacLoopBack\"",
+                     Expect::kAfterSuccess});
+    steps.push_back({"", "get " + diagnostics + "/TotalCompleteCount", Expect::kAfterSuccess});
+    steps.push_back({"",
+                     "OEMVDExitLoopBackMode " + diagnostics +
+                         " -OEMVDparams SourcePortNumber=\"0\",DestinationPortNumber=\"0\"",
+                     Expect::kAfterSuccess});
     if (const std::string image = firmware_file(); !image.empty()) {
       steps.push_back({"Updating the firmware from an image that the project's image builder made: the\n"
                        "version on flash before, the update, and the new version, active after a reboot",

@@ -18,6 +18,7 @@
 #include "transport/backend_hooks.h"
 #include "transport/glob.h"
 #include "transport/pci_ids.h"
+#include "transport/pci_text.h"
 
 namespace vexo::transport {
 namespace {
@@ -395,15 +396,7 @@ u32 VEXO_get_velkor_pci_data(u32 index, u32 offset, u32 length, char text[600]) 
   const pci_conf_params* p = record.params();
   pdebug(kBackend, 6, "\n After sending ioctl, offset = %d,data_length = %d, pci_conf_params.pci_data = %d,%d,%d\n",
          p->offset, p->data_length, d[0], d[1], d[2]);
-  std::string out;
-  const u32 n = std::min<u32>(length, 256);
-  for (u32 i = 0; i < n; ++i) {
-    if (i > 0 && i % 16 == 0) out += '\n';
-    char hex[4];
-    std::snprintf(hex, sizeof hex, "%02x ", d[i]);
-    out += hex;
-  }
-  out.resize(std::min<size_t>(out.size(), 599));
+  const std::string out = vexo::transport::pci_bytes_text({d, std::min<u32>(length, 256)});
   std::memcpy(text, out.c_str(), out.size() + 1);
   return 0;
 }

@@ -20,9 +20,5 @@ u32 VEXO_get_nic_logicalhba(hm_node* nic_function, u32 function_index, u32* coun
   return 0;
 }
 
-// ---- ports, data-center bridging and diagnostics ----
-u32 VEXO_update_diagnostics_prop(hm_node*) { return 0; }
-u32 VEXO_update_is_clear_counter(u32, hm_node*) { return 0; }
-u32 do_ExitLoopBackMode(hm_node*, hm_node*, char[6][256]) { return 0; }
 
 }  // extern "C"

@@ -131,10 +131,10 @@ u32 refresh_statistics(hm_node* property, hm_node* baset, u32 port, char* buffer
     if (VEXO_update_10GbaseT_properties(baset, v0.word, nullptr, 0) != 0) return 1;
     return answer(property, buffer);
   }
+  // Not supported reads "N/A", as the NVP value does: an answer, not a failure.
   if (sent.status == kNotSupported) {
     VEXO_update_10GbaseT_properties(baset, nullptr, nullptr, 1);
-    answer(property, buffer);
-    return kNotSupported;
+    return answer(property, buffer);
   }
   return fail(Status::BaseTStatsFailed);
 }

@@ -1,6 +1,7 @@
 // The handlers of the port backend, registered by name with the schema's
 // handler registry at every start-up.
 #include "backend/adapter/prop_util.h"
+#include "backend/port/diag_handlers.h"
 #include "backend/port/port_handlers.h"
 #include "backend/port/tlv_instances.h"
 #include "hierarchy/registry.h"
@@ -37,6 +38,16 @@ const vexo::handlers::Handler kPortHandlers[] = {
     {"handle_dcbx_stats_props", handle_dcbx_stats_props},
     {"handle_DCBXMode", handle_DCBXMode},
     {"handle_DCBXState", handle_DCBXState},
+    {"do_EnterLoopBackMode", do_EnterLoopBackMode},
+    {"do_ExitLoopBackMode", do_ExitLoopBackMode},
+    {"do_NetworkLoopBackTest", do_NetworkLoopBackTest},
+    {"do_HostToDDRDMATest", do_HostToDDRDMATest},
+    {"do_SelfTest", do_SelfTest},
+    {"do_RunTDR", do_RunTDR},
+    {"do_ClearCounters", do_ClearCounters},
+    {"do_DumpTransceiverData", do_DumpTransceiverData},
+    {"do_DumpNICPCIConfigRegion", do_DumpNICPCIConfigRegion},
+    {"do_DumpiSCSIPCIConfigRegion", do_DumpiSCSIPCIConfigRegion},
 };
 
 }  // namespace

@@ -4,36 +4,26 @@
 #include <cstdio>
 #include <cstring>
 
+#include "sim/port/command_record.h"
+#include "sim/port/diag_firmware.h"
 #include "sim/port/port_firmware.h"
 
 namespace vexo::sim {
 namespace {
 
+using port_area::has_port;
+using port_area::kPortMalformed;
+using port_area::record_of;
+
 constexpr u8 kNotSupported = 66;
-constexpr u8 kMalformed = 3;
+constexpr u8 kMalformed = kPortMalformed;
 // Firmware status 2 with additional status 30: this firmware does not know the command form.
 constexpr u8 kUnknownForm = 2;
 constexpr u16 kUnknownFormAdditional = 30;
 constexpr u16 kBeaconActive = 103;
 
-// The record of a command, or none (malformed) when the payload is not its size.
-template <typename Record>
-Record* record_of(Command& c) {
-  if (c.payload.size() != sizeof(Record)) {
-    c.status = kMalformed;
-    return nullptr;
-  }
-  return reinterpret_cast<Record*>(c.payload.data());
-}
-
 // The port a command names, or none (malformed).
-PortFirmware* port_of(Command& c, u32 port) {
-  if (port >= kSimPorts || port >= static_cast<u32>(c.controller.ports)) {
-    c.status = kMalformed;
-    return nullptr;
-  }
-  return &port_firmware(c.controller, port);
-}
+PortFirmware* port_of(Command& c, u32 port) { return has_port(c, port) ? &port_firmware(c.controller, port) : nullptr; }
 PortFirmware* header_port(Command& c) { return port_of(c, c.port_number); }
 
 void set_text(char* to, size_t width, const char* from) {
@@ -213,6 +203,10 @@ void baset_stats_answer(Command& c) {
     c.status = kNotSupported;
     return;
   }
+  // Version 1 carries flags in word 1: bit 0 clears the counters first.
+  u32 flags = 0;
+  if (c.version == 1) std::memcpy(&flags, c.payload.data() + sizeof(u32), sizeof flags);
+  if (flags & kBaseTClearCounters) std::fill(std::begin(p->baset), std::end(p->baset), 0u);
   std::memcpy(c.payload.data(), p->baset, words * sizeof(u32));
 }
 
@@ -492,6 +486,7 @@ void add_link_partner(PortFirmware& p) {
 
 void register_port_commands(Simulator& sim) {
   for (const CommandRow& row : kCommands) sim.on(row.subsystem, row.opcode, row.answer);
+  register_diag_commands(sim);
 }
 
 }  // namespace vexo::sim

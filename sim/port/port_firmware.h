@@ -28,6 +28,7 @@ namespace vexo::sim {
 
 inline constexpr size_t kSimPorts = 4;
 
+
 // Firmware state of one physical port.
 struct PortFirmware {
   bool filled = false;  // the defaults of its port number are in

@@ -30,6 +30,9 @@ constexpr FormatRow kFormats[] = {
     {Status::ParameterMissing, "s"},
     {Status::PortParamOutOfRange, "sdd"},
     {Status::LinkToolFailed, "d"},
+    {Status::ParamValueInvalid, "s"},
+    {Status::TransceiverDump, "s"},
+    {Status::PciConfigDump, "s"},
 };
 
 std::string conversions_of(const char* text) {

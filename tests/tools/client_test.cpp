@@ -78,8 +78,7 @@ TEST_F(Client, ShowTellsTheRuleOfOneNode) {
             "\n  (this build of the library has no handler for it: set writes nothing)\n"},
            {"/Stoneweaver0/Diagnostics/OEMVDHostToDDRDMATest",
             "/Stoneweaver0/Diagnostics/HostToDDRDMATest\n  OEMVDHostToDDRDMATest Pattern=<text, 3..16 chars> "
-            "ByteCount=<64..4096> LoopCount=<1..4096>\n  (not implemented: this build of the library has no handler "
-            "for it)\n"},
+            "ByteCount=<64..4096> LoopCount=<1..4096>\n  This command copies"},
        }) {
     Outcome o = run({"show", path});
     EXPECT_EQ(o.exit_code, 0) << path << ": " << o.err;
@@ -119,14 +118,16 @@ TEST_F(Client, ErrorsPrintTheStatusAndExitNonZero) {
             "OEMVDEraseAllConfiguration /Stoneweaver0" + not_implemented},
            // Commas, '=' and quotes inside a quoted value stay in it: the value
            // is passed whole (its length is checked), no parameter is split off.
-           {{"OEMVDHostToDDRDMATest", dma, "-OEMVDparams", "Pattern=\"A,=\\\"B\"" + dma_params}, 1, not_implemented},
+           {{"OEMVDHostToDDRDMATest", dma, "-OEMVDparams", "Pattern=\"A,=\\\"B\"" + dma_params},
+            1,
+            "status 78: Invalid pattern value. Please provide a valid hexadecimal value.\n"},
            {{"OEMVDHostToDDRDMATest", dma, "-OEMVDparams", "Pattern=\",\"" + dma_params},
             1,
             "status 8: Pattern: Number of characters should be from 3 to 16.\n"},
            // Blanks after the commas, as the help texts write the lists.
-           {{"OEMVDHostToDDRDMATest", dma, "-OEMVDparams", "Pattern=\"A5A5\",", "ByteCount=\"64\",", "LoopCount=\"1\""},
+           {{"OEMVDHostToDDRDMATest", dma, "-OEMVDparams", "Pattern=\"A5G5\",", "ByteCount=\"64\",", "LoopCount=\"1\""},
             1,
-            not_implemented},
+            "OEMVDHostToDDRDMATest /Stoneweaver0/Diagnostics: status 78: Invalid pattern value."},
            {{"OEMVDHostToDDRDMATest", dma, "-OEMVDparams", "Pattern=A5\"A,B\"" + dma_params}, 2, "holds a quote"},
            {{"OEMVDNoSuch", dma, "--help"}, 1, "/Stoneweaver0/Diagnostics has no action OEMVDNoSuch (show "},
            // A folder opens like a file and reads as nothing: not a success.
@@ -306,7 +307,13 @@ TEST_F(Client, TourShowsSetsRunsAndDumps) {
     EXPECT_NE(o.out.find(part), std::string::npos) << part;
   }
   EXPECT_NE(o.err.find("set /VEXODebugLevel: status 6: Invalid value."), std::string::npos) << o.err;
-  EXPECT_NE(o.err.find("OEMVDHostToDDRDMATest /Stoneweaver0/Diagnostics: not implemented"), std::string::npos) << o.err;
+  // The DMA test and the loopback test run on the simulated adapter.
+  EXPECT_EQ(o.err.find("OEMVDHostToDDRDMATest /Stoneweaver0/Diagnostics:"), std::string::npos) << o.err;
+  EXPECT_NE(o.out.find("/Diagnostics\n  TotalTestCycles = "), std::string::npos) << o.out;
+  EXPECT_NE(o.out.find("  TotalCompleteCount = 4\n"), std::string::npos) << o.out;
+  EXPECT_NE(o.out.find("$ vexocli get /Stoneweaver0/Diagnostics/TotalCompleteCount\n10\n$ vexocli OEMVDExitLoopBackMode"),
+            std::string::npos)
+      << o.out;
 
   // On another adapter the steps carry it, so that each can be run alone.
   o = run({"--adapter", "none"});

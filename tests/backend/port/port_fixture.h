@@ -25,6 +25,14 @@ class PortTest : public AdapterTest {
       if (e->subsystem() == subsystem && e->opcode() == opcode) found.push_back(e);
     return found;
   }
+  // The seven result properties of controller 0's Diagnostics, each followed by a blank.
+  std::string diagnostics_results() const {
+    std::string out;
+    for (const char* name : {"TotalTestCycles", "TotalCompleteCycles", "TotalErrorCycles", "SendErrorCount",
+                             "ReceiveErrorCount", "DataMiscompareCount", "TotalCompleteCount"})
+      out += cached("Stoneweaver0/Diagnostics", name) + " ";
+    return out;
+  }
   // Runs an action of a group; params by slot, nullptr for one not given.
   u32 run(const std::string& group, const char* action, std::vector<const char*> params) {
     u32 g = 0, a = 0;

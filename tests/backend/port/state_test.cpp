@@ -181,9 +181,10 @@ TEST_F(BaseT, VersionOneCountsFramesInSixtyFourBits) {
 
 TEST_F(BaseT, StatisticsNotSupportedReadNotAvailable) {
   start("sw3");
-  u32 r = 0;
-  EXPECT_EQ(get(port(0, "BaseT10G/Temperature"), &r), "<failed>");
-  EXPECT_EQ(r, 149u);
+  // Like the NVP value: "N/A" is the answer, and the read succeeds.
+  u32 r = 1;
+  EXPECT_EQ(get(port(0, "BaseT10G/Temperature"), &r), "N/A");
+  EXPECT_EQ(r, 0u);
   EXPECT_EQ(cached(port(0, "BaseT10G"), "Temperature"), "N/A");
 }
 
