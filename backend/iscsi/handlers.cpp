@@ -8,6 +8,7 @@
 #include "backend/iscsi/ipv6.h"
 #include "backend/iscsi/login.h"
 #include "backend/iscsi/logout.h"
+#include "backend/iscsi/sendtargets_portals.h"
 #include "backend/iscsi/sessions.h"
 #include "backend/iscsi/targets.h"
 #include "hierarchy/registry.h"
@@ -44,6 +45,9 @@ const vexo::handlers::Handler kIscsiHandlers[] = {
     {"handle_connection_properties", handle_connection_properties},
     {"handle_target_loginoptions", handle_target_loginoptions},
     {"handle_Target_ETO", handle_Target_ETO},
+    {"do_AddSendTargetPortal", do_AddSendTargetPortal},
+    {"do_DeleteSendTargetPortal", do_DeleteSendTargetPortal},
+    {"group_Discovery", group_Discovery},
 };
 
 }  // namespace
