@@ -13,6 +13,7 @@
 #include "backend/adapter/prop_util.h"
 #include "backend/iscsi/firmware_targets.h"
 #include "backend/iscsi/iscsi_backend_fixture.h"
+#include "backend/iscsi/target_nodes.h"
 #include "hierarchy/iscsi/builders.h"
 #include "sim/iscsi/target_state.h"
 
@@ -35,7 +36,7 @@ class FirmwareTargets : public IscsiBackendTest {
   void entries_only() {
     ASSERT_EQ(act(kLhba + "/AddTarget", {"iqn.2026-01.net.sim:disk0", "192.168.10.20"}), 0u) << status().second;
     ASSERT_EQ(act(kTarget0 + "/AddTargetPortal", {"192.168.10.22", "3262"}), 0u) << status().second;
-    purge_nodes_within(lhba(), "Target");
+    while (hm_node* t = get_first_instance(lhba(), "Target")) vexo::iscsi::delete_target(t);
     std::filesystem::remove(root.path("/scratch/Quorix/savetgt.txt"));
   }
 };
@@ -60,7 +61,7 @@ TEST_F(FirmwareTargets, EachTargetsLineEndsInItsOwnPersistence) {
   ASSERT_EQ(act(kLhba + "/AddTarget", {"iqn.2026-01.net.sim:disk0", "192.168.10.20"}), 0u) << status().second;
   network().auto_login = false;
   ASSERT_EQ(act(kLhba + "/AddTarget", {"iqn.2026-01.net.sim:vault", "192.168.10.21"}), 0u) << status().second;
-  purge_nodes_within(lhba(), "Target");
+  while (hm_node* t = get_first_instance(lhba(), "Target")) vexo::iscsi::delete_target(t);
   std::filesystem::remove(root.path("/scratch/Quorix/savetgt.txt"));
   ASSERT_EQ(load(0), 0u) << status().second;
   const std::string lines = saved("savetgt.txt");

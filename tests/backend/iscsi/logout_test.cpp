@@ -79,6 +79,13 @@ TEST_F(Logout, DeleteTargetWaitsForTheLogoutThenTakesEverything) {
   EXPECT_EQ(fw_iscsi().persistent_count, 0u) << "the closed session's entry went first";
 }
 
+TEST_F(Logout, ASessionTheFirmwareReportsLoginFailedCountsAsClosed) {
+  fw_iscsi().sessions[0].state = 0x100;  // "Login failed", in the firmware's letter case
+  EXPECT_EQ(get(kTarget0 + "/Session0/SessionStatus"), "Login failed");
+  ASSERT_EQ(act(kLhba + "/DeleteTarget", {"0"}), 0u) << status().second;
+  EXPECT_FALSE(exists(kTarget0));
+}
+
 TEST_F(Logout, DeleteTargetPortalOnlyWithoutASessionToIt) {
   ASSERT_EQ(act(kTarget0 + "/AddTargetPortal", {"192.168.10.30", "3261"}), 0u) << status().second;
   EXPECT_EQ(act(kTarget0 + "/DeleteTargetPortal", {"0"}), 1u);

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "backend/adapter/node_handle.h"
 #include "backend/iscsi/iscsi_backend_fixture.h"
 #include "backend/iscsi/target_nodes.h"
 #include "sim/iscsi/target_state.h"
@@ -106,6 +107,24 @@ TEST_F(Targets, AFailingPersistentEntryKeepsTheTargetItsPortalAndItsLine) {
   EXPECT_EQ(act(kLhba + "/AddTarget", {kDisk, kDiskAddress}), 1u);
   EXPECT_TRUE(exists(kTarget0 + "/TargetPortal0"));
   EXPECT_NE(saved("savetgt.txt").find(std::string(kDisk) + "," + kDiskAddress + ",3260,,"), std::string::npos);
+}
+
+TEST_F(Targets, ADeletedTargetTakesTheHandlesOfItsSessionsAndConnections) {
+  // The same tree twice, once with the handles a login hangs on the session
+  // and its connection: deleting it frees exactly those two more records.
+  auto freed_by_delete = [&](bool handles) {
+    hm_node* t = add_target("iqn.2026-01.net.sim:gone", kDiskAddress);
+    hm_node* s = add_session(t, "0001", "iqn.vd", "Closed", kDiskAddress, "3260");
+    if (handles) {
+      s->u.group->handle = vexo::adapter::new_node_handle(0);
+      get_first_instance(s, "Connection")->u.group->handle = vexo::adapter::new_node_handle(0);
+    }
+    const i32 before = vexo_counter;
+    EXPECT_EQ(vexo::iscsi::delete_target(t), 0u);
+    return before - vexo_counter;
+  };
+  const i32 plain = freed_by_delete(false);
+  EXPECT_EQ(freed_by_delete(true), plain + 2);
 }
 
 }  // namespace
