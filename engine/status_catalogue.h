@@ -129,6 +129,8 @@
   X(IscsiNameInvalid,            6, "Invalid iSCSI name: only letters, digits and the characters '-', '.' and ':' are allowed.") \
   X(SendTargetPortalExists,     22, "There already exists a send target portal entry with the given IP address and port number. Please provide different ipaddress or port number to add another send target portal entry.") \
   X(IscsiNotEnabled,            46, "iSCSI is not enabled for this LogicalHBA. Please enable iSCSI before issuing this command.") \
+  X(SendTargetsFailed,         131, "Unable to discover targets for the sendtargetportal.") \
+  X(PortalsFailedToDiscover,    79, "%d out of %d SendTargetsPortals are failed to discover targets.") \
   /* ima */ \
   /* config */ \
   X(CurrentMacAddressFailed,   246, "Failed to get current MACAddress. Please check vexo2d.log file for more information.") \

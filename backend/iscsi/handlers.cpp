@@ -2,6 +2,7 @@
 // handler registry at every start-up.
 #include "backend/iscsi/handlers.h"
 
+#include "backend/iscsi/discovery.h"
 #include "backend/iscsi/eto.h"
 #include "backend/iscsi/firmware_targets.h"
 #include "backend/iscsi/interface.h"
@@ -48,6 +49,8 @@ const vexo::handlers::Handler kIscsiHandlers[] = {
     {"do_AddSendTargetPortal", do_AddSendTargetPortal},
     {"do_DeleteSendTargetPortal", do_DeleteSendTargetPortal},
     {"group_Discovery", group_Discovery},
+    {"do_DiscoverTargets", do_DiscoverTargets},
+    {"do_RefreshAvailableTargets", do_RefreshAvailableTargets},
 };
 
 }  // namespace

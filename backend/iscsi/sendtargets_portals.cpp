@@ -7,6 +7,7 @@
 
 #include "backend/adapter/addressing.h"
 #include "backend/adapter/prop_util.h"
+#include "backend/iscsi/enabled_check.h"
 #include "backend/iscsi/ip_text.h"
 #include "backend/iscsi/saved_files.h"
 #include "backend/iscsi/target_nodes.h"
@@ -25,15 +26,6 @@ using vexo::iscsi::text_of;
 constexpr const char* kAddAction = "AddSendTargetPortal";
 
 bool given(const char* slot) { return slot && slot[0] && slot[0] != VEXO_PARAM_ABSENT; }
-
-// "False" in the LogicalHBA's Enabled refuses the action (46); a failed read
-// returns 1 without a status. 0 when iSCSI is enabled.
-u32 check_enabled(hm_node* lhba) {
-  std::string enabled;
-  if (!text_of(lhba, "Enabled", enabled)) return 1;
-  if (same_text(enabled, "False")) return vexo::fail(vexo::Status::IscsiNotEnabled);
-  return 0;
-}
 
 // Sets the portal's own values and the twelve login options; 1 when one
 // cannot be set.
@@ -94,7 +86,7 @@ u32 do_AddSendTargetPortal(hm_node* discovery, hm_node* action, char params[6][2
   if (type == SW_TYPE_LOOKUP_FAILED) return 1;
   if ((type == SW_TYPE_SW2 || type == SW_TYPE_SW3) && std::strlen(address) > kIpv4TextMax)
     return vexo::fail(vexo::Status::Ipv6TargetUnsupported);
-  if (const u32 r = check_enabled(lhba)) return r;
+  if (const u32 r = vexo::iscsi::check_enabled(lhba)) return r;
 
   // The port as the one decimal number it names: the line and the instance
   // must agree, or the deletion would never find the line.

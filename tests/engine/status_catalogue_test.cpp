@@ -28,6 +28,7 @@ constexpr FormatRow kFormats[] = {
     {Status::ValueOutOfRange, "dd"},
     {Status::ValueLength, "dd"},
     {Status::ParameterMissing, "s"},
+    {Status::PortalsFailedToDiscover, "dd"},
 };
 
 std::string conversions_of(const char* text) {
