@@ -26,3 +26,7 @@ mkdir -p "$build/corpus-iscsi_answers"
 timeout --kill-after=10 $((seconds + 40)) "$build/iscsi_answers_fuzz" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
   -max_len=4096 -artifact_prefix="$build/" -print_final_stats=1 "$build/corpus-iscsi_answers"
 echo "fuzz: iscsi_answers_fuzz ran ${seconds}s and found nothing"
+mkdir -p "$build/corpus-sendtargets"
+timeout --kill-after=10 $((seconds + 40)) "$build/sendtargets_fuzz" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
+  -max_len=8192 -artifact_prefix="$build/" -print_final_stats=1 "$build/corpus-sendtargets"
+echo "fuzz: sendtargets_fuzz ran ${seconds}s and found nothing"
