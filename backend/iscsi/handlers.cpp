@@ -2,6 +2,7 @@
 // handler registry at every start-up.
 #include "backend/iscsi/handlers.h"
 
+#include "backend/iscsi/chap.h"
 #include "backend/iscsi/discovery.h"
 #include "backend/iscsi/eto.h"
 #include "backend/iscsi/firmware_targets.h"
@@ -51,6 +52,8 @@ const vexo::handlers::Handler kIscsiHandlers[] = {
     {"group_Discovery", group_Discovery},
     {"do_DiscoverTargets", do_DiscoverTargets},
     {"do_RefreshAvailableTargets", do_RefreshAvailableTargets},
+    {"do_ConfigureCHAP", do_ConfigureCHAP},
+    {"do_DeleteCHAP", do_DeleteCHAP},
 };
 
 }  // namespace
