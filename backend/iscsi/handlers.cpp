@@ -9,6 +9,7 @@
 #include "backend/iscsi/interface.h"
 #include "backend/iscsi/ipv6.h"
 #include "backend/iscsi/login.h"
+#include "backend/iscsi/login_option_files.h"
 #include "backend/iscsi/logout.h"
 #include "backend/iscsi/sendtargets_portals.h"
 #include "backend/iscsi/sessions.h"
@@ -54,6 +55,9 @@ const vexo::handlers::Handler kIscsiHandlers[] = {
     {"do_RefreshAvailableTargets", do_RefreshAvailableTargets},
     {"do_ConfigureCHAP", do_ConfigureCHAP},
     {"do_DeleteCHAP", do_DeleteCHAP},
+    {"handle_stploginoptions", handle_stploginoptions},
+    {"handle_authentication_stploginoptions", handle_authentication_stploginoptions},
+    {"handle_target_type", handle_target_type},
 };
 
 }  // namespace
