@@ -8,6 +8,7 @@
 #include "backend/iscsi/firmware_targets.h"
 #include "backend/iscsi/interface.h"
 #include "backend/iscsi/ipv6.h"
+#include "backend/iscsi/isns.h"
 #include "backend/iscsi/login.h"
 #include "backend/iscsi/login_option_files.h"
 #include "backend/iscsi/logout.h"
@@ -58,6 +59,11 @@ const vexo::handlers::Handler kIscsiHandlers[] = {
     {"handle_stploginoptions", handle_stploginoptions},
     {"handle_authentication_stploginoptions", handle_authentication_stploginoptions},
     {"handle_target_type", handle_target_type},
+    {"group_iSNS", group_iSNS},
+    {"do_ConfigureiSNSServer", do_ConfigureiSNSServer},
+    {"do_DiscoveryiSNSThruDHCP", do_DiscoveryiSNSThruDHCP},
+    {"do_DeleteiSNSServer", do_DeleteiSNSServer},
+    {"handle_discoveryparams", handle_discoveryparams},
 };
 
 }  // namespace
