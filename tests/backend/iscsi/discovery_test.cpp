@@ -137,6 +137,19 @@ TEST_F(Discovery, PeerCannotForgeASavedLineThroughATargetName) {
   EXPECT_EQ(saved("savetgt.txt").find("evil"), std::string::npos);
 }
 
+TEST_F(Discovery, ARestartBringsBackThePortalAndTheDiscoveredTargets) {
+  ASSERT_EQ(add_portal(), 0u);
+  ASSERT_EQ(act(kPortal0 + "/DiscoverTargets"), 0u) << status().second;
+  const std::string portals = saved("savestp.txt"), targets = saved("savetgt.txt");
+  VEXO_exit();
+  start(fixture());
+  EXPECT_EQ(get(kPortal0 + "/IPAddress"), "192.168.10.30");
+  EXPECT_EQ(saved("savestp.txt"), portals);
+  ASSERT_EQ(act(kDiscovery + "/RefreshAvailableTargets"), 0u) << status().second;
+  EXPECT_EQ(target_names(lhba()).size(), 3u);
+  EXPECT_EQ(saved("savetgt.txt"), targets) << "no line twice";
+}
+
 class TarquelDiscovery : public Discovery {
  protected:
   std::string_view fixture() const override { return "tarquel-iscsi"; }
