@@ -9,6 +9,7 @@
 #include "backend/adapter/command.h"
 #include "backend/adapter/prop_util.h"
 #include "backend/iscsi/login.h"
+#include "backend/iscsi/login_option_files.h"
 #include "backend/iscsi/logout.h"
 #include "backend/iscsi/saved_files.h"
 #include "backend/iscsi/saved_lines.h"
@@ -58,7 +59,10 @@ u32 store(hm_node* authentication, const Owner* owner, const char* property, con
   set_prop_val(authentication, property, "%s", value);
   if (!owner) return 0;
   hm_node* options = authentication->parent;
-  return owner->writer(options->parent, options, authentication, property, value);
+  if (const u32 r = owner->writer(options->parent, options, authentication, property, value)) return r;
+  // The initiator's value survives a restart only in its line.
+  return owner->writer == VEXO_set_initiator_loginoptions ? vexo::iscsi::ensure_initiator_line(options->parent, options)
+                                                          : 0;
 }
 
 bool hex_digits(std::string_view s) {

@@ -93,6 +93,10 @@ u32 set_through_line(hm_node* property, const char* value, const Place& p, Sette
   return 0;
 }
 
+}  // namespace
+
+namespace vexo::iscsi {
+
 // The initiator's line, written when the file holds none for the LogicalHBA,
 // so a value set now survives a restart.
 u32 ensure_initiator_line(hm_node* lhba, hm_node* options) {
@@ -116,7 +120,9 @@ u32 ensure_initiator_line(hm_node* lhba, hm_node* options) {
   return vexo::iscsi::append_unless_present(SavedKind::Initiator, entry, *line);
 }
 
-}  // namespace
+}  // namespace vexo::iscsi
+
+using vexo::iscsi::ensure_initiator_line;
 
 extern "C" {
 

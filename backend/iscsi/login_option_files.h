@@ -21,3 +21,10 @@ u32 handle_authentication_target_loginopts(hm_node* property, char* buffer, u32 
 u32 handle_target_type(hm_node* property, char* buffer, u32 op);
 
 }  // extern "C"
+
+namespace vexo::iscsi {
+// Writes the LogicalHBA's intr_logopts.txt line from the cached values when
+// the file holds none, so a value set now survives a restart; 0 when a line
+// is there.
+u32 ensure_initiator_line(hm_node* lhba, hm_node* options);
+}  // namespace vexo::iscsi

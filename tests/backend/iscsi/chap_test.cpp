@@ -133,6 +133,15 @@ TEST_F(Chap, PortalAndTargetKeepTheirOwnLines) {
       << saved("savetgt.txt");
 }
 
+TEST_F(Chap, InitiatorValuesWithoutALineWriteTheLine) {
+  root.write("/scratch/Quorix/intr_logopts.txt", "");
+  ASSERT_EQ(configure(kInitiatorAuth, {"One-Way CHAP", nullptr, nullptr, "tgt1", "TargSecret12"}), 0u)
+      << status().second;
+  EXPECT_EQ(saved("intr_logopts.txt"),
+            "Stoneweaver0,iSCSIPhysicalHBA0,LogicalHBA0,Yes,Yes,None,None,One-Way CHAP,,,tgt1,TargSecret12,Prohibited,"
+            "Prohibited,Prohibited\n");
+}
+
 TEST_F(Chap, SecretsNeverReachTheLog) {
   vexo_debug_level = 6;
   ASSERT_EQ(configure(kInitiatorAuth, {"Mutual CHAP", "host1", "InitSecret12", "tgt1", "TargSecret12"}), 0u);
