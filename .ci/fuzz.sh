@@ -25,6 +25,7 @@ targets=(
   "iscsi_answers_fuzz 4096"
   "chap_defaults_fuzz 2048"
   "firmware_answers_fuzz 4096 -len_control=10"
+  "sendtargets_fuzz 8192"
 )
 mkdir -p "$build/ufi_seed_images"
 "$build/ufi_seeds" "$build/ufi_seed_images"

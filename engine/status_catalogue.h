@@ -128,6 +128,19 @@
   X(BootTlvDeleteFailed,       307, "Failed to delete the iSCSI Boot Target TLV in the iSCSI Region in firmware.") \
   X(Ipv6TargetUnsupported,     330, "IPv6 configuration is not supported on given adapter.") \
   X(IscsiNameInvalid,            6, "Invalid iSCSI name: only letters, digits and the characters '-', '.' and ':' are allowed.") \
+  X(SendTargetPortalExists,     22, "There already exists a send target portal entry with the given IP address and port number. Please provide different ipaddress or port number to add another send target portal entry.") \
+  X(IscsiNotEnabled,            46, "iSCSI is not enabled for this LogicalHBA. Please enable iSCSI before issuing this command.") \
+  X(SendTargetsFailed,         131, "Unable to discover targets for the sendtargetportal.") \
+  X(PortalsFailedToDiscover,    79, "%d out of %d SendTargetsPortals are failed to discover targets.") \
+  X(SecretHexDigits,             6, "Invalid value. The valid values are 0-9, a-f and A-F.") \
+  X(SecretOddDigits,             6, "Invalid value. Odd number of characters are not allowed.") \
+  X(ChapValueUnsafe,             6, "Invalid value. A comma, a carriage return, a line feed or another control character is not allowed.") \
+  X(TargetSecretHexLength,       8, "TargetSecret: Number of characters should be from 24 to 32.") \
+  X(TargetSecretTextLength,      8, "TargetSecret: Number of characters should be from 12 to 16.") \
+  X(InitiatorSecretHexLength,    8, "InitiatorSecret: Number of characters should be from 24 to 32.") \
+  X(InitiatorSecretTextLength,   8, "InitiatorSecret: Number of characters should be from 12 to 16.") \
+  X(OneWayChapIgnoresInitiator, 137, "InitiatorCHAPName and InitiatorSecret are not required in case of One way CHAP authentication method. Ignoring the values.") \
+  X(MutualChapNeedsInitiator,  138, "InitiatorCHAPName and InitiatorSecret are required in case of Mutual CHAP authentication method. Either InitiatorCHAPName and InitiatorSecret are not provided or invalid values are given to them. Please provide valid values for InitiatorCHAPName and InitiatorSecret.") \
   /* ima */ \
   /* config */ \
   X(CurrentMacAddressFailed,   246, "Failed to get current MACAddress. Please check vexo2d.log file for more information.") \

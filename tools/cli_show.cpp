@@ -88,8 +88,12 @@ Value read_value(uint32_t group, uint32_t property) {
   return {false, "status " + std::to_string(code) + (message[0] ? std::string(": ") + message : "")};
 }
 
+// CHAP secrets stay out of listings; get names one to read it.
+bool secret_name(std::string_view name) { return name == "InitiatorSecret" || name == "TargetSecret"; }
+
 std::string property_line(uint32_t group, uint32_t property, bool writable) {
   Value v = read_value(group, property);
+  if (v.ok && !v.text.empty() && secret_name(node_name(property))) v.text = "(set; read it with get)";
   std::string line = node_name(property) + " = " + (v.ok ? printable(v.text) : "? (" + printable(v.text) + ")");
   return writable ? line + "  (writable)" : line;
 }

@@ -175,6 +175,19 @@ Result run_tour(std::string_view adapter, std::string_view program) {
                      "OEMVDLogout " + target + " -OEMVDparams InstanceNumber=\"1\""});
     steps.push_back({"", "OEMVDLogout " + target});
     steps.push_back({"", "OEMVDDeleteTarget " + lhba + " -OEMVDparams InstanceNumber=\"0\""});
+    const std::string discovery = lhba + "/Discovery";
+    steps.push_back({"A SendTargets portal: the simulated target server answers with its targets",
+                     "OEMVDAddSendTargetPortal " + discovery +
+                         " -OEMVDparams IPAddress=\"192.168.10.30\",PortNumber=\"3260\""});
+    steps.push_back({"", "OEMVDDiscoverTargets " + discovery + "/SendTargetPortal0", Expect::kAfterSuccess});
+    steps.push_back({"", "show " + lhba + " -l 1", Expect::kAfterSuccess});
+    const std::string authentication = lhba + "/Target0/TargetLoginOptions/Authentication";
+    steps.push_back({"CHAP for one discovered target; the listing never shows the secret",
+                     "OEMVDConfigureCHAP " + authentication +
+                         " -OEMVDparams AuthenticationMethod=\"One-Way CHAP\",TargetCHAPName=\"disk0\","
+                         "TargetSecret=\"TourSecret12\"",
+                     Expect::kAfterSuccess});
+    steps.push_back({"", "show " + authentication, Expect::kAfterSuccess});
   }
   if (!controller.empty()) {
     steps.push_back({"The firmware's event log, read at start-up: one group per entry", "show " + controller +

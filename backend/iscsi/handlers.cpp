@@ -2,12 +2,17 @@
 // handler registry at every start-up.
 #include "backend/iscsi/handlers.h"
 
+#include "backend/iscsi/chap.h"
+#include "backend/iscsi/discovery.h"
 #include "backend/iscsi/eto.h"
 #include "backend/iscsi/firmware_targets.h"
 #include "backend/iscsi/interface.h"
 #include "backend/iscsi/ipv6.h"
+#include "backend/iscsi/isns.h"
 #include "backend/iscsi/login.h"
+#include "backend/iscsi/login_option_files.h"
 #include "backend/iscsi/logout.h"
+#include "backend/iscsi/sendtargets_portals.h"
 #include "backend/iscsi/sessions.h"
 #include "backend/iscsi/targets.h"
 #include "hierarchy/registry.h"
@@ -44,6 +49,21 @@ const vexo::handlers::Handler kIscsiHandlers[] = {
     {"handle_connection_properties", handle_connection_properties},
     {"handle_target_loginoptions", handle_target_loginoptions},
     {"handle_Target_ETO", handle_Target_ETO},
+    {"do_AddSendTargetPortal", do_AddSendTargetPortal},
+    {"do_DeleteSendTargetPortal", do_DeleteSendTargetPortal},
+    {"group_Discovery", group_Discovery},
+    {"do_DiscoverTargets", do_DiscoverTargets},
+    {"do_RefreshAvailableTargets", do_RefreshAvailableTargets},
+    {"do_ConfigureCHAP", do_ConfigureCHAP},
+    {"do_DeleteCHAP", do_DeleteCHAP},
+    {"handle_stploginoptions", handle_stploginoptions},
+    {"handle_authentication_stploginoptions", handle_authentication_stploginoptions},
+    {"handle_target_type", handle_target_type},
+    {"group_iSNS", group_iSNS},
+    {"do_ConfigureiSNSServer", do_ConfigureiSNSServer},
+    {"do_DiscoveryiSNSThruDHCP", do_DiscoveryiSNSThruDHCP},
+    {"do_DeleteiSNSServer", do_DeleteiSNSServer},
+    {"handle_discoveryparams", handle_discoveryparams},
 };
 
 }  // namespace

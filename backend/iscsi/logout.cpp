@@ -269,3 +269,9 @@ u32 do_DeleteTargetPortal(hm_node* target, hm_node* action, char params[6][256])
 }
 
 }  // extern "C"
+
+namespace vexo::iscsi {
+u32 remove_boot_mark(hm_node* session, u32 type, u32 index, u8 domain, u8 port) {
+  return clear_boot_mark(session, type, index, domain, port);
+}
+}  // namespace vexo::iscsi

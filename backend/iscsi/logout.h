@@ -20,3 +20,9 @@ u32 VEXO_configure_boot_target(hm_node* session, u32 flags, const char* value, u
                                u8 port);
 
 }  // extern "C"
+
+namespace vexo::iscsi {
+// A closed boot session loses its boot mark (and on Tarquel its boot TLV)
+// before its persistent entry goes; 0 done.
+u32 remove_boot_mark(hm_node* session, u32 type, u32 index, u8 domain, u8 port);
+}  // namespace vexo::iscsi

@@ -36,19 +36,6 @@ bool read_text(hm_node* group, const char* name, std::string& out) {
   return true;
 }
 
-// Login option values of a login-option group and its Authentication group,
-// in the order of kLoginOptionNames.
-bool read_login_options(hm_node* options, std::vector<std::string>& values) {
-  hm_node* authentication = child_group(options, "Authentication");
-  if (!options || !authentication) return false;
-  values.assign(12, "");
-  for (size_t i = 0; i < 12; ++i) {
-    const bool in_authentication = i >= 4 && i <= 9;
-    if (!read_text(in_authentication ? authentication : options, kLoginOptionNames[i], values[i])) return false;
-  }
-  return true;
-}
-
 // The fields of a tgt_entry from its parts and the twelve values.
 std::vector<std::string> target_line(const std::string& key, const std::string& name, const std::string& address,
                                      const std::string& port, const std::string& qualifier,
@@ -124,6 +111,17 @@ bool key_fields_match(const std::vector<std::string>& fields, const std::string&
 }
 
 }  // namespace
+
+bool read_login_options(hm_node* options, std::vector<std::string>& values) {
+  hm_node* authentication = child_group(options, "Authentication");
+  if (!options || !authentication) return false;
+  values.assign(12, "");
+  for (size_t i = 0; i < 12; ++i) {
+    const bool in_authentication = i >= 4 && i <= 9;
+    if (!read_text(in_authentication ? authentication : options, kLoginOptionNames[i], values[i])) return false;
+  }
+  return true;
+}
 
 u32 store_login_options(hm_node* options, const std::vector<std::string>& values) {
   hm_node* authentication = child_group(options, "Authentication");

@@ -33,6 +33,9 @@ using LineRule = std::function<LineFate(const std::string& line, std::string& re
 // fails; the file then stays as it was. 0 when the new content is in place.
 u32 rewrite_saved_file(SavedKind kind, const LineRule& rule);
 
+// Login option values of a login-option group and its Authentication group,
+// each read through its handler, in the order of kLoginOptionNames.
+bool read_login_options(hm_node* options, std::vector<std::string>& values);
 // Login option values (in the order of kLoginOptionNames) stored as cached
 // values of a login-option group and its Authentication group.
 u32 store_login_options(hm_node* options, const std::vector<std::string>& values);

@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "sim/iscsi/discovery_state.h"
 #include "sim/iscsi/iscsi_state.h"
 #include "sim/iscsi/target_state.h"
 
@@ -115,6 +116,7 @@ void login_target(Command& c) {
   }
   target_params request;
   std::memcpy(&request, c.payload.data(), sizeof request);
+  if (discovery_login(c, request)) return;
   const LoginOutcome outcome = log_in(c, request);
   // The answer takes the place of the whole request, as the firmware writes it.
   std::memset(c.payload.data(), 0, sizeof(target_params));
@@ -139,6 +141,7 @@ void logout_target(Command& c) {
   }
   logout_params r;
   std::memcpy(&r, c.payload.data(), sizeof r);
+  if (discovery_logout(c, r.session_handle)) return;
   IscsiFunctionState& f = iscsi_state(c);
   for (u32 i = 0; i < f.session_count && i < kSimSessions; ++i) {
     if (f.sessions[i].session_handle != r.session_handle) continue;

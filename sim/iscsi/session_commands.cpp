@@ -1,6 +1,7 @@
 // Session commands of an iSCSI function (firmware subsystem 6).
 #include <cstring>
 
+#include "sim/iscsi/discovery_state.h"
 #include "sim/iscsi/iscsi_state.h"
 #include "sim/iscsi/target_state.h"
 
@@ -52,6 +53,7 @@ void register_iscsi_commands(Simulator& sim) {
   sim.on(6, 14, get_a_session);
   sim.on(6, 29, active_sessions);
   register_iscsi_target_commands(sim);
+  register_iscsi_discovery_commands(sim);
 }
 
 }  // namespace vexo::sim

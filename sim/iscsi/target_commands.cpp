@@ -264,7 +264,18 @@ void get_discovery(Command& c) {
 
 void set_discovery(Command& c) {
   auto* r = record_of<discovery_params>(c);
-  if (r) iscsi_network(c).discovery = *r;
+  if (!r) return;
+  IscsiNetwork& n = iscsi_network(c);
+  n.discovery = *r;
+  // A server found through DHCP takes the first entry.
+  if (r->flags & kDiscoveryServerFromDhcp) {
+    isns_server_entry& e = n.discovery.servers[0];
+    e = isns_server_entry{};
+    e.ip_type = 1;
+    std::memcpy(e.address, n.dhcp_isns_address, 4);
+    e.port = n.dhcp_isns_port;
+    if (n.discovery.server_count == 0) n.discovery.server_count = 1;
+  }
 }
 
 }  // namespace

@@ -62,6 +62,9 @@ struct IscsiNetwork {
   u32 reported_conf_size = 0xFFFFFFFFu;
   // The connection count of the session records; 0xFFFF: the real one (1).
   u16 reported_connection_count = 0xFFFF;
+  // The iSNS server DHCP offers when the discovery parameters ask for it.
+  u8 dhcp_isns_address[4] = {192, 168, 10, 40};
+  u16 dhcp_isns_port = 3205;
 };
 static_assert(std::is_trivially_copyable_v<IscsiNetwork>);
 

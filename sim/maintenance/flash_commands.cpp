@@ -6,6 +6,7 @@
 
 #include "sim/adapter/firmware.h"
 #include "sim/config/profile_firmware.h"
+#include "sim/iscsi/discovery_state.h"
 #include "sim/maintenance/command_rows.h"
 #include "sim/maintenance/maintenance_firmware.h"
 #include "sim/port/port_firmware.h"
@@ -114,13 +115,17 @@ void flash_command(Command& c) {
 }
 
 // One answer for every area that reads it: the ASIC revision of the firmware
-// update, and the function capabilities the profiles and the addressed port set.
+// update, the function capabilities the profiles and the addressed port set,
+// and the target counts of the addressed function's discovery.
 void firmware_configuration(Command& c) {
   if (auto* r = record_of<fw_config_record>(c)) {
     *r = fw_config_record{};
     r->asic_revision = maintenance(c.controller).asic_revision;
     r->function_caps = profiles(c.controller).function_caps;
     if (c.port_number < c.controller.ports) r->function_caps |= port_firmware(c.controller, c.port_number).function_caps;
+    const DiscoveryState& d = discovery_state(c);
+    r->target_count_a = d.fw_target_counts[0];
+    r->target_count_b = d.fw_target_counts[1];
   }
 }
 

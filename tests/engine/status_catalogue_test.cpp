@@ -33,6 +33,7 @@ constexpr FormatRow kFormats[] = {
     {Status::ParamValueInvalid, "s"},
     {Status::TransceiverDump, "s"},
     {Status::PciConfigDump, "s"},
+    {Status::PortalsFailedToDiscover, "dd"},
 };
 
 std::string conversions_of(const char* text) {

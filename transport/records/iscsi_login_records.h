@@ -133,7 +133,7 @@ inline constexpr u32 kTargetEtoNotGiven = 0xFFFFFFFFu;
 // The login answer, read from the request's bytes.
 struct login_answer {
   u32 session_handle;
-  u8 reserved4;
+  u8 discovery_open;  // bit 0: a discovery session is open for SendTargets
   u8 open_failed;  // bit 0: the firmware could not open the session
   u8 reserved6[2];
   u32 connection_id;
@@ -142,6 +142,7 @@ struct login_answer {
   login_connection_options connection;
 };
 static_assert(offsetof(login_answer, session_handle) == 0);
+static_assert(offsetof(login_answer, discovery_open) == 4);
 static_assert(offsetof(login_answer, open_failed) == 5);
 static_assert(offsetof(login_answer, connection_id) == 8);
 static_assert(offsetof(login_answer, session) == 16);

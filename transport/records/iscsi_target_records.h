@@ -87,16 +87,36 @@ static_assert(offsetof(session_conf_set, carried12) == 16);
 static_assert(offsetof(session_conf_set, carried240) == 244);
 
 // Discovery parameters (subsystem 2, opcodes 28 and 29), 888 bytes.
+// One iSNS server entry of the discovery parameters, 28 bytes.
+struct isns_server_entry {
+  u8 reserved0[3];
+  u8 ip_type;  // 1 IPv4, 16 IPv6 as written; read as a SendTargets address type
+  u8 address[16];
+  u8 reserved20[4];
+  u16 port;
+  u8 reserved26[2];
+};
+static_assert(sizeof(isns_server_entry) == 28);
+static_assert(offsetof(isns_server_entry, ip_type) == 3);
+static_assert(offsetof(isns_server_entry, address) == 4);
+static_assert(offsetof(isns_server_entry, port) == 24);
+
+inline constexpr size_t kIsnsServerEntries = 4;
 struct discovery_params {
   u8 reserved0[544];
-  u32 flags;  // bit 0 iSNS enabled
+  u32 flags;  // bit 0 iSNS enabled (the low 16 bits are the flags)
   char initiator_name[224];
-  u8 reserved772[116];
+  u32 server_count;
+  isns_server_entry servers[kIsnsServerEntries];
 };
 static_assert(sizeof(discovery_params) == 888);
 static_assert(offsetof(discovery_params, flags) == 544);
 static_assert(offsetof(discovery_params, initiator_name) == 548);
+static_assert(offsetof(discovery_params, server_count) == 772);
+static_assert(offsetof(discovery_params, servers) == 776);
 inline constexpr u32 kDiscoveryIsnsEnabled = 0x01;
+inline constexpr u32 kDiscoveryServerConfigured = 0x10;
+inline constexpr u32 kDiscoveryServerFromDhcp = 0x40;
 
 #pragma pack(pop)
 

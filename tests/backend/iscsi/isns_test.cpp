@@ -1,0 +1,67 @@
+// iSNS on the simulated function: a configured server, one found through
+// DHCP, iSNSEnabled, and the deletion of the entry that holds an instance's
+// server.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "backend/iscsi/iscsi_backend_fixture.h"
+#include "backend/iscsi/isns.h"
+#include "sim/iscsi/target_state.h"
+
+namespace vexo::test {
+namespace {
+
+const std::string kIsns = "Stoneweaver0/iSCSIPhysicalHBA0/iSNS";
+
+class Isns : public IscsiBackendTest {
+ protected:
+  discovery_params& fw() { return vexo::sim::iscsi_network(controller(), 0).discovery; }
+  hm_node* isns() { return internal_get_node(function(0), "iSNS", NODE_GROUP); }
+};
+
+TEST_F(Isns, ConfigureDiscoverThroughDhcpAndDelete) {
+  ASSERT_EQ(act(kIsns + "/ConfigureiSNSServer", {"192.168.10.41"}), 0u) << status().second;
+  EXPECT_EQ(get(kIsns + "/iSNSServer0/IPAddress"), "192.168.10.41");
+  EXPECT_EQ(get(kIsns + "/iSNSServer0/PortNumber"), "3205");
+  EXPECT_EQ(fw().server_count, 1u);
+  EXPECT_EQ(fw().flags & 0x50, 0x10u);
+  EXPECT_EQ(act(kIsns + "/ConfigureiSNSServer", {"192.168.10.42"}), 1u) << "one server on sw3";
+  EXPECT_EQ(last_code(), 81u);
+  EXPECT_EQ(act(kIsns + "/ConfigureiSNSServer", {"isns.example"}), 1u);
+
+  ASSERT_EQ(act(kIsns + "/DeleteiSNSServer", {"0"}), 0u) << status().second;
+  EXPECT_FALSE(exists(kIsns + "/iSNSServer0"));
+  EXPECT_EQ(fw().server_count, 0u);
+  EXPECT_EQ(act(kIsns + "/DeleteiSNSServer", {"0"}), 1u);
+  EXPECT_EQ(last_code(), 20u);
+
+  ASSERT_EQ(act(kIsns + "/DiscoveryiSNSThruDHCP"), 0u) << status().second;
+  EXPECT_EQ(fw().flags & 0x50, 0x40u);
+  EXPECT_EQ(get(kIsns + "/iSNSServer0/IPAddress"), "192.168.10.40");
+}
+
+TEST_F(Isns, DeleteClearsTheEntryOfTheInstancesAddress) {
+  // Entry 0 changed in the firmware: a refresh keeps instance 0 and adds instance 1 for it.
+  ASSERT_EQ(act(kIsns + "/ConfigureiSNSServer", {"192.168.10.41"}), 0u);
+  fw().servers[0].address[3] = 43;
+  ASSERT_EQ(group_iSNS(isns()), 0u);
+  ASSERT_EQ(get(kIsns + "/iSNSServer1/IPAddress"), "192.168.10.43");
+  ASSERT_EQ(act(kIsns + "/DeleteiSNSServer", {"1"}), 0u) << status().second;
+  EXPECT_EQ(fw().server_count, 0u) << "entry 0 held instance 1's server";
+  EXPECT_TRUE(exists(kIsns + "/iSNSServer0"));
+  EXPECT_EQ(act(kIsns + "/DeleteiSNSServer", {"0"}), 1u) << "no entry holds its address";
+  EXPECT_EQ(last_code(), 81u);
+}
+
+TEST_F(Isns, EnabledSwitchesTheRecord) {
+  EXPECT_EQ(get(kIsns + "/iSNSEnabled"), "No");
+  ASSERT_EQ(set(kIsns + "/iSNSEnabled", "Yes"), 0u) << status().second;
+  EXPECT_EQ(fw().flags, 1u);
+  EXPECT_EQ(fw().server_count, 0u);
+  EXPECT_EQ(get(kIsns + "/iSNSEnabled"), "Yes");
+}
+
+}  // namespace
+}  // namespace vexo::test
