@@ -90,6 +90,8 @@ TEST_F(Discovery, SettingsOfAFunctionWithoutISNSServer) {
 
 TEST_F(Discovery, RediscoveryLogsInWhereNoSessionLivesAndReportsFailures) {
   IMA_OID portal{};
+  // The target the portal reports answers logins.
+  reachable("iqn.2026-12.sim:198.51.100.7", ipv4(198, 51, 100, 7), 3260);
   ASSERT_EQ(add(lhba(), ipv4(198, 51, 100, 7), 3260, &portal), IMA_STATUS_SUCCESS);
   EXPECT_EQ(discovery_status(), 2u);
   ASSERT_EQ(rediscover(), IMA_STATUS_SUCCESS);

@@ -28,6 +28,13 @@ class ImaTest : public ::testing::Test {
   IMA_OID pnp() { return id(IMA_OBJECT_TYPE_PNP, kPnp0); }
   // The path below ROOT of the group an id names.
   std::string path_of(const IMA_OID& oid);
+  // Makes the simulated network hold a target of that name at address:port,
+  // so that the firmware's logins to it succeed.
+  void reachable(const std::string& name, const IMA_IP_ADDRESS& address, uint16_t port) {
+    ASSERT_EQ(fn<int(const char*, const unsigned char*, unsigned)>("vexo_ima_test_add_remote_target")(
+                  name.c_str(), address.ipAddress, port),
+              0);
+  }
   template <typename F>
   F* fn(const char* name) {
     return host.fn<F>(name);

@@ -34,6 +34,12 @@ class Sessions : public ImaTest {
     set(c, "DestinationPortNumber", port);
     return s;
   }
+  // The target answers on both portals (added while it did not, so no
+  // session lives yet).
+  void answer_on_both_portals() {
+    reachable(kName, ipv4(192, 0, 2, 10), 3260);
+    reachable(kName, ipv4(192, 0, 2, 10), 3261);
+  }
   IMA_OID target() { return id(IMA_OBJECT_TYPE_TARGET, kTarget + "/TargetPortal0"); }
   const std::string kName = "iqn.2026-12.example:disk1";
   const std::string kTarget = kLhba0 + "/Target0";
@@ -136,8 +142,11 @@ TEST_F(Sessions, LogicalUnitsAndTheirNumbers) {
 
 // Removing a session by its id logs out that session, not the target's first.
 TEST_F(Sessions, RemovingANamedSessionLogsOutThatOne) {
-  const std::string first = session("Open", "192.0.2.10", "3260");
-  const std::string second = session("Open", "192.0.2.10", "3261");
+  answer_on_both_portals();
+  ASSERT_EQ(fn<IMA_STATUS(IMA_OID)>("IMA_VMW_AddSession")(target()), 0u);
+  const std::string first = kTarget + "/Session0", second = kTarget + "/Session1";
+  ASSERT_NE(host.tag(first), 0xFFFFFFFFu);
+  ASSERT_NE(host.tag(second), 0xFFFFFFFFu);
   ASSERT_EQ(fn<IMA_STATUS(IMA_OID)>("IMA_VMW_RemoveSession")(id(IMA_OBJECT_TYPE_SESSION, second)), 0u);
   EXPECT_NE(host.tag(first), 0xFFFFFFFFu);
   EXPECT_EQ(host.tag(second), 0xFFFFFFFFu);
@@ -172,6 +181,7 @@ TEST_F(Sessions, InUseMethodOfATargetComesFromItsSession) {
 
 // Without sessions a target is logged in once per portal, no address given.
 TEST_F(Sessions, AddingSessionsLogsInToEveryPortal) {
+  answer_on_both_portals();
   ASSERT_EQ(fn<IMA_STATUS(IMA_OID)>("IMA_VMW_AddSession")(target()), 0u);
   const auto ids = host.list("IMA_GetSessionOidList", target());
   EXPECT_EQ(ids.size(), 2u);

@@ -78,7 +78,7 @@ TEST_F(StaticTargets, PropertiesFillTheirFieldsAndNothingElse) {
   EXPECT_EQ(st.at<uint32_t>(936), 0x0B0200C0u);  // 192.0.2.11
   EXPECT_EQ(st.at<uint16_t>(1956), 3261u);
   EXPECT_EQ(st.at<uint32_t>(1960), 0u);
-  EXPECT_EQ(st.at<uint16_t>(1964), 1u);
+  EXPECT_EQ(st.at<uint16_t>(1964), 0u) << "a static portal's group tag is 0";
 
   Guarded<IMA_TARGET_PROPERTIES> t;
   const IMA_OID target = id(IMA_OBJECT_TYPE_TARGET, kLhba0 + "/Target0/TargetPortal0");
@@ -101,11 +101,23 @@ TEST_F(StaticTargets, PropertiesFillTheirFieldsAndNothingElse) {
   EXPECT_EQ(second.ipAddress.ipv4Address, 1u);
   EXPECT_EQ(second.ipAddress.ipAddress[3], 11);
   EXPECT_EQ(second.portNumber, 3261);
-  EXPECT_EQ(second.portalGroupTag, 1);
+  EXPECT_EQ(second.portalGroupTag, 0);
   host.free_memory(keys);
 }
 
+TEST_F(StaticTargets, IPv6PortalsAreRefusedWhereTheAdapterHasNoIPv6) {
+  IMA_OID v4{}, v6{};
+  ASSERT_EQ(add(lhba(), kDisk1, ipv4(192, 0, 2, 10), 3260, &v4), IMA_STATUS_SUCCESS);
+  EXPECT_EQ(add(lhba(), kDisk1, ipv6(0x42), 3260, &v6), IMA_ERROR_INVALID_PARAMETER);
+  EXPECT_EQ(host.tag(kLhba0 + "/Target0/TargetPortal1"), 0xFFFFFFFFu);
+  EXPECT_EQ(add(lhba(), kDisk2, ipv6(0x43), 3260, &v6), IMA_ERROR_INVALID_PARAMETER);
+  EXPECT_EQ(host.list("IMA_GetTargetOidList", lhba()).size(), 1u);
+}
+
 TEST_F(StaticTargets, IPv6PortalsTravelAsSixteenBytes) {
+  // An adapter generation that takes IPv6 portals.
+  host.stop();
+  start(/*standins=*/true, "tarquel-iscsi");
   IMA_OID v4{}, v6{};
   ASSERT_EQ(add(lhba(), kDisk1, ipv4(192, 0, 2, 10), 3260, &v4), IMA_STATUS_SUCCESS);
   ASSERT_EQ(add(lhba(), kDisk1, ipv6(0x42), 3260, &v6), IMA_STATUS_SUCCESS);
@@ -124,8 +136,10 @@ TEST_F(StaticTargets, RemovingAPortalOrTheWholeTarget) {
   IMA_OID first{}, second{}, lone{};
   ASSERT_EQ(add(lhba(), kDisk1, ipv4(192, 0, 2, 10), 3260, &first), IMA_STATUS_SUCCESS);
   ASSERT_EQ(add(lhba(), kDisk1, ipv4(192, 0, 2, 11), 3260, &second), IMA_STATUS_SUCCESS);
+  // The lone target answers: the firmware logs in to it as soon as it is
+  // persistent, and the add reads that session back.
+  reachable(kDisk2, ipv4(192, 0, 2, 12), 3260);
   ASSERT_EQ(add(lhba(), kDisk2, ipv4(192, 0, 2, 12), 3260, &lone), IMA_STATUS_SUCCESS);
-  // A login to the lone target, as a rediscovery makes it.
   ASSERT_EQ(fn<IMA_STATUS(IMA_OID)>("IMA_VMW_Rediscover")(phba()), IMA_STATUS_SUCCESS);
   ASSERT_NE(host.tag(kLhba0 + "/Target1/Session0"), 0xFFFFFFFFu);
   // A target id must name a portal, not another child of the target.
@@ -141,6 +155,33 @@ TEST_F(StaticTargets, RemovingAPortalOrTheWholeTarget) {
   EXPECT_EQ(remove(lone), IMA_STATUS_SUCCESS);  // its only portal: the session is logged out, the target goes
   EXPECT_EQ(host.tag(kLhba0 + "/Target1"), 0xFFFFFFFFu);
   EXPECT_EQ(host.list("IMA_GetTargetOidList", lhba()).size(), 1u);
+}
+
+// The whole road on the real initiator: the target and its first portal, its
+// saved line, the firmware's persistent entry and the session the firmware
+// opened on its own, read back and listed; then all of it removed again.
+TEST_F(StaticTargets, AddedTargetIsPersistentAndItsSessionIsListed) {
+  reachable(kDisk1, ipv4(192, 0, 2, 10), 3260);
+  IMA_OID portal{};
+  ASSERT_EQ(add(lhba(), kDisk1, ipv4(192, 0, 2, 10), 0, &portal), IMA_STATUS_SUCCESS);
+  EXPECT_EQ(path_of(portal), kLhba0 + "/Target0/TargetPortal0");
+  EXPECT_EQ(host.value(kLhba0 + "/Target0", "TargetType"), "Static");
+  EXPECT_EQ(fn<int(const char*)>("vexo_ima_test_persistent_entries")(kDisk1.c_str()), 1);
+  const std::string saved = root.read("/scratch/Quorix/savetgt.txt");
+  EXPECT_NE(saved.find(kDisk1), std::string::npos) << saved;
+
+  const IMA_OID target = id(IMA_OBJECT_TYPE_TARGET, kLhba0 + "/Target0/TargetPortal0");
+  const auto sessions = host.list("IMA_GetSessionOidList", target);
+  ASSERT_EQ(sessions.size(), 1u);
+  EXPECT_EQ(sessions[0].objectType, IMA_OBJECT_TYPE_SESSION);
+  EXPECT_EQ(path_of(sessions[0]), kLhba0 + "/Target0/Session0");
+  EXPECT_EQ(host.value(kLhba0 + "/Target0/Session0/Connection0", "DestinationIPAddress"), "192.0.2.10");
+
+  ASSERT_EQ(remove(portal), IMA_STATUS_SUCCESS);
+  EXPECT_EQ(host.tag(kLhba0 + "/Target0"), 0xFFFFFFFFu);
+  EXPECT_TRUE(host.list("IMA_GetTargetOidList", lhba()).empty());
+  EXPECT_EQ(fn<int(const char*)>("vexo_ima_test_persistent_entries")(kDisk1.c_str()), 0);
+  EXPECT_EQ(root.read("/scratch/Quorix/savetgt.txt").find(kDisk1), std::string::npos);
 }
 
 TEST_F(StaticTargets, RefusedArgumentsAndRefusedActions) {
@@ -163,6 +204,19 @@ TEST_F(StaticTargets, RefusedArgumentsAndRefusedActions) {
   IMA_STATIC_DISCOVERY_TARGET bad = static_target(kDisk1, ipv4(192, 0, 2, 10), 3260);
   bad.targetName[3] = 0x110000;
   EXPECT_EQ(add_call(lhba(), bad, &portal), IMA_ERROR_UNEXPECTED_OS_ERROR);
+}
+
+// The stand-ins fill only the names the library leaves unbound: binding them
+// again, or once more after unbinding, never takes a real handler's name.
+TEST_F(StaticTargets, StandInsNeverShadowTheLibrarysActions) {
+  auto library_binds = fn<int(const char*)>("vexo_ima_test_library_binds");
+  auto standins = fn<void(int)>("vexo_ima_test_standins");
+  const char* const real[] = {"do_AddTarget", "do_AddTargetPortal", "do_DeleteTarget", "do_DeleteTargetPortal",
+                              "do_Login", "do_Logout"};
+  for (int round = 0; round < 3; ++round) {
+    for (const char* name : real) EXPECT_EQ(library_binds(name), 1) << name << " round " << round;
+    standins(round % 2);
+  }
 }
 
 TEST_F(StaticTargets, WithoutTheInitiatorActionsNothingIsAdded) {

@@ -3,6 +3,8 @@
 // VEXO_IMA_FIXTURE names (default "sw3") in the host root VEXO_IMA_ROOT, when
 // that is set; the hooks below let a test choose again and shape the tree.
 // Never shipped.
+#include <strings.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -15,6 +17,8 @@
 #include "hierarchy/registry.h"
 #include "sim/adapter/firmware.h"
 #include "sim/adapter/fixtures.h"
+#include "sim/iscsi/iscsi_state.h"
+#include "sim/iscsi/target_state.h"
 #include "sim/maintenance/image_builder.h"
 #include "sim/simulator.h"
 #include "standin_iscsi.h"
@@ -105,6 +109,48 @@ VEXO_TEST_HOOK int vexo_ima_test_write_update_file(const char* path, const char*
   if (!sim || sim->controllers().empty()) return 1;
   const std::vector<u8> bytes = vexo::sim::update_file(sim->controllers().front().asic, version);
   return !bytes.empty() && vexo::sim::write_file(path, bytes) ? 0 : 1;
+}
+
+namespace {
+// Controller 0 and the position of its first iSCSI function, or none.
+vexo::sim::Controller* first_iscsi_function(size_t& position) {
+  vexo::sim::Simulator* sim = vexo::sim::installed_simulator();
+  if (!sim || sim->controllers().empty()) return nullptr;
+  vexo::sim::Controller& controller = sim->controllers().front();
+  for (position = 0; position < controller.functions.size(); ++position)
+    if (controller.functions[position].kind == vexo::sim::FunctionKind::Iscsi) return &controller;
+  return nullptr;
+}
+}  // namespace
+
+// Puts a target named name at the IPv4 address a.b.c.d and port into the
+// network the first iSCSI function of controller 0 reaches, so that logins to
+// it succeed. 0 or 1 (no such function, or the network is full).
+VEXO_TEST_HOOK int vexo_ima_test_add_remote_target(const char* name, const unsigned char address[4], unsigned port) {
+  size_t position = 0;
+  vexo::sim::Controller* controller = first_iscsi_function(position);
+  if (!controller || !name) return 1;
+  vexo::sim::IscsiNetwork& network = vexo::sim::iscsi_network(*controller, position);
+  if (network.remote_count >= vexo::sim::kSimRemoteTargets) return 1;
+  vexo::sim::RemoteTarget& target = network.remote[network.remote_count++];
+  target = vexo::sim::RemoteTarget{};
+  std::snprintf(target.name, sizeof target.name, "%s", name);
+  std::memcpy(target.address, address, 4);
+  target.port = static_cast<u16>(port);
+  return 0;
+}
+
+// How many persistent entries the firmware of that function keeps for the
+// target name; -1 without an iSCSI function.
+VEXO_TEST_HOOK int vexo_ima_test_persistent_entries(const char* name) {
+  size_t position = 0;
+  vexo::sim::Controller* controller = first_iscsi_function(position);
+  if (!controller || !name) return -1;
+  const vexo::sim::IscsiFunctionState& state = vexo::sim::iscsi_state(*controller, position);
+  int count = 0;
+  for (u32 i = 0; i < state.persistent_count && i < vexo::sim::kSimPersistentTargets; ++i)
+    if (strncasecmp(state.persistent[i].target_name, name, sizeof state.persistent[i].target_name) == 0) ++count;
+  return count;
 }
 
 VEXO_TEST_HOOK void vexo_ima_test_release(void) {

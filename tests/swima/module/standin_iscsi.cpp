@@ -227,7 +227,18 @@ void add_initiators() {
   }
 }
 
+namespace {
+// Whether name is bound to the stand-in h right now (not to a real handler
+// that the library bound since).
+bool holds_standin(const vexo::handlers::Handler& h) {
+  const vexo::handlers::Handler* now = vexo::handlers::find_handler(h.name);
+  return now && now->action == h.action;
+}
+}  // namespace
+
 void bind_standin_actions() {
+  // A name the library bound since the last call is its own from now on.
+  std::erase_if(bound(), [](const vexo::handlers::Handler& h) { return !holds_standin(h); });
   for (const auto& h : kStandins) {
     if (vexo::handlers::is_bound(h.name)) continue;
     bound().push_back(h);
@@ -237,11 +248,13 @@ void bind_standin_actions() {
 
 bool is_standin(const char* name) {
   for (const auto& h : bound())
-    if (std::strcmp(h.name, name) == 0) return true;
+    if (std::strcmp(h.name, name) == 0) return holds_standin(h);
   return false;
 }
 
 void unbind_standin_actions() {
+  // Only what still runs a stand-in: a real handler keeps its name.
+  std::erase_if(bound(), [](const vexo::handlers::Handler& h) { return !holds_standin(h); });
   vexo::handlers::unregister_handlers(bound());
   bound().clear();
 }
