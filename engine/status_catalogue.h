@@ -231,7 +231,6 @@
   X(LoopbackReceiveError,      249, "Failed to perform loop back test. An error occurred in the receive path of the loopback test.") \
   X(LoopbackDataMismatch,      250, "Failed to perform loop back test. Data integrity failure in the transmitted vs received packet.") \
   X(LoopbackTimedOut,          251, "Failed to perform loop back test. Timed out on loopback test.") \
-  X(NotSupportedOnController,  259, "This operation is not supported on this controller.") \
   X(DmaTestFailed,              63, "Failed to perform DDR DMA test. Application internal error occurred. Please check vexo2d.log file for more information.") \
   X(TargetCableMissing,        216, "TargetCable should be given when TestType is CrossTalk.") \
   X(SelfTestFailed,            217, "Failed to run 10BaseT SelfTest. Please check vexo2d.log file for more information.") \
