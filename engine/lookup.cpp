@@ -61,7 +61,7 @@ bool display_name_is(const hm_node* node, const char* name, size_t name_len) {
   const char* own = node->name ? node->name : "";
   size_t i = 0;
   for (; i < name_len && i < kDisplayMax && own[i] != '\0'; ++i)
-    if (ascii_lower(own[i]) != ascii_lower(name[i])) return false;
+    if (own[i] != name[i] && ascii_lower(own[i]) != ascii_lower(name[i])) return false;
   const bool own_ended = own[i] == '\0' || i == kDisplayMax;
   if (!own_ended) return false;  // the name shown is longer than name
   if (!dyn_of(node)) return i == name_len;
