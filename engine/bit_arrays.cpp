@@ -1,5 +1,6 @@
 // Bit arrays of the tag map and the instance slot maps: bit i is bit (i mod 8),
 // least significant first, of byte i / 8.
+#include <bit>
 #include <cstring>
 
 #include "engine/bit_scan.h"
@@ -26,10 +27,12 @@ i32 first_bit_from(const u8* bits, i32 n, i32 start, bool want) {
     }
     const u8 b = bits[byte];
     if (b != skip) {
-      for (i32 bit = 0; bit < 8; ++bit) {
-        const i32 i = byte * 8 + bit;
-        if (i >= n) return -1;
-        if (i >= start && (((b >> bit) & 1) != 0) == want) return i;
+      // The bits that hold `want`, those below start cleared; the lowest is the answer.
+      unsigned hits = want ? b : static_cast<u8>(~b);
+      if (byte == start / 8) hits &= 0xFFu << (start % 8);
+      if (hits != 0) {
+        const i32 i = byte * 8 + std::countr_zero(hits);
+        return i < n ? i : -1;
       }
     }
     ++byte;

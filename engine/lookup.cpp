@@ -55,13 +55,18 @@ bool same_ignoring_case(const char* a, const char* b, size_t n) {
 
 // Whether the node's display name equals name (name_len characters, at most
 // 34) ignoring case. Only an instance needs its display name formed.
+// The node's own name is compared as it is walked, so most siblings are told
+// apart at their first characters, with neither a length taken nor a name formed.
 bool display_name_is(const hm_node* node, const char* name, size_t name_len) {
-  if (dyn_of(node)) {
-    char shown[VEXO_NAME_LEN];
-    return format_display_name(node, shown) == name_len && same_ignoring_case(shown, name, name_len);
-  }
   const char* own = node->name ? node->name : "";
-  return strnlen(own, kDisplayMax) == name_len && same_ignoring_case(own, name, name_len);
+  size_t i = 0;
+  for (; i < name_len && i < kDisplayMax && own[i] != '\0'; ++i)
+    if (own[i] != name[i] && ascii_lower(own[i]) != ascii_lower(name[i])) return false;
+  const bool own_ended = own[i] == '\0' || i == kDisplayMax;
+  if (!own_ended) return false;  // the name shown is longer than name
+  if (!dyn_of(node)) return i == name_len;
+  char shown[VEXO_NAME_LEN];
+  return format_display_name(node, shown) == name_len && same_ignoring_case(shown, name, name_len);
 }
 
 }  // namespace

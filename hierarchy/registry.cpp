@@ -29,23 +29,41 @@ const Handler* find(const char* name) {
   return it == registry().by_name.end() ? nullptr : &it->second;
 }
 
-}  // namespace
+bool same_functions(const Handler& a, const Handler& b) {
+  return a.prop == b.prop && a.action == b.action && a.refresh == b.refresh;
+}
 
-void register_handlers(std::span<const Handler> table) {
-  for (const Handler& h : table) {
-    if (!h.name) continue;
-    registry().by_name.insert_or_assign(h.name, h);
-  }
+// A new generation only when an entry really changed: every start-up registers
+// the same tables again, and rebinding every action object then is wasted.
+void changed() {
   ++registry().generation;
   schema::bind_actions();
 }
 
-void unregister_handlers(std::span<const Handler> table) {
+}  // namespace
+
+void register_handlers(std::span<const Handler> table) {
+  bool change = false;
   for (const Handler& h : table) {
-    if (h.name && std::string_view(h.name) != "handle_internal_property") registry().by_name.erase(h.name);
+    if (!h.name) continue;
+    auto [it, fresh] = registry().by_name.try_emplace(h.name, h);
+    if (fresh) {
+      change = true;
+    } else if (!same_functions(it->second, h)) {
+      it->second = h;
+      change = true;
+    }
   }
-  ++registry().generation;
-  schema::bind_actions();
+  if (change) changed();
+}
+
+void unregister_handlers(std::span<const Handler> table) {
+  bool change = false;
+  for (const Handler& h : table) {
+    if (h.name && std::string_view(h.name) != "handle_internal_property" && registry().by_name.erase(h.name) != 0)
+      change = true;
+  }
+  if (change) changed();
 }
 
 const Handler* find_handler(const char* name) { return find(name); }

@@ -243,15 +243,21 @@ bool read_lines(const std::string& path, size_t max_line, std::vector<std::strin
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) ok = false;
     if (n <= 0) break;
-    for (ssize_t i = 0; i < n && ok; ++i) {
-      if (buffer[i] == '\n') {
-        lines.push_back(std::move(line));
-        line.clear();
-      } else if (line.size() == max_line) {
+    // A line's bytes are taken a stretch at a time, up to its line feed.
+    const char* at = buffer;
+    const char* const end = buffer + n;
+    while (at < end) {
+      const char* feed = static_cast<const char*>(std::memchr(at, '\n', static_cast<size_t>(end - at)));
+      const size_t piece = static_cast<size_t>((feed ? feed : end) - at);
+      if (piece > max_line - line.size()) {
         ok = false;
-      } else {
-        line.push_back(buffer[i]);
+        break;
       }
+      line.append(at, piece);
+      if (!feed) break;
+      lines.emplace_back(line);
+      line.clear();
+      at = feed + 1;
     }
     if (!ok) break;
   }

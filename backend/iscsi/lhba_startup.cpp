@@ -138,7 +138,10 @@ u32 VEXO_set_ini_loginopts_prop(hm_node* lhba, char keys[3][35]) {
   if (!lock.held()) return 0;  // the builder's values stay
   std::vector<std::string> lines;
   if (read_saved_lines(SavedKind::Initiator, lines)) {
+    // A line is split only once its first three fields read as the key.
+    const std::string key = std::string(keys[0]) + ',' + keys[1] + ',' + keys[2];
     for (const std::string& line : lines) {
+      if (!matches_key_text(line, key, true)) continue;
       const std::vector<std::string> f = split_fields(line);
       if (!key_matches(f, keys)) continue;
       store_login_options(options, options_from(f, SavedKind::Initiator));
