@@ -118,6 +118,18 @@
   X(LinkReconfigFailed,        332, "Failed to get Link Reconfiguration information. Please check vexo2d.log file for more information.") \
   X(LinkReconfigNotSupported,  333, "Setting factory Link configuration settings is not supported on this adapter.") \
   X(SetLinkReconfigFailed,     334, "Failed to set Link Reconfiguration settings. Please check vexo2d.log file for more information.") \
+  X(PersonalityChangeFailed,   139, "Failed to change the personality of the adapter. Application internal error occurred. Please check vexo2d.log file for more information.") \
+  X(PersonalityReadFailed,     140, "Cannot get the personality of the adapter. Application internal error occurred. Please check vexo2d.log file for more information.") \
+  X(PersonalityChanged,        143, "Stoneweaver personality has been changed. Please reboot your system for the changes to take effect.") \
+  X(ConfiguredPersonalityFailed, 177, "Failed to get the configured personality for the controller. Please check vexo2d.log file for more information.") \
+  X(SriovGetFailed,            241, "Failed to get SRIOV state for the interface. Please check vexo2d.log file for more information.") \
+  X(SriovSetFailed,            242, "Failed to set SRIOV state for the interface. Please check vexo2d.log file for more information.") \
+  X(SriovChangeUnsupported,    247, "Failed to change SRIOVState. SRIOV state change is not supported on this function.") \
+  X(SriovChanged,              252, "Changed the SRIOV state successfully. Please reboot the machine for changes to take effect.") \
+  X(SetPortProtocolFailed,     283, "Failed to SetPortProtocol. Please check vexo2d.log file for more information.") \
+  X(CommandNotOnAdapter,       303, "Performed command is not supported on given adapter.") \
+  X(ConfigurationSaved,        304, "User requested configuration changed successfully. Please reboot your system for the changes to take effect.") \
+  X(SaveProfileInvalid,        305, "Failed to save configured profile, because invalid configuration provided. Please check the configuration.") \
   /* port */ \
   X(PortNameFailed,             75, "Failed to get port name. Application internal error occurred. Please check vexo2d.log file for more information.") \
   X(PhyDetailsFailed,          228, "Failed to get PHY Detail properties. Please check vexo2d.log file for more information.") \

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "sim/adapter/firmware.h"
+#include "sim/config/personality_firmware.h"
 #include "sim/config/profile_firmware.h"
 
 namespace vexo::sim {
@@ -334,6 +335,7 @@ constexpr CommandRow kCommands[] = {
 
 void register_config_commands(Simulator& sim) {
   for (const CommandRow& row : kCommands) sim.on(1, row.opcode, row.answer);
+  register_personality_commands(sim);
 }
 
 }  // namespace vexo::sim

@@ -319,7 +319,10 @@ TEST_F(ProfilesTest, LinkAnswersAreBoundedAndZeroIdsReadNA) {
 TEST_F(ProfilesTest, OlderGenerationsKeepNoProfiles) {
   start("sw3");
   EXPECT_EQ(child_groups(kPM), (std::vector<std::string>{"ActiveProfile", "ConfiguredProfile"}));
-  EXPECT_EQ(commands(1, 164) + commands(1, 166) + commands(1, 201), 0u);
+  EXPECT_EQ(commands(1, 166) + commands(1, 201), 0u);
+  // Only the current personality's probe of the profile records, which this
+  // firmware answers as unknown (then the legacy records serve).
+  EXPECT_EQ(commands(1, 164), 1u);
   EXPECT_EQ(run(kPM, "SetProfileId", {"24"}), 1u);
   EXPECT_EQ(status().first, 0u);
   EXPECT_EQ(run("Stoneweaver0/LinkReconfiguration", "SetLinkConfigID", {"2"}), 1u);

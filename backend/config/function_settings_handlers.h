@@ -1,0 +1,24 @@
+// The handlers of a controller's personality, the SR-IOV state of its
+// functions and the saving of the configured profile, bound by name
+// (function_settings_handlers.cpp), and the readers and writers they share.
+#pragma once
+
+#include "engine/hm.h"
+
+extern "C" {
+
+// Personality.
+u32 do_SetPersonality(hm_node* group, hm_node* action, char params[6][256]);
+u32 handle_ConfiguredPersonality(hm_node* property, char* buffer, u32 op);
+u32 VEXO_set_adapter_personality(u32 index, u8 domain, u8 port, hm_node* controller, const char* personality);
+u32 VEXO_set_legacy_adapter_personality(u32 index, u8 domain, u8 port, hm_node* controller, const char* personality);
+u32 VEXO_update_current_personality(hm_node* controller);
+u32 VEXO_get_adapter_current_personality(u32 index, u8 domain, u8 port, hm_node* controller, hm_node* group);
+u32 VEXO_get_legacy_adapter_current_personality(u32 index, u8 domain, u8 port, hm_node* controller, hm_node* group);
+
+}  // extern "C"
+
+namespace vexo::profile {
+// Registers the handlers above with the schema's handler registry.
+void register_function_settings_handlers();
+}  // namespace vexo::profile
