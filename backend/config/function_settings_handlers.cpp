@@ -10,6 +10,9 @@ namespace {
 const vexo::handlers::Handler kFunctionSettingsHandlers[] = {
     {"do_SetPersonality", do_SetPersonality},
     {"handle_ConfiguredPersonality", handle_ConfiguredPersonality},
+    {"handle_NICPhysicalHBA_SRIOVState", handle_NICPhysicalHBA_SRIOVState},
+    {"handle_AProf_SRIOVState", handle_AProf_SRIOVState},
+    {"handle_CProf_SRIOVState", handle_CProf_SRIOVState},
 };
 
 }  // namespace

@@ -16,6 +16,21 @@ u32 VEXO_update_current_personality(hm_node* controller);
 u32 VEXO_get_adapter_current_personality(u32 index, u8 domain, u8 port, hm_node* controller, hm_node* group);
 u32 VEXO_get_legacy_adapter_current_personality(u32 index, u8 domain, u8 port, hm_node* controller, hm_node* group);
 
+// SR-IOV state. `type` is the controller's get_sw_type.
+u32 handle_NICPhysicalHBA_SRIOVState(hm_node* property, char* buffer, u32 op);
+u32 handle_AProf_SRIOVState(hm_node* property, char* buffer, u32 op);
+u32 handle_CProf_SRIOVState(hm_node* property, char* buffer, u32 op);
+u32 VEXO_get_SRIOVState(u32 type, hm_node* node, u32 index, u8 domain, u8 port, hm_node* controller,
+                        const char* function_number, u8 config, hm_node* target);
+u32 VEXO_get_legacy_sriov_state(u32 type, hm_node* group, u32 index, u8 domain, u8 port, hm_node* controller);
+u32 VEXO_set_SRIOVState(u32 type, hm_node* group, u32 index, u8 domain, u8 port, const char* value,
+                        hm_node* controller);
+u32 VEXO_set_sli_sriov_state(hm_node* controller, u16 number, const char* value, u32 index, u8 domain, u8 port,
+                             u32 protocol);
+u32 VEXO_conf_sriov_state(hm_node* controller, u16 number, const char* value);
+u32 VEXO_set_legacy_sriov_state(u32 type, hm_node* group, u32 index, u8 domain, u8 port, const char* value,
+                                hm_node* controller);
+
 }  // extern "C"
 
 namespace vexo::profile {
