@@ -129,6 +129,14 @@
   X(SetPortProtocolFailed,     283, "Failed to SetPortProtocol. Please check vexo2d.log file for more information.") \
   X(CommandNotOnAdapter,       303, "Performed command is not supported on given adapter.") \
   X(ConfigurationSaved,        304, "User requested configuration changed successfully. Please reboot your system for the changes to take effect.") \
+  X(MultiChannelChanged,       284, "MultiChannel state change. Please reboot your system for the changes to take effect.") \
+  X(QosOnDisabledLink,         285, "Configuring channel parameter is not supported when LogicalLinkState is disabled.") \
+  X(LpvidStorageUnsupported,   286, "Configuring LPVID is not supported for Storage functions.") \
+  X(QosMinAboveMax,            287, "Failed to configure QoS.Min Bandwidth is greater then Max Bandwidth.") \
+  X(MultiChannelNotOnAdapter,  289, "Configuring Multi Channel is not supported on given adapter.") \
+  X(ChannelTypeMissing,        293, "Failed to execute command. Please specify ChannelType.") \
+  X(LpvidOutOfRange,           308, "Failed to set LPVID. Valid range of LPVID is from 2 to 4094.") \
+  X(ChannelParamUnsupported,   323, "Configuring requested channel parameter is not supported.") \
   X(SaveProfileInvalid,        305, "Failed to save configured profile, because invalid configuration provided. Please check the configuration.") \
   /* port */ \
   X(PortNameFailed,             75, "Failed to get port name. Application internal error occurred. Please check vexo2d.log file for more information.") \

@@ -13,6 +13,15 @@ const vexo::handlers::Handler kFunctionSettingsHandlers[] = {
     {"handle_NICPhysicalHBA_SRIOVState", handle_NICPhysicalHBA_SRIOVState},
     {"handle_AProf_SRIOVState", handle_AProf_SRIOVState},
     {"handle_CProf_SRIOVState", handle_CProf_SRIOVState},
+    {"group_Stoneweaver_PortDiscoveryAndConfiguration_ChannelManagement",
+     group_Stoneweaver_PortDiscoveryAndConfiguration_ChannelManagement},
+    {"handle_LogicalLinkState", handle_LogicalLinkState},
+    {"handle_LPVID", handle_LPVID},
+    {"handle_MinBandWidth", handle_MinBandWidth},
+    {"handle_MaxBandWidth", handle_MaxBandWidth},
+    {"handle_channel_outer_vlan", handle_channel_outer_vlan},
+    {"do_ConfigureQoS", do_ConfigureQoS},
+    {"do_ConfigureChannelManagement", do_ConfigureChannelManagement},
 };
 
 }  // namespace

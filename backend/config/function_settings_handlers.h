@@ -31,6 +31,19 @@ u32 VEXO_conf_sriov_state(hm_node* controller, u16 number, const char* value);
 u32 VEXO_set_legacy_sriov_state(u32 type, hm_node* group, u32 index, u8 domain, u8 port, const char* value,
                                 hm_node* controller);
 
+// Multichannel and channels.
+u32 VEXO_get_multi_channels_info(u32 port_number, hm_node* port_group);
+u32 VEXO_initialize_channels(u8 desc_type, const char* function_number, hm_node* management, const u8* descriptor);
+u32 group_Stoneweaver_PortDiscoveryAndConfiguration_ChannelManagement(hm_node* group);
+u32 VEXO_get_tqr_mc_type(hm_node* controller, hm_node* port_group, char* current, char* configured, char* reboot);
+u32 handle_LogicalLinkState(hm_node* property, char* buffer, u32 op);
+u32 handle_LPVID(hm_node* property, char* buffer, u32 op);
+u32 handle_MinBandWidth(hm_node* property, char* buffer, u32 op);
+u32 handle_MaxBandWidth(hm_node* property, char* buffer, u32 op);
+u32 handle_channel_outer_vlan(hm_node* property, char* buffer, u32 op);
+u32 do_ConfigureQoS(hm_node* channel, hm_node* action, char params[6][256]);
+u32 do_ConfigureChannelManagement(hm_node* group, hm_node* action, char params[6][256]);
+
 }  // extern "C"
 
 namespace vexo::profile {

@@ -254,6 +254,9 @@ u32 VEXO_set_SRIOVState(u32 type, hm_node* group, u32 index, u8 domain, u8 port,
   const CommandResult read = vexo::adapter::send_call([&] { return read_prop(group, "SRIOVState", current); });
   if (!read.ok()) return 1;
   if (same_text(current, "N/A")) return fail(Status::SriovChangeUnsupported);
+  // The state it already has (a restore writes every value back): a whole-profile
+  // write would reset every port's multichannel type for nothing.
+  if (same_text(current, value)) return 0;
   char number[256] = {};
   const std::optional<u16> pf = pci_function_number(group, "VEXO_set_SRIOVState", number, " ");
   if (!pf) return 1;

@@ -122,6 +122,7 @@ void merge(DescriptorBytes& saved, const u8* written, size_t length) {
 }
 
 void set_profile_config(Command& c) {
+  if (answer_multichannel_switch(c)) return;
   ProfileFirmware& p = profiles(c.controller);
   if (c.version != 1) {
     c.status = kNotSupportedStatus;
@@ -226,6 +227,7 @@ void factory_profile(Command& c) {
 }
 
 void reset_needed(Command& c) {
+  if (answer_multichannel_switch(c)) return;
   ProfileFirmware& p = profiles(c.controller);
   if (refused(c, p)) return;
   get_reset_params r{};
