@@ -61,15 +61,6 @@ std::optional<long> engine_number(const char* text) {
   return v;
 }
 
-// A step after a change failed: the failure's status stands, not the
-// success-and-reboot notice the change left.
-void drop_notice(Status notice) {
-  u32 code = 0;
-  char message[VEXO_MESSAGE_LEN] = {};
-  vexo_get_last_status(&code, message);
-  if (code == status_code(notice)) set_status(Status::Ok);
-}
-
 bool no_multichannel(const std::string& type) { return same_text(type, "N/A") || same_text(type, "None"); }
 bool vnic1_or_ufp(const std::string& type) { return same_text(type, "vNIC1") || same_text(type, "UFP"); }
 
@@ -256,6 +247,21 @@ u32 write_channel(hm_node* property, const char* value, bool lpvid) {
 }
 
 }  // namespace
+
+namespace vexo::profile {
+
+void drop_notice(Status notice) {
+  u32 code = 0;
+  char message[VEXO_MESSAGE_LEN] = {};
+  vexo_get_last_status(&code, message);
+  if (code == status_code(notice)) set_status(Status::Ok);
+}
+
+u32 write_channel_value(hm_node* property, const char* value, bool lpvid) {
+  return write_channel(property, value, lpvid);
+}
+
+}  // namespace vexo::profile
 
 extern "C" {
 

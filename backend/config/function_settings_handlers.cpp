@@ -22,6 +22,7 @@ const vexo::handlers::Handler kFunctionSettingsHandlers[] = {
     {"handle_channel_outer_vlan", handle_channel_outer_vlan},
     {"do_ConfigureQoS", do_ConfigureQoS},
     {"do_ConfigureChannelManagement", do_ConfigureChannelManagement},
+    {"do_SaveProfile", do_SaveProfile},
 };
 
 }  // namespace

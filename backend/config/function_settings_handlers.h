@@ -4,6 +4,7 @@
 #pragma once
 
 #include "engine/hm.h"
+#include "engine/status_catalogue.h"
 
 extern "C" {
 
@@ -44,9 +45,17 @@ u32 handle_channel_outer_vlan(hm_node* property, char* buffer, u32 op);
 u32 do_ConfigureQoS(hm_node* channel, hm_node* action, char params[6][256]);
 u32 do_ConfigureChannelManagement(hm_node* group, hm_node* action, char params[6][256]);
 
+// Saving the configured profile.
+u32 do_SaveProfile(hm_node* group, hm_node* action, char params[6][256]);
+
 }  // extern "C"
 
 namespace vexo::profile {
+// A step after a change failed: the failure's status stands, not the
+// success-and-reboot notice the change left.
+void drop_notice(vexo::Status notice);
+// Writes a channel's LogicalLinkState or (lpvid) LPVID as its handler does.
+u32 write_channel_value(hm_node* property, const char* value, bool lpvid);
 // Registers the handlers above with the schema's handler registry.
 void register_function_settings_handlers();
 }  // namespace vexo::profile

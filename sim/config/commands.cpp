@@ -152,7 +152,7 @@ void set_profile_config(Command& c) {
     offset += length;
   }
   if (whole) p.next_profile = h.profile_id;
-  p.reset_needed = true;
+  p.reset_needed = p.reset_needed || p.writes_need_reset;
 }
 
 // ---- profiles ----

@@ -67,6 +67,7 @@ struct ProfileFirmware {
   sw_conf_v1 legacy_v1{};
   std::vector<std::vector<u8>> profile_writes;  // payloads of set profile configuration
   std::vector<u8> factory_requests;             // byte 0 of each factory-profile request
+  bool writes_need_reset = true;                // a profile write leaves reset needed
 };
 
 // The controller's profile state, made on first use: generation 5 and 6

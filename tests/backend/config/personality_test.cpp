@@ -18,11 +18,7 @@ using namespace vexo::profile;
 
 constexpr const char* kGroup = "Stoneweaver0/Personality";
 
-struct PersonalityTest : ProfilesTest {
-  const sli4_resc_desc_pcie& descriptor(const std::vector<u8>& request, size_t k) {
-    return *reinterpret_cast<const sli4_resc_desc_pcie*>(request.data() + 8 + k * kDescriptorBytes);
-  }
-};
+struct PersonalityTest : ProfilesTest {};
 
 TEST_F(PersonalityTest, StorageFunctionsChangeToFcoeWithTheRebootNotice) {
   start("tarquel-iscsi");
@@ -36,7 +32,7 @@ TEST_F(PersonalityTest, StorageFunctionsChangeToFcoeWithTheRebootNotice) {
   EXPECT_EQ(request[0] | request[1] | request[2] | request[3], 0) << "not a whole-profile write";
   EXPECT_EQ(reinterpret_cast<const set_profile_config_header*>(request.data())->desc_count, 2u);
   for (size_t k = 0; k < 2; ++k) {
-    const sli4_resc_desc_pcie& d = descriptor(request, k);
+    const sli4_resc_desc_pcie& d = pcie_at(request, k);
     EXPECT_EQ(d.h.desc_type, DESC_PCIE);
     EXPECT_EQ(d.h.desc_len, 88);
     EXPECT_EQ(d.h.flags, 0x80);

@@ -14,9 +14,6 @@ namespace {
 using namespace vexo::profile;
 
 struct SriovTest : ProfilesTest {
-  static const sli4_resc_desc_pcie& pcie_at(const std::vector<u8>& request, size_t k) {
-    return *reinterpret_cast<const sli4_resc_desc_pcie*>(request.data() + 8 + k * kDescriptorBytes);
-  }
   u8 function_number(const std::string& hba) {
     return static_cast<u8>(std::strtol(get(hba + "/PCI/FunctionNumber").c_str(), nullptr, 0));
   }
