@@ -139,6 +139,14 @@
   X(ChannelParamUnsupported,   323, "Configuring requested channel parameter is not supported.") \
   X(SaveProfileInvalid,        305, "Failed to save configured profile, because invalid configuration provided. Please check the configuration.") \
   /* port */ \
+  X(SetPortSpeedFailed,        222, "Failed to SetPortSpeed. Please check vexo2d.log file for more information.") \
+  X(ForceSpeedInvalid,         223, "Failed to SetPortSpeed. When Mode is Force, valid speed values are 1Gb or 10Gb.") \
+  X(DacLengthRequired,         224, "Failed to SetPortSpeed. DAC Cable Length is required when mode is Force.") \
+  X(SpeedRequired,             225, "Failed to SetPortSpeed. Speed is requried when Mode is Force or Auto-Negotiate.") \
+  X(PortSpeedNotOnSw2,         226, "Failed to SetPortSpeed. This command is not Supported on SW2 controller.") \
+  X(LinkSpeedFailed,           230, "Failed to get link speed properties. Please check vexo2d.log file for more information.") \
+  X(PortSpeedAlreadySet,       240, "Given port speed settings are already configured. No changes done.") \
+  X(VnicOneGigUnsupported,     260, "When vNIC is Enabled 1GB port speed is not supported.") \
   X(PortNameFailed,             75, "Failed to get port name. Application internal error occurred. Please check vexo2d.log file for more information.") \
   X(PhyDetailsFailed,          228, "Failed to get PHY Detail properties. Please check vexo2d.log file for more information.") \
   X(PortStateGetFailed,         72, "Failed to get port status. Application internal error occurred. Please check vexo2d.log file for more information.") \

@@ -2,6 +2,7 @@
 // handler registry at every start-up.
 #include "backend/adapter/prop_util.h"
 #include "backend/port/port_handlers.h"
+#include "backend/port/port_speed.h"
 #include "backend/port/tlv_instances.h"
 #include "hierarchy/registry.h"
 
@@ -41,7 +42,10 @@ const vexo::handlers::Handler kPortHandlers[] = {
 
 }  // namespace
 
-void register_port_handlers() { vexo::handlers::register_handlers(kPortHandlers); }
+void register_port_handlers() {
+  vexo::handlers::register_handlers(kPortHandlers);
+  register_port_speed_handlers();
+}
 
 void free_port_handles(hm_node* controller) {
   vexo::adapter::for_each_instance(controller, "PortDiscoveryAndConfiguration", [](hm_node* port) {

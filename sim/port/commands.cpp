@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "sim/port/port_firmware.h"
+#include "sim/port/port_speed.h"
 
 namespace vexo::sim {
 namespace {
@@ -492,6 +493,7 @@ void add_link_partner(PortFirmware& p) {
 
 void register_port_commands(Simulator& sim) {
   for (const CommandRow& row : kCommands) sim.on(row.subsystem, row.opcode, row.answer);
+  register_port_speed_commands(sim);
 }
 
 }  // namespace vexo::sim
