@@ -21,6 +21,7 @@ targets=(
   "profile_fuzz 4096 fuzz/profile_corpus"
   "saved_files_fuzz 8192 fuzz/corpus-saved_files"
   "dcbx_fuzz 2100 -len_control=0"
+  "host_files_fuzz 8192"
 )
 mkdir -p "$build/ufi_seed_images"
 "$build/ufi_seeds" "$build/ufi_seed_images"

@@ -8,7 +8,7 @@ build=${1:-build}
 
 # The layers, lowest first. A folder may use its own layer and those below.
 declare -A rank=(
-  [ground]=0     # the host root; includes nothing of the project
+  [ground]=0     # the host root and the checked open; includes nothing of the project
   [engine]=1     # node store, tags, validation, log, dump and restore, VEXO_* calls
   [host]=2       # host services: files, locks, compression, clock, host facts, tool runner, driver seam
   [hierarchy]=3  # the schema tables and the generic builder

@@ -106,7 +106,7 @@ uint32_t VEXO_get_property_val(uint32_t group_tag, uint32_t property_tag, char* 
   return r;
 }
 
-// value is read up to its NUL within 256 bytes and never written: validation
+// value is read up to its NUL within `length` (and 256) bytes and never written: validation
 // (with the IPv6 rewrite) and the handler work on a private copy.
 uint32_t VEXO_set_property_val(uint32_t group_tag, uint32_t property_tag, char* value, int32_t length) {
   hm_node *group, *prop;
@@ -134,7 +134,10 @@ uint32_t VEXO_set_property_val(uint32_t group_tag, uint32_t property_tag, char* 
     return target ? VEXO_set_property_val(gtag, target->tag, value, length) : 1;
   }
   hm_prop* p = prop->u.prop;
-  const size_t n = strnlen(value, VEXO_VALUE_LEN);
+  // Never read past the caller's buffer: at most `length` bytes (a length
+  // below 1 counts as 1), a value without its NUL in them ends there.
+  const size_t readable = static_cast<size_t>(length < 1 ? 1 : length);
+  const size_t n = strnlen(value, readable);
   if (n == VEXO_VALUE_LEN) {
     i32 lo, hi;
     length_bounds(p->type, p->min, p->max, &lo, &hi);

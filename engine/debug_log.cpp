@@ -8,6 +8,7 @@
 #include <ctime>
 
 #include "engine/hm.h"
+#include "ground/checked_open.h"
 #include "ground/host_root.h"
 
 extern "C" {
@@ -26,11 +27,13 @@ const char* level_tag(i32 level) {
 extern "C" {
 
 // The process runs as root and the folder is world-writable: never follow a
-// link planted at the log's name, never hand the descriptor to a child.
+// link planted at the log's name, never block on a FIFO there, never append
+// to a file another user planted (who would read every line and could forge
+// more), never hand the descriptor to a child. When refused, nothing is logged.
 void vexo_log_open(void) {
   if (vexo_log_fp) return;
   const std::string path = vexo::host::host_path("/tmp/vexo2d.log");
-  int fd = open(path.c_str(), O_RDWR | O_APPEND | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0644);
+  int fd = vexo::host::open_checked(path.c_str(), O_RDWR | O_APPEND | O_CREAT, 0644);
   if (fd < 0) return;
   FILE* f = fdopen(fd, "a+");
   if (!f) {

@@ -301,7 +301,17 @@ u32 restore_hm(FILE* in) {
     const long start = ftell(in);
     const u32 got = vexo_get_line(in, buffer.data(), static_cast<u32>(buffer.size()));
     Outcome outcome = Outcome::kFailed;
-    if (got == kLineEnd) break;
+    if (got == kLineEnd) {
+      // Bytes after the last line end: the dump was cut short (or never
+      // finished). That line is not restored, and the restore fails.
+      if (start >= 0 && ftell(in) > start) {
+        pdebug(kEngine, 3, "restore_hm: line %u has no line end; not restored\n", number);
+        vexo::set_status(vexo::Status::DumpEndsInsideLine);
+        first.note();
+        failed = true;
+      }
+      break;
+    }
     if (got == kLineNotSeekable) {
       pdebug(kEngine, 3, "restore_hm: the stream cannot be read back; nothing restored\n");
       failed = true;

@@ -1,13 +1,24 @@
 // Lock files below "/tmp" by which cooperating processes keep each other off an
 // adapter or off the start of the library. A lock is held while its file
-// exists; the file is created exclusively, never through a symbolic link.
+// exists and names a running process: the holder's process id is inside. The
+// file appears whole (written beside it, then linked to its name), so a taker
+// never meets an empty lock, and nothing at the name is ever followed or
+// opened so that it can block.
 #include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/types.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <cerrno>
+#include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
 #include "engine/hm.h"
+#include "ground/checked_open.h"
 #include "ground/host_root.h"
 
 namespace vexo {
@@ -18,38 +29,123 @@ namespace {
 
 constexpr size_t kPathMax = 255;
 
-bool create_exclusive(const std::string& path) {
-  int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
-  if (fd < 0) return false;
+// What stands at a lock's name: the holder's process id, 0 for a lock that
+// names nobody (empty or unreadable text), -1 for something that is not a
+// regular file of this user (a FIFO, a folder, a link, another user's file)
+// and so no lock of ours at all; and which file it was.
+struct Found {
+  pid_t holder = 0;
+  dev_t device = 0;
+  ino_t inode = 0;
+};
+
+Found holder_of(const std::string& path) {
+  Found found;
+  struct stat st;
+  if (lstat(path.c_str(), &st) == 0) {
+    found.device = st.st_dev;
+    found.inode = st.st_ino;
+  }
+  const int fd = vexo::host::open_checked(path.c_str(), O_RDONLY, 0);
+  if (fd < 0) {
+    found.holder = errno == ENOENT ? 0 : -1;
+    return found;
+  }
+  if (fstat(fd, &st) == 0) {
+    found.device = st.st_dev;
+    found.inode = st.st_ino;
+  }
+  char text[32] = {};
+  ssize_t n;
+  do {
+    n = read(fd, text, sizeof text - 1);
+  } while (n < 0 && errno == EINTR);
   close(fd);
-  return true;
+  if (n <= 0) return found;
+  char* end = nullptr;
+  errno = 0;
+  const long pid = std::strtol(text, &end, 10);
+  if (errno != 0 || end == text || (*end != '\n' && *end != '\0') || pid <= 0 || pid > INT32_MAX) return found;
+  found.holder = static_cast<pid_t>(pid);
+  return found;
 }
 
-// One wait for a held lock, then a second exclusive try: the lock is taken
-// for real or not at all.
+// True while the name still holds the file that was looked at: a taker that
+// found the same leftover at the same time may have replaced it already.
+bool still_there(const std::string& path, const Found& found) {
+  struct stat st;
+  return lstat(path.c_str(), &st) == 0 && st.st_dev == found.device && st.st_ino == found.inode;
+}
+
+bool running(pid_t pid) { return kill(pid, 0) == 0 || errno == EPERM; }
+
+// Creates the lock whole: the process id goes into a private copy that is then
+// linked to the lock's name, which fails when the name is taken.
+bool create_lock(const std::string& path) {
+  // Beside the lock (a link stays inside one file system), short enough for
+  // any lock name, one per try of this process.
+  static std::atomic<unsigned> tries{0};
+  const std::string copy = path.substr(0, path.rfind('/') + 1) + ".vexo_lock." + std::to_string(getpid()) + "." +
+                           std::to_string(tries.fetch_add(1)) + ".new";
+  unlink(copy.c_str());
+  const int fd = open(copy.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+  if (fd < 0) return false;
+  const std::string text = std::to_string(getpid()) + "\n";
+  const bool written = write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
+  close(fd);
+  const bool linked = written && link(copy.c_str(), path.c_str()) == 0;
+  const int saved = linked ? 0 : (written ? errno : EIO);
+  unlink(copy.c_str());
+  errno = saved;
+  return linked;
+}
+
+// One try: the lock is taken, or it is held by a running process. A lock whose
+// holder is gone, and whatever else stands at the name, is removed first.
+bool try_take(const std::string& path) {
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    if (create_lock(path)) return true;
+    if (errno != EEXIST) return false;
+    const Found found = holder_of(path);
+    if (found.holder > 0 && running(found.holder)) {
+      errno = EEXIST;
+      return false;
+    }
+    if (!still_there(path, found)) continue;
+    pdebug(kEngine, 4, "%s: %s left by %d that no longer holds it: removed\n", "vexo_acquire_lock", path.c_str(),
+           static_cast<int>(found.holder));
+    if (unlink(path.c_str()) != 0 && errno != ENOENT && (errno != EISDIR || rmdir(path.c_str()) != 0)) {
+      errno = EEXIST;  // still in the way: wait once as for a held lock
+      return false;
+    }
+  }
+  errno = EEXIST;  // taken by another taker meanwhile
+  return false;
+}
+
+// One wait for a held lock, then a second try: the lock is taken for real or
+// not at all.
 u32 acquire(const std::string& path) {
-  if (create_exclusive(path)) return 0;
+  if (try_take(path)) return 0;
   if (errno != EEXIST) return 1;
   usleep(vexo::lock_wait_ms * 1000u);
-  return create_exclusive(path) ? 0 : 1;
+  return try_take(path) ? 0 : 1;
 }
 
+// Only the holder gives a lock back.
 u32 release(const std::string& path) {
-  int fd = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-  if (fd < 0) return 1;
-  close(fd);
-  unlink(path.c_str());
-  return 0;
+  if (holder_of(path).holder != getpid()) return 1;
+  return unlink(path.c_str()) == 0 ? 0 : 1;
 }
 
-// The adapter's lock file; false for a name that is empty or would leave the
-// folder.
+// The adapter's lock file; false for a name that is empty, would leave the
+// folder or would be cut (two long names must never share one lock).
 bool asic_lock_path(const char* name, std::string* path) {
   if (!name || name[0] == '\0' || strchr(name, '/')) return false;
   std::string fixed = "/tmp/VEXO_ASIC_";
   fixed += name;
   fixed += ".txt";
-  if (fixed.size() > kPathMax) fixed.resize(kPathMax);
+  if (fixed.size() > kPathMax) return false;
   *path = vexo::host::host_path(fixed);
   return true;
 }

@@ -22,6 +22,7 @@
   X(ParameterMissing,            9, "%.34s: Parameter missing.") \
   X(ReadOnlyProperty,           10, "Read only property") \
   X(MemoryAllocationFailed,     16, "Memory allocation failed. Please check for low memory conditions.") \
+  X(DumpEndsInsideLine,          1, "The dump ends inside a line: its last line has no line end and was not restored.") \
   /* transport/status map */ \
   X(FirmwareCommandFailed,       5, "") \
   X(LoginTcpConnectFailure,     23, "TCP Connect Failure. Please make sure that the target is enabled and operational.") \

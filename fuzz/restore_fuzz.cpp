@@ -1,5 +1,6 @@
 // restore_hm on arbitrary input. Each input is restored into a fresh tree
-// (VEXO_init to VEXO_exit) in a private host root below the fuzz build folder:
+// (VEXO_init to VEXO_exit) in a host root of this process's own below the fuzz
+// build folder:
 // ROOT with its built-in properties, and the dump tests' Box0, whose actions
 // create persistent instances and whose properties carry every value rule. The
 // restored tree is dumped again, so the dump meets whatever a restore builds.
@@ -15,14 +16,13 @@
 #include "engine/hm.h"
 #include "fuzz_host_root.h"
 #include "ground/host_root.h"
+#include "host_root_per_process.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
 FILE* g_sink = nullptr;
-
-void start_host_root() { start_fuzz_host_root(VEXO_FUZZ_HOST_ROOT); }
 
 // What an input may leave behind: the log level it set, and the log it grew.
 void clear_host_root() {
@@ -34,7 +34,7 @@ void clear_host_root() {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  start_host_root();
+  vexo::fuzz::start_process_root(VEXO_FUZZ_HOST_ROOT);
   g_sink = fopen("/dev/null", "w");
   if (!g_sink) abort();
   return 0;

@@ -6,12 +6,14 @@
 
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <thread>
 
 #include "engine/hm.h"
+#include "ground/checked_open.h"
 #include "ground/host_root.h"
 
 namespace vexo::host {
@@ -20,29 +22,6 @@ namespace {
 constexpr u32 kHost = kBackend;  // host services log with the backend
 constexpr char kLockName[] = ".saved_files.lock";
 constexpr char kCopySuffix[] = ".tmp";
-
-int retry_open(const char* path, int flags, mode_t mode) {
-  int fd;
-  do {
-    fd = ::open(path, flags, mode);
-  } while (fd < 0 && errno == EINTR);
-  return fd;
-}
-
-// Refuses a descriptor that is not a regular file of the effective user.
-bool acceptable(int fd) {
-  struct stat st;
-  if (::fstat(fd, &st) != 0) return false;
-  if (!S_ISREG(st.st_mode)) {
-    errno = EINVAL;
-    return false;
-  }
-  if (st.st_uid != ::geteuid()) {
-    errno = EPERM;
-    return false;
-  }
-  return true;
-}
 
 bool write_all(int fd, std::string_view data) {
   while (!data.empty()) {
@@ -63,7 +42,7 @@ std::string folder_of(const std::string& path) {
 
 bool fsync_folder(const std::string& fixed_file) {
   const std::string folder = host_path(folder_of(fixed_file));
-  const int fd = retry_open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0);
+  const int fd = open_retrying(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0);
   if (fd < 0) return false;
   const bool ok = ::fsync(fd) == 0;
   ::close(fd);
@@ -106,43 +85,42 @@ LockState& lock_state(const std::string& lock_path) {
 
 int open_fixed(const std::string& path, int flags, mode_t mode) {
   const std::string full = host_path(path);
-  const bool truncate = (flags & O_TRUNC) != 0;
-  const int base = (flags & ~O_TRUNC) | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;
-  int fd = -1;
-  bool created = false;
-  if ((base & O_CREAT) && !(base & O_EXCL)) {
-    // Learn whether this open creates the file, so only a new file gets `mode`.
-    for (int attempt = 0; attempt < 4 && fd < 0; ++attempt) {
-      fd = retry_open(full.c_str(), base | O_EXCL, mode);
-      if (fd >= 0) {
-        created = true;
-        break;
-      }
-      if (errno != EEXIST) return -1;
-      fd = retry_open(full.c_str(), base & ~O_CREAT, 0);
-      if (fd < 0 && errno != ENOENT) return -1;
-    }
-  } else {
-    fd = retry_open(full.c_str(), base, mode);
-    created = fd >= 0 && (base & O_CREAT);
-  }
-  if (fd < 0) return -1;
-  if (!acceptable(fd)) {
+  const int fd = open_checked(full.c_str(), flags, mode);
+  if (fd < 0 && (errno == EINVAL || errno == EPERM)) {
     const int saved = errno;
     pdebug(kHost, 3, "%s: %s refused: not a regular file of this user\n", "open_fixed", full.c_str());
-    ::close(fd);
     errno = saved;
-    return -1;
-  }
-  const int fl = ::fcntl(fd, F_GETFL);
-  if (fl < 0 || ::fcntl(fd, F_SETFL, fl & ~O_NONBLOCK) != 0 || (created && ::fchmod(fd, mode) != 0) ||
-      (truncate && ::ftruncate(fd, 0) != 0)) {
-    const int saved = errno;
-    ::close(fd);
-    errno = saved;
-    return -1;
   }
   return fd;
+}
+
+FILE* open_fixed_stream(const std::string& path) {
+  const int fd = open_fixed(path, O_RDONLY, 0);
+  if (fd < 0) return nullptr;
+  FILE* f = ::fdopen(fd, "r");
+  if (!f) ::close(fd);
+  return f;
+}
+
+bool prepare_folder(const std::string& path, mode_t mode) {
+  std::string full = host_path(path);
+  // A trailing slash would make the open below follow a link at the name.
+  while (full.size() > 1 && full.back() == '/') full.pop_back();
+  if (::mkdir(full.c_str(), mode) == 0) return true;
+  if (errno == ENOENT) {
+    std::error_code ec;
+    std::filesystem::create_directories(full, ec);
+    if (::mkdir(full.c_str(), mode) == 0) return true;
+  }
+  const int fd = open_retrying(full.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC, 0);
+  if (fd < 0) {
+    pdebug(kHost, 3, "%s: %s is not a folder (a link?): left alone\n", "prepare_folder", full.c_str());
+    return false;
+  }
+  const bool ok = ::fchmod(fd, mode) == 0;
+  if (!ok) pdebug(kHost, 3, "%s: cannot set the mode of %s\n", "prepare_folder", full.c_str());
+  ::close(fd);
+  return ok;
 }
 
 std::string lock_path_for(const std::string& path) { return folder_of(path) + "/" + kLockName; }
@@ -206,7 +184,7 @@ bool rewrite_file(const std::string& path, std::string_view content, mode_t mode
   if (!lock.held()) return false;
   const std::string full_copy = host_path(copy.empty() ? temporary_copy_of(path) : copy);
   if (::unlink(full_copy.c_str()) != 0 && errno != ENOENT) return false;
-  const int fd = retry_open(full_copy.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+  const int fd = open_retrying(full_copy.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
   if (fd < 0) {
     pdebug(kHost, 3, "%s: cannot create %s\n", "rewrite_file", full_copy.c_str());
     return false;

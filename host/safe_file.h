@@ -12,6 +12,7 @@
 
 #include <sys/types.h>
 
+#include <cstdio>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -24,6 +25,16 @@ namespace vexo::host {
 // creates gets exactly `mode` through fchmod on the descriptor. O_TRUNC is
 // applied only once the descriptor passed the checks.
 int open_fixed(const std::string& path, int flags, mode_t mode);
+
+// open_fixed of root + path for reading, as a stdio stream; NULL when refused
+// or missing.
+FILE* open_fixed_stream(const std::string& path);
+
+// Makes the folder root + path (and any missing folder above it) with `mode`,
+// or sets `mode` on the folder that stands there through a descriptor of that
+// very folder. A link or anything else at the name is left alone and logged.
+// True when a folder of that mode stands there.
+bool prepare_folder(const std::string& path, mode_t mode);
 
 // The companion lock file of a saved file: one stable file in the same folder.
 std::string lock_path_for(const std::string& path);

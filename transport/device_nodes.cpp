@@ -189,6 +189,9 @@ u32 ioctl_get_chipinfo(u32 slot, chip_info* info) {
   return r < 0 ? 1 : static_cast<u32>(r);
 }
 
+constexpr u8 kMaxPciDevice = 31;
+constexpr u8 kMaxPciFunction = 7;
+
 u32 enumerate_sw_nics(u32 first) {
   chip_info info;
   std::memset(&info, 0, sizeof info);
@@ -200,13 +203,23 @@ u32 enumerate_sw_nics(u32 first) {
     pdebug(kBackend, 3, "%s: ioctl_get_chipinfo failed with status = %d\n", __func__, r);
     return 0;
   }
-  // The driver's counts are clamped to what the record and the tables hold.
+  // The driver's counts are clamped to what the record and the tables hold,
+  // and a place no PCI function can have (device above 31, function above 7)
+  // is refused.
   u32 index = first;
   const u32 entries = std::min<u32>(info.entry_count, 8);
   for (u32 k = 0; k < entries; ++k) {
     const chip_info_entry& e = info.entries[k];
+    if (e.device > kMaxPciDevice) {
+      pdebug(kBackend, 3, "%s: entry %u at device %u refused\n", __func__, k, e.device);
+      continue;
+    }
     const u32 functions = std::min<u32>(e.function_count, 8);
     for (u32 f = 0; f < functions && index < static_cast<u32>(kMaxFunctions); ++f) {
+      if (e.functions[f] > kMaxPciFunction) {
+        pdebug(kBackend, 3, "%s: function %u of %02x:%02x refused\n", __func__, e.functions[f], e.bus, e.device);
+        continue;
+      }
       nic_bdf& b = vexo_glob.nic_pci_bdf[index];
       b.bus = e.bus;
       b.device = e.device;

@@ -13,7 +13,9 @@
 #include <string_view>
 #include <vector>
 
+#include "ground/checked_open.h"
 #include "ground/host_root.h"
+#include "host/safe_file.h"
 #include "host/tool_runner.h"
 #include "transport/backend_hooks.h"
 #include "transport/glob.h"
@@ -180,22 +182,16 @@ u32 VEXO_backend_client_nic_bdf(u32 index, char* bus, char* function, u32* domai
 }
 
 u32 VEXO_config_log_dir_permissions(void) {
-  const std::string folder = host_path("/var/opt/quorix/vexo/logs/");
-  if (::access(folder.c_str(), R_OK) != 0) {
-    std::error_code ec;
-    std::filesystem::create_directories(folder, ec);
-  }
-  ::chmod(folder.c_str(), 0644);
+  vexo::host::prepare_folder("/var/opt/quorix/vexo/logs/", 0644);
   // The log through a descriptor: the open log's own, else the file opened
   // without following a link planted at its name.
   if (vexo_log_fp) {
     ::fchmod(fileno(vexo_log_fp), 0644);
   } else {
     const std::string log = host_path("/tmp/vexo2d.log");
-    const int fd = ::open(log.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    const int fd = vexo::host::open_checked(log.c_str(), O_RDONLY, 0);
     if (fd >= 0) {
-      struct stat st;
-      if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) ::fchmod(fd, 0644);
+      ::fchmod(fd, 0644);
       ::close(fd);
     }
   }

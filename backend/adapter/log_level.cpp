@@ -3,27 +3,29 @@
 // and ROOT/VEXODebugLevel reads it on every get and rewrites it on every set.
 #include "backend/adapter/log_level.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "backend/adapter/prop_util.h"
 #include "backend/adapter/saved_files.h"
 #include "engine/hm.h"
-#include "ground/host_root.h"
-#include "host/files.h"
+#include "host/safe_file.h"
 
 namespace {
 
 constexpr const char kLogLevelFile[] = "/scratch/Quorix/libvexo.conf";
 constexpr const char kKey[] = "VEXOLogLevel ";
 constexpr i32 kMaxLevel = 6;
-
-std::string log_level_path() { return vexo::host::host_path(kLogLevelFile); }
+constexpr mode_t kMode = 0644;
+constexpr size_t kMaxLine = 64 * 1024;  // far above any line the file holds
 
 // The level carried by a line holding the key: its second blank-separated
 // token, converted as a decimal number. False when there is no second token.
@@ -46,9 +48,10 @@ bool level_of_line(const char* line, long* level) {
 
 extern "C" {
 
+// A crash-safe rewrite: a copy beside the file, renamed over it, so the file
+// always holds the old level or the new one, and whatever stood at the name
+// (a link, a FIFO, another user's file) is replaced, never followed.
 u32 VEXO_set_debug_level(void) {
-  FILE* f = VEXO_file_open(log_level_path().c_str(), "w");
-  if (!f) return 1;
   char text[512];
   std::snprintf(text, sizeof text,
                 "#VEXOLogLevel: Control the number of messages logged to the vexo2d.log file.\n"
@@ -56,26 +59,22 @@ u32 VEXO_set_debug_level(void) {
                 "INFORMATION, 6 - DEBUG.\n"
                 "VEXOLogLevel %d",
                 vexo_debug_level);
-  std::fputs(text, f);
-  VEXO_file_close(f);
-  return 0;
+  return vexo::host::rewrite_file(kLogLevelFile, text, kMode) ? 0 : 1;
 }
 
 u32 VEXO_get_debug_level(void) {
-  FILE* f = VEXO_file_open(log_level_path().c_str(), "r");
-  if (!f) return 1;
-  char line[256];
-  while (std::fgets(line, sizeof line, f)) {
-    if (!std::strstr(line, kKey)) continue;
+  std::vector<std::string> lines;
+  if (!vexo::host::read_lines(kLogLevelFile, kMaxLine, lines) || lines.empty()) return 1;
+  for (const std::string& line : lines) {
+    if (line.find(kKey) == std::string::npos) continue;
     long level = 0;
-    if (!level_of_line(line, &level)) continue;  // the key with nothing after it: ignored
+    if (!level_of_line(line.c_str(), &level)) continue;  // the key with nothing after it: ignored
     if (level >= 0 && level <= kMaxLevel) {
       vexo_debug_level = static_cast<i32>(level);
     } else {
       VEXO_set_debug_level();  // replace the bad value by the level current now
     }
   }
-  VEXO_file_close(f);
   return 0;
 }
 
@@ -83,18 +82,18 @@ u32 VEXO_update_loglevel(void) {
   // A fresh host has no "/scratch/Quorix/" yet: make it before the file is
   // looked for, so the first start already leaves the file behind.
   vexo::adapter::prepare_folders();
-  const std::string path = log_level_path();
-  FILE* f = VEXO_file_open(path.c_str(), "r");
-  if (f) {
+  const int fd = vexo::host::open_fixed(kLogLevelFile, O_RDONLY, 0);
+  if (fd >= 0) {
+    ::close(fd);
     VEXO_get_debug_level();
   } else {
     VEXO_set_debug_level();
   }
-  if (FILE* check = VEXO_file_open(path.c_str(), "r")) {
-    fchmod(fileno(check), 0644);
-    VEXO_file_close(check);
+  const int check = vexo::host::open_fixed(kLogLevelFile, O_RDONLY, 0);
+  if (check >= 0) {
+    if (fchmod(check, kMode) != 0) pdebug(kBackend, 3, "Failed change the permissions for %s file\n", kLogLevelFile);
+    ::close(check);
   }
-  VEXO_file_close(f);
   return 0;
 }
 

@@ -66,27 +66,34 @@ char* VEXO_get_file_data(FILE* stream, u32* size, u32* lines) {
     pdebug(kBackend, 3, "%s:Invalid file pointer.\n", "VEXO_get_file_data");
     return nullptr;
   }
-  u32 line_count = 0;
-  for (int c; (c = std::fgetc(stream)) != EOF;)
-    if (c == '\n') ++line_count;
-  pdebug(kBackend, 6, "%s:no_of_lines = %d\n", "VEXO_get_file_data", line_count);
+  // The size in off_t, refused above the bound before anything is counted or
+  // allocated: a size near 4 GiB must never wrap to a small buffer.
   std::fseek(stream, 0, SEEK_END);
-  long end = std::ftell(stream);
+  const off_t end = ftello(stream);
   std::rewind(stream);
-  pdebug(kBackend, 6, "%s:fsize = %d\n", "VEXO_get_file_data", static_cast<int>(end));
+  pdebug(kBackend, 6, "%s:fsize = %lld\n", "VEXO_get_file_data", static_cast<long long>(end));
   if (end <= 0) {
     pdebug(kBackend, 3, "%s:File Size is Zero.\n", "VEXO_get_file_data");
     return nullptr;
   }
-  const u32 file_size = static_cast<u32>(end);
-  char* text = reinterpret_cast<char*>(vexo_dmalloc(file_size + 1));
+  if (end > static_cast<off_t>(vexo::adapter::kMaxSavedFileBytes)) {
+    pdebug(kBackend, 3, "%s:File of %lld bytes is above %zu: refused.\n", "VEXO_get_file_data",
+           static_cast<long long>(end), vexo::adapter::kMaxSavedFileBytes);
+    return nullptr;
+  }
+  const size_t file_size = static_cast<size_t>(end);
+  char* text = reinterpret_cast<char*>(vexo_dmalloc(static_cast<u32>(file_size + 1)));
   if (!text) {
     pdebug(kBackend, 3, "%s:Failed allocate memory.\n", "VEXO_get_file_data");
     return nullptr;
   }
-  size_t got = std::fread(text, 1, file_size, stream);
+  const size_t got = std::fread(text, 1, file_size, stream);
   text[got] = 0;
-  if (size) *size = file_size;
+  u32 line_count = 0;
+  for (size_t i = 0; i < got; ++i)
+    if (text[i] == '\n') ++line_count;
+  pdebug(kBackend, 6, "%s:no_of_lines = %d\n", "VEXO_get_file_data", line_count);
+  if (size) *size = static_cast<u32>(got);
   if (lines) *lines = line_count;
   return text;
 }

@@ -3,6 +3,7 @@
 // saved iSCSI file with a malformed line.
 #pragma once
 
+#include <cstddef>
 #include <cstdio>
 
 #include "engine/hm.h"
@@ -18,7 +19,8 @@ char* parse_file(const char* line, i32 n, const char* delimiters);
 u32 VEXO_get_iscsi_data_from_file(const char* line, const char keys[][256], char values[][256], i32 total,
                                   i32 key_count);
 // The whole stream as one new terminated text (vexo_dfree), with its size and
-// line-feed count; NULL for a NULL stream, an empty file or no memory.
+// line-feed count; NULL for a NULL stream, an empty file, a file above
+// vexo::adapter::kMaxSavedFileBytes or no memory.
 char* VEXO_get_file_data(FILE* stream, u32* size, u32* lines);
 u32 word_count(const char* text, const char* word);
 
@@ -33,6 +35,8 @@ void VEXO_change_permissions_file(const char* path);
 }  // extern "C"
 
 namespace vexo::adapter {
+// The largest saved file read whole: thousands of full-length saved lines.
+inline constexpr size_t kMaxSavedFileBytes = 16u << 20;
 // Creates "/scratch/" (classic ESX only) and "/scratch/Quorix/" or sets their mode.
 u32 prepare_folders();
 }  // namespace vexo::adapter

@@ -1,11 +1,13 @@
 // Folder preparation and the start-up check of the three saved iSCSI files:
 // a file with one malformed line is deleted whole before anything restores
 // from it.
+#include <fcntl.h>
 #include <strings.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <array>
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -13,6 +15,7 @@
 
 #include "backend/adapter/saved_files.h"
 #include "engine/hm.h"
+#include "ground/checked_open.h"
 #include "ground/host_root.h"
 #include "host/files.h"
 #include "host/safe_file.h"
@@ -38,14 +41,7 @@ constexpr std::array<const char*, 6> kSecretFiles = {
     "/scratch/Quorix/temp_tgt.txt", "/scratch/Quorix/temp_stp.txt", "/scratch/Quorix/temp_logopts.txt",
 };
 
-void prepare_folder(const char* fixed) {
-  const std::string path = vexo::host::host_path(fixed);
-  if (access(path.c_str(), R_OK) != 0) {
-    mkdir(path.c_str(), 0644);
-  } else {
-    chmod(path.c_str(), 0644);
-  }
-}
+constexpr mode_t kFolderMode = 0644;
 
 // True when a line (without its line feed) is malformed for a file whose
 // lines hold `commas` commas.
@@ -72,13 +68,25 @@ bool malformed(std::string_view line, u32 commas, u32* counted) {
   return word == 0;
 }
 
-// Reads one whole line of any length, without its line feed. A last line
-// without one keeps all its characters: cutting one could make a valid file
-// look malformed and lose every saved entry. False at the end of the file.
-bool read_line(FILE* f, std::string& line) {
+// No saved line comes near this (22 fields of 255 characters); a longer one
+// is malformed, and is not held in memory beyond it.
+constexpr size_t kMaxLine = 64 * 1024;
+
+// Reads one whole line, without its line feed, up to kMaxLine characters
+// (*too_long says a line went past them). A last line without one keeps all
+// its characters: cutting one could make a valid file look malformed and lose
+// every saved entry. False at the end of the file.
+bool read_line(FILE* f, std::string& line, bool* too_long) {
   line.clear();
+  *too_long = false;
   int c;
-  while ((c = std::fgetc(f)) != EOF && c != '\n') line.push_back(static_cast<char>(c));
+  while ((c = std::fgetc(f)) != EOF && c != '\n') {
+    if (line.size() == kMaxLine) {
+      *too_long = true;
+      return true;
+    }
+    line.push_back(static_cast<char>(c));
+  }
   return c != EOF || !line.empty();
 }
 
@@ -88,8 +96,8 @@ namespace vexo::adapter {
 
 u32 prepare_folders() {
   const u32 flavour = VEXO_get_esx_version();
-  if (flavour != vexo::host::kEsxi) prepare_folder("/scratch/");
-  prepare_folder("/scratch/Quorix/");
+  if (flavour != vexo::host::kEsxi) vexo::host::prepare_folder("/scratch/", kFolderMode);
+  vexo::host::prepare_folder("/scratch/Quorix/", kFolderMode);
   return flavour;
 }
 
@@ -103,12 +111,13 @@ u32 VEXO_check_for_corrupted_database(void) {
   std::string line;
   for (const SavedFile& file : kSavedFiles) {
     const std::string path = vexo::host::host_path(file.path);
-    FILE* f = VEXO_file_open(path.c_str(), "r");
+    FILE* f = vexo::host::open_fixed_stream(file.path);
     if (!f) continue;
     bool corrupted = false;
     u32 commas = 0;
     // Whole lines: a valid line can be as long as its 22 fields of 255 characters make it.
-    while (!corrupted && read_line(f, line)) corrupted = malformed(line, file.commas, &commas);
+    bool too_long = false;
+    while (!corrupted && read_line(f, line, &too_long)) corrupted = too_long || malformed(line, file.commas, &commas);
     VEXO_file_close(f);
     if (corrupted) {
       pdebug(kBackend, 3, "%s:tokens = %d, %s corrupted. So deleting it.\n", "VEXO_check_for_corrupted_database",
@@ -119,28 +128,33 @@ u32 VEXO_check_for_corrupted_database(void) {
   return 0;
 }
 
+// Only a regular file of this user is re-moded, through its own descriptor:
+// a link, a FIFO or a folder at the name is left alone.
 void VEXO_change_permissions_file(const char* path) {
   if (!path) return;
-  FILE* f = VEXO_file_open(path, "r");
-  if (!f) return;
+  const int fd = vexo::host::open_checked(path, O_RDONLY, 0);
+  if (fd < 0) {
+    if (errno != ENOENT) pdebug(kBackend, 3, "%s: %s is not a regular file of this user: left alone\n",
+                                "VEXO_change_permissions_file", path);
+    return;
+  }
   mode_t mode = 0644;
   for (const char* secret : kSecretFiles)
     if (vexo::host::host_path(secret) == path) mode = 0600;
-  if (fchmod(fileno(f), mode) != 0) pdebug(kBackend, 3, "Failed change the permissions for %s file\n", path);
-  VEXO_file_close(f);
+  if (fchmod(fd, mode) != 0) pdebug(kBackend, 3, "Failed change the permissions for %s file\n", path);
+  close(fd);
 }
 
 u32 VEXO_config_dir_permssions(void) {
   const u32 flavour = vexo::adapter::prepare_folders();
   std::memset(vexo_glob_timer, 0, sizeof vexo_glob_timer);
   VEXO_check_for_corrupted_database();
-  for (const char* fixed : {"/scratch/Quorix/savetgt.txt", "/scratch/Quorix/savestp.txt"}) {
-    const std::string path = vexo::host::host_path(fixed);
-    if (FILE* f = VEXO_file_open(path.c_str(), "r")) {
-      pdebug(kBackend, 6, "%s:File %s found.\n", "VEXO_config_dir_permssions", path.c_str());
-      VEXO_change_permissions_file(path.c_str());
-      VEXO_file_close(f);
-    }
+  for (const SavedFile& file : kSavedFiles) {
+    const std::string path = vexo::host::host_path(file.path);
+    struct stat st;
+    if (lstat(path.c_str(), &st) != 0) continue;
+    pdebug(kBackend, 6, "%s:File %s found.\n", "VEXO_config_dir_permssions", path.c_str());
+    VEXO_change_permissions_file(path.c_str());
   }
   return flavour;
 }

@@ -196,6 +196,31 @@ TEST_F(Values, ValueWithoutNulIsRefusedWithTheLengthMessage) {
   EXPECT_EQ(g_seen, "");
 }
 
+// A write reads no byte past `length`: each buffer is exactly `length` bytes
+// on the heap, so a read past it is an overrun under the sanitizers.
+TEST_F(Values, WriteReadsAtMostLengthBytes) {
+  const struct {
+    const char* bytes;  // the buffer's content, `length` bytes (no NUL unless given)
+    i32 length;
+    u32 result;
+    const char* seen;
+  } cases[] = {
+      {"x", 1, 0, "x"},         // one byte, no NUL: the value is that byte
+      {"abc", 3, 0, "abc"},     // cut where the buffer ends
+      {"ab\0cd", 5, 0, "ab"},   // the NUL inside ends it
+      {"q", 0, 0, "q"},         // a length below 1 reads one byte
+      {"q", -7, 0, "q"},
+  };
+  for (const auto& c : cases) {
+    g_seen.clear();
+    const size_t size = static_cast<size_t>(c.length < 1 ? 1 : c.length);
+    std::unique_ptr<char[]> buffer(new char[size]);
+    memcpy(buffer.get(), c.bytes, size);
+    EXPECT_EQ(VEXO_set_property_val(g->tag, name->tag, buffer.get(), c.length), c.result) << c.bytes;
+    EXPECT_EQ(g_seen, c.seen) << c.bytes;
+  }
+}
+
 TEST_F(Values, ActionParametersInOrder) {
   struct {
     const char* a;

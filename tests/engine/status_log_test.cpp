@@ -132,6 +132,44 @@ TEST(DebugLogOpen, AppendsWithOwnerOnlyWritesAndRefusesALink) {
   vexo_log_close();
 }
 
+// What another local user can plant at the log's name in the shared /tmp: the
+// library then logs nothing rather than block on it or write where that user
+// reads (and could forge lines).
+TEST(DebugLogOpen, RefusesAFifoAFolderAndAnotherUsersFile) {
+  struct Planted {
+    const char* what;
+    void (*plant)(const std::string& path);
+  };
+  const Planted planted[] = {
+      {"FIFO", [](const std::string& p) { ASSERT_EQ(mkfifo(p.c_str(), 0666), 0); }},
+      {"folder", [](const std::string& p) { ASSERT_EQ(mkdir(p.c_str(), 0777), 0); }},
+      {"another user's file, mode 0666",
+       [](const std::string& p) {
+         const int fd = open(p.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0666);
+         ASSERT_GE(fd, 0);
+         ASSERT_EQ(fchown(fd, 4242, 4242), 0);
+         ASSERT_EQ(fchmod(fd, 0666), 0);
+         close(fd);
+       }},
+  };
+  for (const Planted& p : planted) {
+    SCOPED_TRACE(p.what);
+    TestRoot root;
+    p.plant(root.path("/tmp/vexo2d.log"));
+    vexo_log_open();
+    EXPECT_EQ(vexo_log_fp, nullptr);
+    vexo_debug_level = 6;
+    pdebug(1, 1, "%s\n", std::string(70000, 'x').c_str());
+    vexo_debug_level = 0;
+    struct stat st;
+    ASSERT_EQ(lstat(root.path("/tmp/vexo2d.log").c_str(), &st), 0);
+    if (S_ISREG(st.st_mode)) {
+      EXPECT_EQ(st.st_size, 0);
+    }
+    vexo_log_close();
+  }
+}
+
 TEST(Allocator, CountsEveryCall) {
   const i32 before = vexo_counter;
   u8* p = vexo_dmalloc(10);

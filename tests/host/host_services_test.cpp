@@ -2,6 +2,7 @@
 // the ESX flavour and release, and the stopwatches.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -77,8 +78,8 @@ TEST(FileLock, SecondProcessWaitsAndTruncatesOnlyUnderTheLock) {
   }
   std::this_thread::sleep_for(std::chrono::milliseconds(300));
   EXPECT_FALSE(exists(marker));
-  // Only stat here: closing any descriptor of the file in this process would
-  // release this process's lock on it.
+  // The size through stat: reading the file would open and close it, and any
+  // close by this process drops its fcntl lock, letting the child in early.
   struct stat st {};
   ASSERT_EQ(::stat(file.c_str(), &st), 0);
   EXPECT_EQ(st.st_size, 12) << "not truncated while the lock is held elsewhere";

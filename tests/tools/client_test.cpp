@@ -196,14 +196,45 @@ TEST_F(Client, ScriptKeepsStateAndDumpRestoresIt) {
   fs::remove(dump);
 }
 
-// The library passes over a last line without its newline; the client says so.
-TEST_F(Client, RestoreTellsOfALastLineWithoutNewline) {
+// A dump killed half-way (here by the file-size limit, 20 KiB into a dump of
+// some 80 KiB) leaves the previous dump whole, never an empty or cut file; a
+// dump that completes replaces it and leaves no copy beside it.
+TEST_F(Client, ADumpKilledHalfWayLeavesThePreviousDumpWhole) {
+  const std::string dump = fs::absolute("client-killed-dump.txt").string();
+  const std::string previous = "PROPERTY|ROOT/VEXODebugLevel|0\n";
+  std::ofstream(dump, std::ios::trunc) << previous;
+  const std::string script = "ulimit -f 40; exec '" + program() + "' --adapter largest dump '" + dump + "'";
+  const Outcome killed = vexo::test::run_program({"/bin/sh", "-c", script}, "", {"TMPDIR=" + tmpdir_});
+  EXPECT_EQ(killed.exit_code, 128 + SIGXFSZ);
+  EXPECT_EQ(vexo::test::slurp(dump), previous);
+  // The killed client leaves its host root and its copy; neither is what this
+  // test is about.
+  for (const auto& entry : fs::directory_iterator(tmpdir_)) fs::remove_all(entry.path());
+  const auto copies = [&] {
+    std::vector<fs::path> found;
+    for (const auto& entry : fs::directory_iterator(fs::path(dump).parent_path()))
+      if (entry.path().filename().string().rfind("client-killed-dump.txt.", 0) == 0) found.push_back(entry.path());
+    return found;
+  };
+  for (const fs::path& copy : copies()) fs::remove(copy);
+
+  ASSERT_EQ(run({"--adapter", "largest", "dump", dump}).exit_code, 0);
+  const std::string whole = vexo::test::slurp(dump);
+  EXPECT_GT(whole.size(), 40u * 512u);
+  EXPECT_EQ(whole.rfind(previous, 0), 0u);
+  EXPECT_EQ(whole.back(), '\n');
+  EXPECT_TRUE(copies().empty());
+  fs::remove(dump);
+}
+
+// A dump that ends inside a line was cut short: the restore fails and says so.
+TEST_F(Client, RestoreOfADumpEndingInsideALineFails) {
   const std::string dump = fs::absolute("client-open-line.txt").string();
   std::ofstream(dump) << "PROPERTY|ROOT/VEXODebugLevel|4";
   Outcome o = run({"--script", "-"}, "restore " + dump + "\nget /VEXODebugLevel\n");
-  EXPECT_EQ(o.exit_code, 0) << o.err;
+  EXPECT_NE(o.exit_code, 0) << o.err;
   EXPECT_EQ(o.out, "0\n");
-  EXPECT_NE(o.err.find("the last line has no newline and was not restored"), std::string::npos) << o.err;
+  EXPECT_NE(o.err.find("The dump ends inside a line"), std::string::npos) << o.err;
   fs::remove(dump);
 }
 

@@ -63,26 +63,65 @@ TEST_F(TransportTest, NicFunctionsFromChipInfoWithEsxConfNames) {
   EXPECT_EQ(sim.open_descriptors(), 0u);
 }
 
-// A NIC driver whose chip information claims more than the record holds.
-class OverstatedChipInfo final : public host::Driver {
+// A NIC driver whose chip information is whatever the case fills in.
+class ChipInfoDriver final : public host::Driver {
  public:
+  explicit ChipInfoDriver(void (*fill)(chip_info&)) : fill_(fill) {}
   int open(const char*, int) override { return 7; }
   int fcntl(int, int, int) override { return 0; }
   int close(int) override { return 0; }
   int ioctl(int, unsigned long request, void* argument) override {
     if (request != transport::kReqChipInfo) return -1;
-    std::memset(argument, 0xFF, sizeof(chip_info));
+    chip_info info;
+    std::memset(&info, 0, sizeof info);
+    fill_(info);
+    std::memcpy(argument, &info, sizeof info);
     return 0;
   }
+
+ private:
+  void (*fill_)(chip_info&);
 };
 
-TEST_F(TransportTest, ChipInfoCountsAreClampedToTheRecord) {
-  OverstatedChipInfo driver;
-  host::set_driver(&driver);
-  vexo_glob.nic_oshandle[0] = 7;
-  EXPECT_EQ(enumerate_sw_nics(0), 64u);
-  vexo_glob.nic_oshandle[0] = -1;
-  host::set_driver(&sim);
+// The chip information is not taken on trust: counts are clamped to the
+// record, and places no PCI function can have are refused.
+TEST_F(TransportTest, ChipInfoIsClampedAndImpossiblePlacesRefused) {
+  const struct {
+    const char* what;
+    void (*fill)(chip_info&);
+    u32 functions;
+  } cases[] = {
+      {"every byte 0xFF", [](chip_info& i) { std::memset(&i, 0xFF, sizeof i); }, 0},
+      {"counts of 255 at valid places",
+       [](chip_info& i) {
+         std::memset(&i, 0xFF, sizeof i);
+         for (chip_info_entry& e : i.entries) {
+           e.device = 31;
+           for (u8& f : e.functions) f = 7;
+         }
+       },
+       64},
+      {"device 32 and function 8 refused, their neighbours kept",
+       [](chip_info& i) {
+         i.entry_count = 2;
+         i.entries[0] = {4, 32, 2, {0, 1}};
+         i.entries[1] = {5, 0, 3, {0, 8, 1}};
+       },
+       2},
+  };
+  for (const auto& c : cases) {
+    ChipInfoDriver driver(c.fill);
+    host::set_driver(&driver);
+    vexo_glob.nic_oshandle[0] = 7;
+    std::memset(vexo_glob.nic_pci_bdf, 0, sizeof vexo_glob.nic_pci_bdf);
+    EXPECT_EQ(enumerate_sw_nics(0), c.functions) << c.what;
+    for (u32 k = 0; k < c.functions; ++k) {
+      EXPECT_LE(vexo_glob.nic_pci_bdf[k].device, 31) << c.what;
+      EXPECT_LE(vexo_glob.nic_pci_bdf[k].function, 7) << c.what;
+    }
+    vexo_glob.nic_oshandle[0] = -1;
+    host::set_driver(&sim);
+  }
 }
 
 TEST_F(TransportTest, DriverInformationAndVirtualFunctions) {

@@ -113,6 +113,25 @@ TEST(LogFolder, CreatedAndLogModeSetThroughADescriptor) {
   ::chmod(root.path("/var/opt/quorix/vexo/logs").c_str(), 0755);
 }
 
+// A link at the log folder's name is left alone, and so is what it points to;
+// so is another user's file at the log's name.
+TEST(LogFolder, ALinkedFolderAndAnotherUsersLogAreLeftAlone) {
+  TestRoot root;
+  const auto mode_of = [&](const std::string& fixed) {
+    struct stat st {};
+    return ::lstat(root.path(fixed).c_str(), &st) == 0 ? st.st_mode & 07777 : 0u;
+  };
+  ASSERT_EQ(::mkdir(root.path("/victim").c_str(), 0750), 0);
+  std::filesystem::create_directories(root.path("/var/opt/quorix/vexo"));
+  ASSERT_EQ(::symlink(root.path("/victim").c_str(), root.path("/var/opt/quorix/vexo/logs").c_str()), 0);
+  root.write("/tmp/vexo2d.log", "");
+  ASSERT_EQ(::chown(root.path("/tmp/vexo2d.log").c_str(), 4242, 4242), 0);
+  ::chmod(root.path("/tmp/vexo2d.log").c_str(), 0600);
+  EXPECT_EQ(VEXO_config_log_dir_permissions(), 0u);
+  EXPECT_EQ(mode_of("/victim"), 0750u);
+  EXPECT_EQ(mode_of("/tmp/vexo2d.log"), 0600u);
+}
+
 TEST(Fields, FlashNameAndRunsOfDelimiters) {
   TestRoot root;
   char name[256];

@@ -2,6 +2,8 @@
 // file with a malformed line.
 #include "backend/adapter/saved_files.h"
 
+#include <unistd.h>
+
 #include <cstring>
 #include <string>
 
@@ -65,6 +67,40 @@ TEST(WholeFileRead, SizeAndLineCount) {
   EXPECT_EQ(word_count(nullptr, "a"), 0u);
 }
 
+// Sizes past the bound are refused before any allocation: at 4 GiB a 32-bit
+// size + 1 wrapped to malloc(0) and a 4 GiB read into it. Sparse files, so
+// nothing is written.
+TEST(WholeFileRead, FilesAboveTheBoundAreRefused) {
+  TestRoot root;
+  const struct {
+    off_t size;
+    bool read;
+  } cases[] = {
+      {static_cast<off_t>(vexo::adapter::kMaxSavedFileBytes), true},
+      {static_cast<off_t>(vexo::adapter::kMaxSavedFileBytes) + 1, false},
+      {(off_t{1} << 32) - 1, false},
+      {off_t{1} << 32, false},
+      {(off_t{1} << 32) + 5, false},
+  };
+  for (const auto& c : cases) {
+    root.write("/big.txt", "");
+    ASSERT_EQ(truncate(root.path("/big.txt").c_str(), c.size), 0);
+    FILE* f = std::fopen(root.path("/big.txt").c_str(), "r");
+    ASSERT_NE(f, nullptr);
+    const i32 before = vexo_counter;
+    u32 size = 0, lines = 7;
+    char* text = VEXO_get_file_data(f, &size, &lines);
+    std::fclose(f);
+    EXPECT_EQ(text != nullptr, c.read) << c.size;
+    if (text) {
+      EXPECT_EQ(size, static_cast<u32>(c.size));
+      EXPECT_EQ(lines, 0u);
+      vexo_dfree(text);
+    }
+    EXPECT_EQ(vexo_counter, before) << c.size;
+  }
+}
+
 // A saved line of `fields` fields: the entry key, then filler values.
 std::string line(int fields, const std::string& first_value = "v") {
   std::string s = "Stoneweaver0,iSCSIPhysicalHBA0,LogicalHBA0";
@@ -95,6 +131,9 @@ TEST(StartupCheck, DeletesFilesWithAMalformedLine) {
       {"intr_logopts.txt", "iSCSIPhysicalHBA0,Stoneweaver0,LogicalHBA0" + std::string(12, ',') + "\n", false},
       {"intr_logopts.txt", line(15) + line(15), true},
       {"intr_logopts.txt", "Stoneweaver0,iSCSIPhysicalHBA0,logicalhba0" + std::string(12, ',') + "\n", false},
+      // A line past 64 KiB is no saved line, whatever its commas.
+      {"savetgt.txt", line(22, std::string(65536, 'x')), false},
+      {"savetgt.txt", line(22, std::string(65000, 'x')), true},
   };
   for (const auto& c : cases) {
     TestRoot root;

@@ -99,7 +99,7 @@ TEST_F(DumpTest, LinesTheDumpCannotHaveWrittenFail) {
       {"an empty line", "\n" + good, 0},
       {"a read-only property", "PROPERTY|ROOT/Box0/Serial|x\n" + good, 0},
       {"no value to be had", "PROPERTY|ROOT/Box0/Count|N/A\n" + good, 0},
-      {"a last line without line feed", good + "PROPERTY|ROOT/Box0/Count|7", 0},
+      {"a last line without line feed", good + "PROPERTY|ROOT/Box0/Count|7", 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -112,6 +112,19 @@ TEST_F(DumpTest, LinesTheDumpCannotHaveWrittenFail) {
     EXPECT_EQ(at("ROOT/Box0/L", 0), nullptr);
     EXPECT_EQ(counters.poison, 0);
   }
+}
+
+// A dump cut short ends inside a line: the lines before it are restored, the
+// cut one is not, and the restore fails with the status that says why.
+TEST_F(DumpTest, ADumpEndingInsideALineFails) {
+  EXPECT_EQ(restore("PROPERTY|ROOT/Box0/Label|kept\nPROPERTY|ROOT/Box0/Count|7"), 1u);
+  std::string message;
+  EXPECT_EQ(last_code(&message), 1u);
+  EXPECT_EQ(message, "The dump ends inside a line: its last line has no line end and was not restored.");
+  EXPECT_EQ(value("ROOT/Box0/Label"), "kept");
+  EXPECT_EQ(value("ROOT/Box0/Count"), "5");
+  fresh_tree();
+  EXPECT_EQ(restore("PROPERTY|ROOT/Box0/Label|kept\n"), 0u);
 }
 
 // Only a restore makes links, so nothing else bounds them: a dump could chain
