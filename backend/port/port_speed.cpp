@@ -183,6 +183,7 @@ u32 do_SetPortSpeed(hm_node* port, hm_node*, char params[6][256]) {
                         (t.has_second && !same_text(t.second, speed) && auto_negotiated_text(speed));
     if (!passes) return vexo::fail(Status::PortSpeedUnsupported);
   }
+  // (The cable length reads as the engine validated it: automatic base.)
   // A mode and speed with no code of their own would go out as code 0, the
   // default: refuse them rather than report a change that was not asked for.
   const std::optional<u16> code = code_of(mode, speed);
@@ -190,7 +191,7 @@ u32 do_SetPortSpeed(hm_node* port, hm_node*, char params[6][256]) {
   set_port_speed_record r{};
   r.phy_port = r.virtual_port = a.port;
   r.mac_speed = *code;
-  if (sfp || same_text(interface, "QSFP_TYPE")) r.dac_cable_length = static_cast<u16>(std::strtoul(cable.c_str(), nullptr, 10));
+  if (sfp || same_text(interface, "QSFP_TYPE")) r.dac_cable_length = static_cast<u16>(std::strtoul(cable.c_str(), nullptr, 0));
   pdebug(kBackend, 5, "%s:phy_port = %d virtual_port = %d mac_speed = %d dac_cable_length = %d\n", "do_SetPortSpeed",
          r.phy_port, r.virtual_port, r.mac_speed, r.dac_cable_length);
   const Sent sent = send(ioctl_set_port_speed, a, r);

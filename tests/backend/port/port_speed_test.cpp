@@ -61,7 +61,7 @@ TEST_F(PortSpeedTest, SetSpeedsSendTheirCodesAndReadBack) {
   EXPECT_TRUE(sent_speeds().empty());
 
   sim->clear_journal();
-  ASSERT_EQ(set_speed({"10Gb", "Force", "3"}), 0u) << status().second;
+  ASSERT_EQ(set_speed({"10Gb", "Force", "0x3"}), 0u) << status().second;
   sent = sent_speeds();
   ASSERT_EQ(sent.size(), 1u);
   EXPECT_EQ(sent[0].mac_speed, 1);
