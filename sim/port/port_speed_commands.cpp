@@ -28,11 +28,12 @@ void set_speed(Command& c) {
     return;
   }
   PortSpeedFirmware& s = port_speed(c.controller, r->phy_port);
-  if (s.refused.count(r->mac_speed)) {
+  const u16 code = r->mac_speed;  // a copy: the packed field is not aligned
+  if (s.refused.count(code)) {
     c.status = 3;
     return;
   }
-  s.code = r->mac_speed;
+  s.code = code;
   s.dac_cable_length = r->dac_cable_length;
 }
 
