@@ -175,7 +175,35 @@
   X(LinkReconfigFailed,        332, "Failed to get Link Reconfiguration information. Please check vexo2d.log file for more information.") \
   X(LinkReconfigNotSupported,  333, "Setting factory Link configuration settings is not supported on this adapter.") \
   X(SetLinkReconfigFailed,     334, "Failed to set Link Reconfiguration settings. Please check vexo2d.log file for more information.") \
+  X(PersonalityChangeFailed,   139, "Failed to change the personality of the adapter. Application internal error occurred. Please check vexo2d.log file for more information.") \
+  X(PersonalityReadFailed,     140, "Cannot get the personality of the adapter. Application internal error occurred. Please check vexo2d.log file for more information.") \
+  X(PersonalityChanged,        143, "Stoneweaver personality has been changed. Please reboot your system for the changes to take effect.") \
+  X(ConfiguredPersonalityFailed, 177, "Failed to get the configured personality for the controller. Please check vexo2d.log file for more information.") \
+  X(SriovGetFailed,            241, "Failed to get SRIOV state for the interface. Please check vexo2d.log file for more information.") \
+  X(SriovSetFailed,            242, "Failed to set SRIOV state for the interface. Please check vexo2d.log file for more information.") \
+  X(SriovChangeUnsupported,    247, "Failed to change SRIOVState. SRIOV state change is not supported on this function.") \
+  X(SriovChanged,              252, "Changed the SRIOV state successfully. Please reboot the machine for changes to take effect.") \
+  X(SetPortProtocolFailed,     283, "Failed to SetPortProtocol. Please check vexo2d.log file for more information.") \
+  X(CommandNotOnAdapter,       303, "Performed command is not supported on given adapter.") \
+  X(ConfigurationSaved,        304, "User requested configuration changed successfully. Please reboot your system for the changes to take effect.") \
+  X(MultiChannelChanged,       284, "MultiChannel state change. Please reboot your system for the changes to take effect.") \
+  X(QosOnDisabledLink,         285, "Configuring channel parameter is not supported when LogicalLinkState is disabled.") \
+  X(LpvidStorageUnsupported,   286, "Configuring LPVID is not supported for Storage functions.") \
+  X(QosMinAboveMax,            287, "Failed to configure QoS.Min Bandwidth is greater then Max Bandwidth.") \
+  X(MultiChannelNotOnAdapter,  289, "Configuring Multi Channel is not supported on given adapter.") \
+  X(ChannelTypeMissing,        293, "Failed to execute command. Please specify ChannelType.") \
+  X(LpvidOutOfRange,           308, "Failed to set LPVID. Valid range of LPVID is from 2 to 4094.") \
+  X(ChannelParamUnsupported,   323, "Configuring requested channel parameter is not supported.") \
+  X(SaveProfileInvalid,        305, "Failed to save configured profile, because invalid configuration provided. Please check the configuration.") \
   /* port */ \
+  X(SetPortSpeedFailed,        222, "Failed to SetPortSpeed. Please check vexo2d.log file for more information.") \
+  X(ForceSpeedInvalid,         223, "Failed to SetPortSpeed. When Mode is Force, valid speed values are 1Gb or 10Gb.") \
+  X(DacLengthRequired,         224, "Failed to SetPortSpeed. DAC Cable Length is required when mode is Force.") \
+  X(SpeedRequired,             225, "Failed to SetPortSpeed. Speed is requried when Mode is Force or Auto-Negotiate.") \
+  X(PortSpeedNotOnSw2,         226, "Failed to SetPortSpeed. This command is not Supported on SW2 controller.") \
+  X(LinkSpeedFailed,           230, "Failed to get link speed properties. Please check vexo2d.log file for more information.") \
+  X(PortSpeedAlreadySet,       240, "Given port speed settings are already configured. No changes done.") \
+  X(VnicOneGigUnsupported,     260, "When vNIC is Enabled 1GB port speed is not supported.") \
   X(PortNameFailed,             75, "Failed to get port name. Application internal error occurred. Please check vexo2d.log file for more information.") \
   X(PhyDetailsFailed,          228, "Failed to get PHY Detail properties. Please check vexo2d.log file for more information.") \
   X(PortStateGetFailed,         72, "Failed to get port status. Application internal error occurred. Please check vexo2d.log file for more information.") \

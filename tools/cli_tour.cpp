@@ -127,6 +127,18 @@ Result run_tour(std::string_view adapter, std::string_view program) {
     }
   }
   steps.push_back({"What the host's iSCSI management sees through the IMA plugin", "ima"});
+  // Channels, on a port in multichannel mode (--adapter tarquel-npar), before the
+  // profile steps choose a profile without multichannel for the next boot.
+  const std::string channels = port + "/ChannelManagement";
+  if (!port.empty() && resolve(channels + "/Channel1", NODE_GROUP)) {
+    steps.push_back({"The port's channels: the functions that share its link, each with its share in percent",
+                     "show " + channels + " -l 2"});
+    steps.push_back({"Giving one channel 20 to 100 percent of the link, then reading it back from the adapter",
+                     "OEMVDConfigureQoS " + channels + "/Channel1 -OEMVDparams MinBandwidth=\"20\",MaxBandwidth=\"100\""});
+    steps.push_back({"", "get " + channels + "/Channel1/MaxBandWidth"});
+    steps.push_back({"Offering SR-IOV virtual functions on a NIC function: the library says a reboot is needed",
+                     "set " + controller + "/NICPhysicalHBA1/SRIOVState=Enabled"});
+  }
   // Profiles, on a controller that keeps them (a Tarquel adapter: --adapter tarquel).
   const std::string profiles = controller + "/ProfileManagement";
   if (!controller.empty() && resolve(profiles + "/ConfiguredProfile/Port0/Function0", NODE_GROUP)) {
@@ -244,8 +256,10 @@ Result run_tour(std::string_view adapter, std::string_view program) {
       "#   %s --adapter largest show / -l 1\n"
       "#   %s --adapter tarquel   (the tour with profiles)\n"
       "#   %s --adapter nic-vfs   (the tour with virtual functions)\n",
+      "#   %s --adapter tarquel-npar   (the tour with channels)\n",
       std::string(program).c_str(), std::string(program).c_str(), controller.empty() ? "/" : controller.c_str(),
-      std::string(program).c_str(), std::string(program).c_str(), std::string(program).c_str());
+      std::string(program).c_str(), std::string(program).c_str(), std::string(program).c_str(),
+      std::string(program).c_str());
   std::fflush(stdout);
   if (result != kOk) error("a step of the tour did not end as it should (see above)");
   return result;

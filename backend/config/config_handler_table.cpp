@@ -1,6 +1,7 @@
 // The handlers this backend defines, registered by name with the schema's
 // handler registry at every start-up, beside the adapter's.
 #include "backend/config/config_handlers.h"
+#include "backend/config/function_settings_handlers.h"
 #include "hierarchy/registry.h"
 
 namespace vexo::profile {
@@ -26,6 +27,9 @@ const vexo::handlers::Handler kConfigHandlers[] = {
 
 }  // namespace
 
-void register_config_handlers() { vexo::handlers::register_handlers(kConfigHandlers); }
+void register_config_handlers() {
+  vexo::handlers::register_handlers(kConfigHandlers);
+  register_function_settings_handlers();
+}
 
 }  // namespace vexo::profile

@@ -14,6 +14,7 @@
 #include "backend/config/pending_file.h"
 #include "backend/config/profile_access.h"
 #include "backend/config/profile_codes.h"
+#include "engine/validate.h"
 
 using namespace vexo::profile;
 using vexo::adapter::answer_cached;
@@ -85,8 +86,8 @@ u32 handle_ConfiguredProfile_Port_MCType(hm_node* property, char* buffer, u32 op
       // Its handler asks the firmware.
       const CommandResult r = send_call([&] { return read_prop(channels, "SupportedMCTypes", supported); });
       if (!r.ok()) return 1;
-      if (std::string_view(supported).find(value) == std::string_view::npos)
-        return fail(Status::ChannelTypeNotSupported);
+      // Whole names of the list, case ignored: "QMC" is not "KDQMC".
+      if (vexo_validate_list(value.c_str(), supported) != 0) return fail(Status::ChannelTypeNotSupported);
     }
     u32 result = 0;
     vexo::adapter::for_each_instance(port, "Function", [&](hm_node* f) {

@@ -3,6 +3,7 @@
 #include "backend/adapter/prop_util.h"
 #include "backend/port/diag_handlers.h"
 #include "backend/port/port_handlers.h"
+#include "backend/port/port_speed.h"
 #include "backend/port/tlv_instances.h"
 #include "hierarchy/registry.h"
 
@@ -52,7 +53,10 @@ const vexo::handlers::Handler kPortHandlers[] = {
 
 }  // namespace
 
-void register_port_handlers() { vexo::handlers::register_handlers(kPortHandlers); }
+void register_port_handlers() {
+  vexo::handlers::register_handlers(kPortHandlers);
+  register_port_speed_handlers();
+}
 
 void free_port_handles(hm_node* controller) {
   vexo::adapter::for_each_instance(controller, "PortDiscoveryAndConfiguration", [](hm_node* port) {

@@ -15,9 +15,10 @@
 namespace vexo::sim {
 namespace {
 
-constexpr std::array<std::string_view, 12> kNames = {"sw3",     "sw2-nic", "two-on-bus", "velkor",
-                                                     "tarquel", "tarquel-iscsi", "qop", "baset",
-                                                     "dcbx-peer", "largest", "nic-vfs", "none"};
+constexpr std::array<std::string_view, 14> kNames = {"sw3",          "sw2-nic",      "two-on-bus", "velkor",
+                                                     "tarquel",      "tarquel-iscsi", "tarquel-six", "tarquel-npar",
+                                                     "qop",          "baset",        "dcbx-peer",  "largest",
+                                                     "nic-vfs",      "none"};
 
 // The firmware commands of every area, installed by each fixture load (tests
 // and the command-line client alike). An area adds its register function here.
@@ -109,6 +110,12 @@ bool build(Simulator& sim, std::string_view name) {
     add(sim, {Asic::Qop, "QOPSIM0001", 2, 0, 2, 8}, "QOP-2P");
   } else if (name == "tarquel-iscsi") {
     add(sim, {Asic::Tarquel, "TRQSIM0002", 2, 2, 2, 8}, "TRQ-2P");
+  } else if (name == "tarquel-six") {
+    add(sim, {Asic::Tarquel, "TRQSIM0006", 2, 0, 6, 10}, "TRQ-2P");
+  } else if (name == "tarquel-npar") {
+    // NPAR on both ports: six channels sharing the links.
+    Controller& c = add(sim, {Asic::Tarquel, "TRQSIMN001", 2, 0, 6, 11}, "TRQ-2P");
+    make_multichannel(profiles(c), 5, 10, 50);
   } else if (name == "baset") {
     // Two 10GBASE-T ports.
     Controller& c = add(sim, {Asic::Sw3, "SW3SIMT001", 2, 0, 2, 8}, "SW3-2T");

@@ -6,6 +6,7 @@
 #include "sim/adapter/firmware.h"
 #include "sim/config/boot_firmware.h"
 #include "sim/config/mac_firmware.h"
+#include "sim/config/personality_firmware.h"
 #include "sim/config/profile_firmware.h"
 #include "sim/config/record_io.h"
 #include "sim/config/vnic_firmware.h"
@@ -115,6 +116,7 @@ void merge(DescriptorBytes& saved, const u8* written, size_t length) {
 }
 
 void set_profile_config(Command& c) {
+  if (answer_multichannel_switch(c)) return;
   ProfileFirmware& p = profiles(c.controller);
   if (c.version != 1) {
     c.status = kNotSupportedStatus;
@@ -144,7 +146,7 @@ void set_profile_config(Command& c) {
     offset += length;
   }
   if (whole) p.next_profile = h.profile_id;
-  p.reset_needed = true;
+  p.reset_needed = p.reset_needed || p.writes_need_reset;
 }
 
 // ---- profiles ----
@@ -226,6 +228,7 @@ void factory_profile(Command& c) {
 }
 
 void reset_needed(Command& c) {
+  if (answer_multichannel_switch(c)) return;
   ProfileFirmware& p = profiles(c.controller);
   if (refused(c, p)) return;
   get_reset_params r{};
@@ -338,6 +341,7 @@ void register_config_commands(Simulator& sim) {
   register_mac_commands(sim);
   register_vnic_commands(sim);
   register_boot_commands(sim);
+  register_personality_commands(sim);
 }
 
 }  // namespace vexo::sim

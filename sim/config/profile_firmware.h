@@ -68,6 +68,7 @@ struct ProfileFirmware {
   std::vector<std::vector<u8>> profile_writes;  // payloads of set profile configuration
   std::vector<factory_profile_request> factory_requests;  // every factory-profile request
   u8 factory_status = 30;  // the answer of a factory-profile request: 30 asks for a reboot
+  bool writes_need_reset = true;  // a profile write leaves reset needed
 };
 
 // The controller's profile state, made on first use: generation 5 and 6
@@ -82,6 +83,22 @@ DescriptorBytes port_descriptor(u8 link, u8 mc_type, u16 max_pf_count);
 
 // The answer bytes of a descriptor list (u16 count, two zero bytes, descriptors).
 std::vector<u8> profile_answer(const DescriptorList& list);
+
+// Multichannel of type mc_type on every port of the active and saved
+// configuration, every NIC function with the given share and LPVID 100.
+void make_multichannel(ProfileFirmware& p, u8 mc_type, u32 bw_min, u32 bw_max);
+
+// Generation 3 keeps no profiles but takes the controller-wide multichannel
+// switch: one port descriptor (link 0) in a set profile configuration. Its
+// last mc_type, and whether it changed since the last boot (reset needed).
+struct MultichannelSwitch {
+  u8 mc_type = 1;
+  bool changed = false;
+};
+MultichannelSwitch& multichannel_switch(Controller& controller);
+// Answers set profile configuration (165) and reset needed (84) on
+// generation 3; false for every other command and controller.
+bool answer_multichannel_switch(Command& c);
 
 void register_config_commands(Simulator& sim);
 

@@ -7,6 +7,7 @@
 #include "sim/port/command_record.h"
 #include "sim/port/diag_firmware.h"
 #include "sim/port/port_firmware.h"
+#include "sim/port/port_speed.h"
 
 namespace vexo::sim {
 namespace {
@@ -487,6 +488,7 @@ void add_link_partner(PortFirmware& p) {
 void register_port_commands(Simulator& sim) {
   for (const CommandRow& row : kCommands) sim.on(row.subsystem, row.opcode, row.answer);
   register_diag_commands(sim);
+  register_port_speed_commands(sim);
 }
 
 }  // namespace vexo::sim

@@ -115,3 +115,27 @@ static_assert(sizeof(nvp_get_record) == 4);
 static_assert(sizeof(nvp_set_record) == 8 && offsetof(nvp_set_record, value) == 4);
 static_assert(sizeof(baset_stats) == 84 && sizeof(baset_stats_v1) == 112);
 static_assert(sizeof(fw_config_record) == 156 && offsetof(fw_config_record, function_caps) == 120);
+
+#pragma pack(push, 1)
+// Set port speed (subsystem 1, opcode 57, header version 1).
+struct set_port_speed_record {
+  u8 phy_port;
+  u8 virtual_port;
+  u16 mac_speed;         // the speed code
+  u16 dac_cable_length;  // metres, else 0
+  u8 reserved6[2];
+};
+static_assert(sizeof(set_port_speed_record) == 8);
+static_assert(offsetof(set_port_speed_record, mac_speed) == 2 && offsetof(set_port_speed_record, dac_cable_length) == 4);
+
+// Get link speed (opcode 134): request byte 0 the link byte; answer the speed
+// code and the DAC cable length.
+struct link_speed_record {
+  union {
+    u8 link;
+    u16 speed_code;
+  } head;
+  u16 dac_cable_length;
+};
+static_assert(sizeof(link_speed_record) == 4 && offsetof(link_speed_record, dac_cable_length) == 2);
+#pragma pack(pop)

@@ -29,6 +29,10 @@ class ProfilesTest : public AdapterTest {
     for (size_t i = 0; i < params.size() && i < 6; ++i) std::snprintf(block[i], 256, "%s", params[i].c_str());
     return VEXO_do_action(g, a, block, nullptr);
   }
+  // The k-th PCI descriptor of a set profile configuration request.
+  static const sli4_resc_desc_pcie& pcie_at(const std::vector<u8>& request, size_t k) {
+    return *reinterpret_cast<const sli4_resc_desc_pcie*>(request.data() + 8 + k * vexo::profile::kDescriptorBytes);
+  }
   std::string pending() const { return root.read("/scratch/Quorix/config_prof.txt"); }
   // Payloads of the mailbox commands (subsystem 1, opcode) since the journal was cleared.
   std::vector<std::vector<u8>> sent(u8 opcode) const {

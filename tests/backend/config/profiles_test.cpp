@@ -178,7 +178,8 @@ TEST_F(ProfilesTest, EditsLiveInThePendingFile) {
     EXPECT_EQ(set(f1, bad), 1u) << bad;
     EXPECT_EQ(status().first, 6u) << bad;
   }
-  for (const char* bad : {"KDFlex", "kdflexqbg", "vnic1"}) {
+  // (Supported types compare as whole names without regard to case: channels_test.)
+  for (const char* bad : {"KDFlex", "kdflexqbg"}) {
     EXPECT_EQ(set(std::string(kCP) + "/Port1/MCType", bad), 1u) << bad;
     EXPECT_EQ(status().first, 294u) << bad;
   }
@@ -319,7 +320,11 @@ TEST_F(ProfilesTest, LinkAnswersAreBoundedAndZeroIdsReadNA) {
 TEST_F(ProfilesTest, OlderGenerationsKeepNoProfiles) {
   start("sw3");
   EXPECT_EQ(child_groups(kPM), (std::vector<std::string>{"ActiveProfile", "ConfiguredProfile"}));
-  EXPECT_EQ(commands(1, 164) + commands(1, 166) + commands(1, 201), 0u);
+  EXPECT_EQ(commands(1, 166) + commands(1, 201), 0u);
+  // Only the current personality's probe of the profile records, which this
+  // firmware answers as unknown (then the legacy records serve), and each
+  // port's channel read.
+  EXPECT_EQ(commands(1, 164), 3u);
   EXPECT_EQ(run(kPM, "SetProfileId", {"24"}), 1u);
   EXPECT_EQ(status().first, 0u);
   EXPECT_EQ(run("Stoneweaver0/LinkReconfiguration", "SetLinkConfigID", {"2"}), 1u);

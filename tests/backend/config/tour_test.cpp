@@ -1,6 +1,7 @@
 // The client's tour on an adapter with profiles shows a port of the active and
 // the configured profile, the reboot notice of SetProfileId and an edited
-// protocol.
+// protocol; on a multichannel adapter also a port's channels, a changed
+// bandwidth and the reboot notice of an SR-IOV change.
 #include <gtest/gtest.h>
 
 #include "support/run_program.h"
@@ -28,6 +29,25 @@ TEST(ProfileTour, ShowsProfilesTheRebootNoticeAndAnEdit) {
             std::string::npos)
       << o.err;
   EXPECT_NE(o.err.find("Protocol: status 6: Invalid value."), std::string::npos) << o.err;
+}
+
+TEST(ChannelTour, ShowsAPortsChannelsAChangedBandwidthAndTheRebootNotice) {
+  TestRoot tmp;
+  const Outcome o = run_program({env_or("VEXO_BUILD_DIR") + "/tools/vexocli", "--adapter", "tarquel-npar"}, "",
+                                {"TMPDIR=" + tmp.dir()});
+  ASSERT_EQ(o.exit_code, 0) << o.err;
+  const std::string cm = "/Stoneweaver0/PortDiscoveryAndConfiguration0/ChannelManagement";
+  for (const std::string& part : {
+           "$ vexocli --adapter tarquel-npar show " + cm + " -l 2\n",
+           std::string("  Channel1/\n    FunctionNumber = 0x2\n"),
+           std::string("    MaxBandWidth = 50\n"),
+           "$ vexocli --adapter tarquel-npar get " + cm + "/Channel1/MaxBandWidth\n100\n",
+       })
+    EXPECT_NE(o.out.find(part), std::string::npos) << part << "\n" << o.out;
+  EXPECT_NE(o.err.find("status 252: Changed the SRIOV state successfully. Please reboot the machine for changes to "
+                       "take effect."),
+            std::string::npos)
+      << o.err;
 }
 
 }  // namespace

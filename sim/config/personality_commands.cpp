@@ -1,0 +1,24 @@
+// The configured-personality command of the simulated firmware.
+#include <algorithm>
+#include <cstring>
+
+#include "sim/config/personality_firmware.h"
+
+namespace vexo::sim {
+namespace {
+
+void configured_personality(Command& c) {
+  const std::string& text = personality(c.controller).configured;
+  std::fill(c.payload.begin(), c.payload.end(), 0);
+  const size_t n = std::min(text.size(), c.payload.size());
+  std::memcpy(c.payload.data(), text.data(), n);
+  c.actual_length = static_cast<u32>(text.size());
+}
+
+}  // namespace
+
+PersonalityFirmware& personality(Controller& controller) { return controller.state<PersonalityFirmware>(); }
+
+void register_personality_commands(Simulator& sim) { sim.on(1, 114, configured_personality); }
+
+}  // namespace vexo::sim
