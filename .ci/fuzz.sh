@@ -23,6 +23,7 @@ targets=(
   "dcbx_fuzz 2100 -len_control=0"
   "host_files_fuzz 8192"
   "iscsi_answers_fuzz 4096"
+  "scsi_answers_fuzz 4096"
 )
 mkdir -p "$build/ufi_seed_images"
 "$build/ufi_seeds" "$build/ufi_seed_images"

@@ -128,6 +128,10 @@
   X(BootTlvDeleteFailed,       307, "Failed to delete the iSCSI Boot Target TLV in the iSCSI Region in firmware.") \
   X(Ipv6TargetUnsupported,     330, "IPv6 configuration is not supported on given adapter.") \
   X(IscsiNameInvalid,            6, "Invalid iSCSI name: only letters, digits and the characters '-', '.' and ':' are allowed.") \
+  X(NoSessionToTarget,          42, "No session available to this target.") \
+  X(LunInfoFailed,              90, "Failed to get LUN info. Application internal error occurred. Please check vexo2d.log file for more information.") \
+  X(LunInfoIncomplete,          90, "Failed to get LUN info for some sessions. Please check vexo2d.log for the actual sessions failed.") \
+  X(ScsiWriteTooLarge,          17, "Count: the blocks do not fit one write. Please use a smaller Count.") \
   /* ima */ \
   /* config */ \
   X(CurrentMacAddressFailed,   246, "Failed to get current MACAddress. Please check vexo2d.log file for more information.") \
@@ -172,7 +176,6 @@
   X(DcbxOuiInvalid,              6, "OUI: Invalid Value.") \
   X(PortParamOutOfRange,         7, "%s: Value out of range. Valid range is from %d to %d.") \
   X(AppTlvMaxReached,          158, "Failed to add ApplicationTLV. Max ApplicationTLV's are reached.") \
-  X(AppTlvInvalidInstance,      20, "Invalid instance number. Please use valid instance number.") \
   X(PgBandwidthExceeded,        51, "Cannot set bandwidth as total bandwidth exceeds 100 percent.") \
   X(QcnNotSupported,           326, "Configuring QCN parameters are not supported on this adapter.") \
   X(DcbxModeGetFailed,         103, "Cannot get DCBX mode. Application internal error occurred. Please check vexo2d.log file for more information.") \

@@ -8,6 +8,7 @@
 #include "backend/iscsi/ipv6.h"
 #include "backend/iscsi/login.h"
 #include "backend/iscsi/logout.h"
+#include "backend/iscsi/luns.h"
 #include "backend/iscsi/sessions.h"
 #include "backend/iscsi/targets.h"
 #include "hierarchy/registry.h"
@@ -44,6 +45,12 @@ const vexo::handlers::Handler kIscsiHandlers[] = {
     {"handle_connection_properties", handle_connection_properties},
     {"handle_target_loginoptions", handle_target_loginoptions},
     {"handle_Target_ETO", handle_Target_ETO},
+    {"handle_LUNNumber", handle_LUNNumber},
+    {"handle_lun_block_size", handle_lun_block_size},
+    {"handle_StdInquiry_properties", handle_StdInquiry_properties},
+    {"do_ReScanLUNS", do_ReScanLUNS},
+    {"do_StdInquiry", do_StdInquiry},
+    {"do_SCSIWrite", do_SCSIWrite},
 };
 
 }  // namespace

@@ -191,7 +191,7 @@ u32 do_DeleteApplicationTLV(hm_node* group, hm_node* action, char params[6][256]
   if (!group || !params) return 1;
   pdebug(kBackend, 6, "%s:InstanceNumber = %.255s\n", "do_DeleteApplicationTLV", params[0]);
   hm_node* instance = instance_named(group, params[0]);
-  if (!instance) return fail(Status::AppTlvInvalidInstance);
+  if (!instance) return fail(Status::InvalidInstanceNumber);
   pdebug(kBackend, 6, "%s:instance = %d\n", "do_DeleteApplicationTLV", vexo::adapter::instance_of(instance));
   const PortAddress a = address_of(group);
   dcbx_cfg_params_v1 read{};

@@ -61,6 +61,8 @@ static_assert(std::is_trivially_copyable_v<IscsiFunctionState>);
 // interface id of its own) on first use.
 IscsiFunctionState& iscsi_state(Controller& controller, size_t position);
 IscsiFunctionState& iscsi_state(Command& command);
+// Position in Controller::functions of the function a command addresses.
+size_t function_position(const Command& command);
 
 void register_iscsi_commands(Simulator& sim);
 

@@ -2,6 +2,7 @@
 #include <cstring>
 
 #include "sim/iscsi/iscsi_state.h"
+#include "sim/iscsi/lun_state.h"
 #include "sim/iscsi/target_state.h"
 
 namespace vexo::sim {
@@ -52,6 +53,7 @@ void register_iscsi_commands(Simulator& sim) {
   sim.on(6, 14, get_a_session);
   sim.on(6, 29, active_sessions);
   register_iscsi_target_commands(sim);
+  register_lun_commands(sim);
 }
 
 }  // namespace vexo::sim
