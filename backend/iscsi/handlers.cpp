@@ -4,6 +4,7 @@
 
 #include "backend/iscsi/eto.h"
 #include "backend/iscsi/firmware_targets.h"
+#include "backend/iscsi/initiator_name.h"
 #include "backend/iscsi/interface.h"
 #include "backend/iscsi/ipv6.h"
 #include "backend/iscsi/login.h"
@@ -51,6 +52,7 @@ const vexo::handlers::Handler kIscsiHandlers[] = {
     {"do_ReScanLUNS", do_ReScanLUNS},
     {"do_StdInquiry", do_StdInquiry},
     {"do_SCSIWrite", do_SCSIWrite},
+    {"handle_name_params", handle_name_params},
 };
 
 }  // namespace

@@ -54,6 +54,7 @@ void register_iscsi_commands(Simulator& sim) {
   sim.on(6, 29, active_sessions);
   register_iscsi_target_commands(sim);
   register_lun_commands(sim);
+  register_initiator_commands(sim);
 }
 
 }  // namespace vexo::sim
