@@ -29,7 +29,7 @@ vexo::sim::Simulator* g_sim = nullptr;
 
 void start() {
   start_fuzz_host_root(VEXO_FUZZ_HOST_ROOT);
-  g_sim = new vexo::sim::Simulator(VEXO_FUZZ_HOST_ROOT);
+  g_sim = new vexo::sim::Simulator();
   if (!vexo::sim::load_fixture(*g_sim, "tarquel")) abort();
   if (VEXO_init() != 0) abort();
 }
