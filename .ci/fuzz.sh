@@ -26,6 +26,7 @@ targets=(
   "chap_defaults_fuzz 2048"
   "firmware_answers_fuzz 4096 -len_control=10"
   "sendtargets_fuzz 8192"
+  "scsi_answers_fuzz 4096"
 )
 mkdir -p "$build/ufi_seed_images"
 "$build/ufi_seeds" "$build/ufi_seed_images"

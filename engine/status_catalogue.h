@@ -141,6 +141,13 @@
   X(InitiatorSecretTextLength,   8, "InitiatorSecret: Number of characters should be from 12 to 16.") \
   X(OneWayChapIgnoresInitiator, 137, "InitiatorCHAPName and InitiatorSecret are not required in case of One way CHAP authentication method. Ignoring the values.") \
   X(MutualChapNeedsInitiator,  138, "InitiatorCHAPName and InitiatorSecret are required in case of Mutual CHAP authentication method. Either InitiatorCHAPName and InitiatorSecret are not provided or invalid values are given to them. Please provide valid values for InitiatorCHAPName and InitiatorSecret.") \
+  X(NoSessionToTarget,          42, "No session available to this target.") \
+  X(LunInfoFailed,              90, "Failed to get LUN info. Application internal error occurred. Please check vexo2d.log file for more information.") \
+  X(LunInfoIncomplete,          90, "Failed to get LUN info for some sessions. Please check vexo2d.log for the actual sessions failed.") \
+  X(ScsiWriteTooLarge,          17, "Count: the blocks do not fit one write. Please use a smaller Count.") \
+  X(IscsiNameRfcInvalid,        30, "Invalid iSCSI name. Please use valid iSCSI name as per RFC 3722.") \
+  X(InitiatorNameGetFailed,    110, "Failed to obtain initiator name and initiator alias. Application internal error occurred. Please check vexo2d.log file for more information.") \
+  X(InitiatorNameSetFailed,    111, "Failed to set initiator name and initiator alias. Application internal error occurred. Please check vexo2d.log file for more information.") \
   /* ima */ \
   /* config */ \
   X(CurrentMacAddressFailed,   246, "Failed to get current MACAddress. Please check vexo2d.log file for more information.") \

@@ -181,6 +181,13 @@ Result run_tour(std::string_view adapter, std::string_view program) {
     steps.push_back({"The new session and its connection, read from the firmware",
                      "show " + target + "/Session1", Expect::kAfterSuccess});
     steps.push_back({"", "show " + target + "/Session1/Connection0", Expect::kAfterSuccess});
+    steps.push_back({"The target's LUNs, found by REPORT LUNS through the session, with their capacity\n"
+                     "and inquiry data asked of the unit at each read",
+                     "show " + target + "/LUN0", Expect::kAfterSuccess});
+    steps.push_back({"", "get " + target + "/LUN1/LUNSize", Expect::kAfterSuccess});
+    steps.push_back({"The initiator's name, written to every iSCSI function in lower case",
+                     "set " + lhba + "/InitiatoriSCSIName/InitiatoriSCSIName=IQN.2026-01.net.sim:Host1"});
+    steps.push_back({"", "get " + lhba + "/InitiatoriSCSIName/InitiatoriSCSIName"});
     steps.push_back({"A target with a logged-in session cannot be deleted", "OEMVDDeleteTarget " + lhba +
                      " -OEMVDparams InstanceNumber=\"0\"", Expect::kRefused});
     steps.push_back({"Logging both sessions out, then deleting the target",

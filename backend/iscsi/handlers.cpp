@@ -6,6 +6,7 @@
 #include "backend/iscsi/discovery.h"
 #include "backend/iscsi/eto.h"
 #include "backend/iscsi/firmware_targets.h"
+#include "backend/iscsi/initiator_name.h"
 #include "backend/iscsi/interface.h"
 #include "backend/iscsi/ipv6.h"
 #include "backend/iscsi/isns.h"
@@ -13,6 +14,7 @@
 #include "backend/iscsi/login_option_files.h"
 #include "backend/iscsi/logout.h"
 #include "backend/iscsi/sendtargets_portals.h"
+#include "backend/iscsi/luns.h"
 #include "backend/iscsi/sessions.h"
 #include "backend/iscsi/targets.h"
 #include "hierarchy/registry.h"
@@ -64,6 +66,13 @@ const vexo::handlers::Handler kIscsiHandlers[] = {
     {"do_DiscoveryiSNSThruDHCP", do_DiscoveryiSNSThruDHCP},
     {"do_DeleteiSNSServer", do_DeleteiSNSServer},
     {"handle_discoveryparams", handle_discoveryparams},
+    {"handle_LUNNumber", handle_LUNNumber},
+    {"handle_lun_block_size", handle_lun_block_size},
+    {"handle_StdInquiry_properties", handle_StdInquiry_properties},
+    {"do_ReScanLUNS", do_ReScanLUNS},
+    {"do_StdInquiry", do_StdInquiry},
+    {"do_SCSIWrite", do_SCSIWrite},
+    {"handle_name_params", handle_name_params},
 };
 
 }  // namespace

@@ -2,10 +2,6 @@
 
 extern "C" {
 
-u32 get_all_luns(hm_node*, u8, u8, hm_node*, char[6][256], char* rescan) {
-  if (rescan) rescan[0] = '0', rescan[1] = 0;
-  return 0;
-}
 u32 VEXO_add_boottarget_tlv(u32, u8, u8, hm_node*) { return 0; }
 u32 VEXO_delete_boottarget_tlv(u32, u8, u8, const session_params*) { return 0; }
 

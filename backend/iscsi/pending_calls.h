@@ -1,7 +1,7 @@
-// Calls of the login, logout and target code into iSCSI work still to come:
-// the LUN read of a target and the boot-target TLV of the iSCSI flash region.
-// Each does nothing yet and succeeds, so the callers already run their whole
-// road; the LUN and flash-region code replaces these definitions.
+// Calls of the login, logout and target code into other iSCSI work: the LUN
+// rebuild of a target (luns.cpp) and the boot-target TLV of the iSCSI flash
+// region, which does nothing yet and succeeds, so the callers already run
+// their whole road; the flash-region code replaces those definitions.
 #pragma once
 
 #include "engine/hm.h"

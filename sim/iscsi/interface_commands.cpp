@@ -197,12 +197,14 @@ IscsiFunctionState& iscsi_state(Controller& controller, size_t position) {
   return s;
 }
 
-IscsiFunctionState& iscsi_state(Command& c) {
-  auto& fs = c.controller.functions;
+size_t function_position(const Command& c) {
+  const auto& fs = c.controller.functions;
   size_t position = 0;
   while (position < fs.size() && &fs[position] != &c.function) ++position;
-  return iscsi_state(c.controller, position);
+  return position;
 }
+
+IscsiFunctionState& iscsi_state(Command& c) { return iscsi_state(c.controller, function_position(c)); }
 
 void register_iscsi_interface_commands(Simulator& sim) {
   sim.on(2, 14, set_vlan);

@@ -9,12 +9,14 @@
 // Commands answered (subsystem/opcode): set VLAN 2/14, configure DHCP 2/17,
 // release DHCP 2/18 (time-out 20), modify IP entry 2/21, get and set default
 // gateway 2/22 and 2/23, all interface ids 2/24, interface info 2/25, one
-// session 6/14, active sessions 6/29 and add persistent target 6/27.
+// session 6/14, active sessions 6/29, add persistent target 6/27 and the
+// initiator name 6/6 and 6/7.
 #pragma once
 
 #include <type_traits>
 
 #include "sim/simulator.h"
+#include "transport/records/iscsi_initiator_records.h"
 #include "transport/records/iscsi_interface_records.h"
 #include "transport/records/iscsi_login_records.h"
 
@@ -53,6 +55,8 @@ struct IscsiFunctionState {
   u32 reported_session_count = 0xFFFFFFFFu;
   target_params persistent[kSimPersistentTargets] = {};
   u32 persistent_count = 0;
+  // The initiator name record (6/6, 6/7).
+  initiator_name_params initiator = {0, {}, "iqn.vd", "vd"};
 };
 static_assert(std::is_trivially_copyable_v<IscsiFunctionState>);
 
@@ -61,7 +65,10 @@ static_assert(std::is_trivially_copyable_v<IscsiFunctionState>);
 // interface id of its own) on first use.
 IscsiFunctionState& iscsi_state(Controller& controller, size_t position);
 IscsiFunctionState& iscsi_state(Command& command);
+// Position in Controller::functions of the function a command addresses.
+size_t function_position(const Command& command);
 
 void register_iscsi_commands(Simulator& sim);
+void register_initiator_commands(Simulator& sim);
 
 }  // namespace vexo::sim

@@ -3,6 +3,7 @@
 
 #include "sim/iscsi/discovery_state.h"
 #include "sim/iscsi/iscsi_state.h"
+#include "sim/iscsi/lun_state.h"
 #include "sim/iscsi/target_state.h"
 
 namespace vexo::sim {
@@ -54,6 +55,8 @@ void register_iscsi_commands(Simulator& sim) {
   sim.on(6, 29, active_sessions);
   register_iscsi_target_commands(sim);
   register_iscsi_discovery_commands(sim);
+  register_lun_commands(sim);
+  register_initiator_commands(sim);
 }
 
 }  // namespace vexo::sim
