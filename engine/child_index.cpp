@@ -9,10 +9,12 @@
 namespace vexo::engine {
 namespace {
 
-// The groups that have an index. Plain heap: a handful of entries.
+// The groups that have an index. Plain heap: a handful of entries. Never
+// destroyed, so a tree still standing at process exit keeps its indexes
+// reachable.
 std::unordered_map<const hm_node*, ChildIndex*>& indexes() {
-  static std::unordered_map<const hm_node*, ChildIndex*> map;
-  return map;
+  static auto* map = new std::unordered_map<const hm_node*, ChildIndex*>;
+  return *map;
 }
 
 char ascii_lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + ('a' - 'A')) : c; }

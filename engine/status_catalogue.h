@@ -284,7 +284,6 @@
   X(FlashSignatureInvalid,     336, "Failed to flash firmware image because of invalid digital signature.") \
   X(FlashSignatureMissing,     337, "Failed to flash firmware image because of digital signature missed in the given UFI.") \
   X(HexPrefixMissing,            6, "Invalid value. Value should be in hex-decimal format.") \
-  X(HexDigitsInvalid,            6, "Invalid value. The valid values are 0-9, a-f and A-F.") \
   X(PortMaskTooLarge,            6, "Invalid value. Please check MaxLoggingPorts property for valid PortMask.") \
   X(FunctionMaskTooLarge,        6, "Invalid value. Please check MaxLoggingFunctions property for valid PCIFunctionMask.") \
   X(UfiCannotOpen,              39, "Cannot open the specified UFI file. Please make sure the UFI file is present in the specified path.") \
@@ -309,7 +308,6 @@
   X(FirmwareUpdateOnVirtualFunction, 235, "Firmware update cannot be performed on a SR-IOV virtual function.") \
   X(RebootImmediately,         239, "The operation completed successfully. Please reboot the machine immediately in order to avoid inconsistent behaviour.") \
   X(OutputPathInvalid,         257, "Invalid file name or path name given. Please provide valid file name or path name.") \
-  X(ControllerUnsupported,     259, "This operation is not supported on this controller.") \
   X(ObjectFileInvalid,         263, "Invalid file format. Please use the valid file and check vexo2d.log file for more information.") \
   X(CoreDumpComponentFailed,   266, "Failed to get core dump component properties. Please check vexo2d.log file for more information.") \
   X(CoreDumpSegmentPropsFailed, 267, "Failed to get core dump segment properties. Please check vexo2d.log file for more information.") \

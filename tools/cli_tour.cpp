@@ -262,7 +262,7 @@ Result run_tour(std::string_view adapter, std::string_view program) {
       "#   %s show %s -l 2\n"
       "#   %s --adapter largest show / -l 1\n"
       "#   %s --adapter tarquel   (the tour with profiles)\n"
-      "#   %s --adapter nic-vfs   (the tour with virtual functions)\n",
+      "#   %s --adapter nic-vfs   (the tour with virtual functions)\n"
       "#   %s --adapter tarquel-npar   (the tour with channels)\n",
       std::string(program).c_str(), std::string(program).c_str(), controller.empty() ? "/" : controller.c_str(),
       std::string(program).c_str(), std::string(program).c_str(), std::string(program).c_str(),

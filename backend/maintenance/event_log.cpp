@@ -46,7 +46,7 @@ constexpr const char* kSeverity[] = {"Informational", "Warning", "Error", "Fatal
 u32 action_address(hm_node* controller, hm_node* group, CommandAddress& address) {
   const u32 type = get_sw_type(controller);
   if (type == SW_TYPE_LOOKUP_FAILED) return 1;
-  if (type == SW_TYPE_VELKOR) return vexo::fail(Status::ControllerUnsupported);
+  if (type == SW_TYPE_VELKOR) return vexo::fail(Status::NotSupportedOnController);
   return vexo::maintenance::first_function_address(controller, group, address) ? 0 : 1;
 }
 

@@ -75,8 +75,8 @@ u32 parse_trace_mask(const char* text, u32 bits, bool function_mask, uint64_t& v
   size_t significant = n;
   for (const char* d = digits; *d == '0' && significant > 1; ++d) --significant;
   if (!hex || significant > 16) {
-    vexo::set_status(Status::HexDigitsInvalid);
-    return vexo::status_code(Status::HexDigitsInvalid);
+    vexo::set_status(Status::SecretHexDigits);
+    return vexo::status_code(Status::SecretHexDigits);
   }
   value = std::strtoull(digits, nullptr, 16);
   const uint64_t limit = bits >= 64 ? ~uint64_t{0} : (uint64_t{1} << bits) - 1;
@@ -319,7 +319,7 @@ extern "C" {
 u32 VEXO_extfat_modules(hm_node* controller) {
   const u32 type = get_sw_type(controller);
   if (type == SW_TYPE_LOOKUP_FAILED) return 1;
-  if (type == SW_TYPE_VELKOR) return vexo::fail(Status::ControllerUnsupported);
+  if (type == SW_TYPE_VELKOR) return vexo::fail(Status::NotSupportedOnController);
   hm_node* data = child_group(controller, "ExtFATData");
   if (!data) return 1;
   Capabilities caps;
