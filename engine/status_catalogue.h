@@ -132,7 +132,7 @@
   X(IscsiNotEnabled,            46, "iSCSI is not enabled for this LogicalHBA. Please enable iSCSI before issuing this command.") \
   X(SendTargetsFailed,         131, "Unable to discover targets for the sendtargetportal.") \
   X(PortalsFailedToDiscover,    79, "%d out of %d SendTargetsPortals are failed to discover targets.") \
-  X(SecretHexDigits,             6, "Invalid value. The valid values are 0-9, a-f and A-F.") \
+  X(HexDigitsInvalid,            6, "Invalid value. The valid values are 0-9, a-f and A-F.") \
   X(SecretOddDigits,             6, "Invalid value. Odd number of characters are not allowed.") \
   X(ChapValueUnsafe,             6, "Invalid value. A comma, a carriage return, a line feed or another control character is not allowed.") \
   X(TargetSecretHexLength,       8, "TargetSecret: Number of characters should be from 24 to 32.") \

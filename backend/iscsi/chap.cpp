@@ -79,7 +79,7 @@ Status secret_fault(std::string_view secret, bool initiator) {
   if (secret.size() >= 2 && secret[0] == '0' && (secret[1] == 'x' || secret[1] == 'X')) {
     if (secret.size() < 26 || secret.size() > 34)
       return initiator ? Status::InitiatorSecretHexLength : Status::TargetSecretHexLength;
-    if (!hex_digits(secret.substr(2))) return Status::SecretHexDigits;
+    if (!hex_digits(secret.substr(2))) return Status::HexDigitsInvalid;
     if ((secret.size() - 2) % 2) return Status::SecretOddDigits;
     return Status::Ok;
   }

@@ -75,8 +75,8 @@ u32 parse_trace_mask(const char* text, u32 bits, bool function_mask, uint64_t& v
   size_t significant = n;
   for (const char* d = digits; *d == '0' && significant > 1; ++d) --significant;
   if (!hex || significant > 16) {
-    vexo::set_status(Status::SecretHexDigits);
-    return vexo::status_code(Status::SecretHexDigits);
+    vexo::set_status(Status::HexDigitsInvalid);
+    return vexo::status_code(Status::HexDigitsInvalid);
   }
   value = std::strtoull(digits, nullptr, 16);
   const uint64_t limit = bits >= 64 ? ~uint64_t{0} : (uint64_t{1} << bits) - 1;
