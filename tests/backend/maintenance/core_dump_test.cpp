@@ -2,6 +2,7 @@
 // 1,024-byte "cOrE" record; compressed segments; firmware faults; the CLI.
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 
@@ -80,12 +81,12 @@ TEST_F(CoreDumpTest, VelkorWritesOnlyTheClosingRecord) {
   want.one = 1;
   char name[256] = {};
   VEXO_get_system_name(name);
-  std::snprintf(want.host_name, sizeof want.host_name, "%s", name);
+  std::memcpy(want.host_name, name, std::min(std::strlen(name), sizeof want.host_name - 1));
   u32 major = 0, minor = 0;
   char os[256] = {};
   if (VEXO_get_os_info(&major, &minor, os) == 0) {
     want.os_major = major, want.os_minor = minor;
-    std::snprintf(want.os_name, sizeof want.os_name, "%s", os);
+    std::memcpy(want.os_name, os, std::min(std::strlen(os), sizeof want.os_name - 1));
   }
   want.intf_type = 0xC0010A40;
   want.low_version = 1;
