@@ -18,6 +18,7 @@
 #include "sim/adapter/firmware.h"
 #include "sim/adapter/fixtures.h"
 #include "sim/iscsi/iscsi_state.h"
+#include "sim/iscsi/lun_state.h"
 #include "sim/iscsi/target_state.h"
 #include "sim/maintenance/image_builder.h"
 #include "sim/simulator.h"
@@ -137,6 +138,18 @@ VEXO_TEST_HOOK int vexo_ima_test_add_remote_target(const char* name, const unsig
   std::snprintf(target.name, sizeof target.name, "%s", name);
   std::memcpy(target.address, address, 4);
   target.port = static_cast<u16>(port);
+  return 0;
+}
+
+// Leaves the first iSCSI function of controller 0 one logical unit, the first
+// it has, under the REPORT LUNS entry given. 0 or 1 (no such function).
+VEXO_TEST_HOOK int vexo_ima_test_one_lun(const unsigned char entry[8]) {
+  size_t position = 0;
+  vexo::sim::Controller* controller = first_iscsi_function(position);
+  if (!controller || !entry) return 1;
+  vexo::sim::LunState& state = vexo::sim::lun_state(*controller, position);
+  std::memcpy(state.luns[0].entry, entry, sizeof state.luns[0].entry);
+  state.lun_count = 1;
   return 0;
 }
 
