@@ -17,11 +17,20 @@ class Discovery : public ImaTest {
     EXPECT_EQ(fn<IMA_STATUS(IMA_OID, IMA_UINT*)>("IMA_VMW_GetDiscoveryStatus")(phba(), &status), IMA_STATUS_SUCCESS);
     return status;
   }
+  // The SendTargets server at 198.51.100.7:3260 lists one target there.
+  void serve_one_target() {
+    const IMA_IP_ADDRESS ip = ipv4(198, 51, 100, 7);
+    ASSERT_EQ(fn<int(const unsigned char*, unsigned, const char*)>("vexo_ima_test_sendtargets_server")(
+                  ip.ipAddress, 3260, kListed),
+              0);
+  }
+  static constexpr const char* kListed = "iqn.2026-12.sim:198.51.100.7";
   const std::string kDiscovery = kLhba0 + "/Discovery";
 };
 
 TEST_F(Discovery, AddressesAreAddedDiscoveredListedAndRemoved) {
   IMA_OID first{}, second{};
+  serve_one_target();
   ASSERT_EQ(add(lhba(), ipv4(198, 51, 100, 7), 0, &first), IMA_STATUS_SUCCESS);
   EXPECT_EQ(first.objectType, IMA_OBJECT_TYPE_DISCOVERY_ADDRESS);
   EXPECT_EQ(path_of(first), kDiscovery + "/SendTargetPortal0");
@@ -29,7 +38,7 @@ TEST_F(Discovery, AddressesAreAddedDiscoveredListedAndRemoved) {
   // The SendTargets discovery of the new address found its target.
   const auto targets = host.list("IMA_GetTargetOidList", lhba());
   ASSERT_EQ(targets.size(), 1u);
-  EXPECT_EQ(host.value(kLhba0 + "/Target0", "TargetISCSIName"), "iqn.2026-12.sim:198.51.100.7");
+  EXPECT_EQ(host.value(kLhba0 + "/Target0", "TargetISCSIName"), kListed);
 
   IMA_OID again{};
   IMA_TARGET_ADDRESS named = target_address(ipv4(198, 51, 100, 8), 3260);
@@ -91,7 +100,8 @@ TEST_F(Discovery, SettingsOfAFunctionWithoutISNSServer) {
 TEST_F(Discovery, RediscoveryLogsInWhereNoSessionLivesAndReportsFailures) {
   IMA_OID portal{};
   // The target the portal reports answers logins.
-  reachable("iqn.2026-12.sim:198.51.100.7", ipv4(198, 51, 100, 7), 3260);
+  serve_one_target();
+  reachable(kListed, ipv4(198, 51, 100, 7), 3260);
   ASSERT_EQ(add(lhba(), ipv4(198, 51, 100, 7), 3260, &portal), IMA_STATUS_SUCCESS);
   EXPECT_EQ(discovery_status(), 2u);
   ASSERT_EQ(rediscover(), IMA_STATUS_SUCCESS);
@@ -102,15 +112,22 @@ TEST_F(Discovery, RediscoveryLogsInWhereNoSessionLivesAndReportsFailures) {
   // An LHBA id has no initiator below it: nothing to do.
   EXPECT_EQ(fn<IMA_STATUS(IMA_OID)>("IMA_VMW_Rediscover")(lhba()), IMA_STATUS_SUCCESS);
 
-  // Without the initiator's actions the discovery fails; the call goes on and
-  // only the discovery status tells.
+  // When the server does not answer the discovery fails; the call goes on
+  // and only the discovery status tells.
+  auto answering = fn<int(int)>("vexo_ima_test_sendtargets_reachable");
+  ASSERT_EQ(answering(0), 0);
+  EXPECT_EQ(rediscover(), IMA_STATUS_SUCCESS);
+  EXPECT_EQ(discovery_status(), 3u);
+  ASSERT_EQ(answering(1), 0);
+  EXPECT_EQ(rediscover(), IMA_STATUS_SUCCESS);
+  EXPECT_EQ(discovery_status(), 3u) << "a failure stays reported";
+
+  // Without the initiator's actions the discovery fails the same way.
   fn<void(int)>("vexo_ima_test_standins")(0);
   if (fn<int(const char*)>("vexo_ima_test_library_binds")("do_DiscoverTargets")) GTEST_SKIP();
   EXPECT_EQ(rediscover(), IMA_STATUS_SUCCESS);
   EXPECT_EQ(discovery_status(), 3u);
   fn<void(int)>("vexo_ima_test_standins")(1);
-  EXPECT_EQ(rediscover(), IMA_STATUS_SUCCESS);
-  EXPECT_EQ(discovery_status(), 3u) << "a failure stays reported";
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <tuple>
 
 #include "ima_fixture.h"
 #include "swima/ima_records.h"
@@ -91,8 +92,13 @@ TEST_F(LoginAndChap, ImmediateDataAndDigestsPerObject) {
     EXPECT_EQ(v.at<uint32_t>(12), 1u) << "default";
   }
   auto get_header = fn<IMA_STATUS(IMA_OID, IMA_UINT*, IMA_UINT*)>("IMA_VMW_GetHeaderDigest");
-  for (auto [text, count] : {std::pair{"Preferred", 2u}, {"Prohibited", 1u}}) {
-    set(kLhba0 + "/Discovery/SendTargetPortal0/SendTargetPortalLoginOptions", "HeaderParam", text);
+  auto set_address_header = fn<IMA_STATUS(IMA_OID, IMA_UINT, const IMA_UINT*)>("IMA_VMW_SetHeaderDigest");
+  // CRC32C first prefers the digest; None first prohibits it.
+  const std::string portal_options = kLhba0 + "/Discovery/SendTargetPortal0/SendTargetPortalLoginOptions";
+  for (auto [first, count, param] : {std::tuple{1u, 2u, "Preferred"}, {0u, 1u, "Prohibited"}}) {
+    const IMA_UINT chosen[1] = {first};
+    ASSERT_EQ(set_address_header(discovery_, 1, chosen), 0u);
+    EXPECT_EQ(host.value(portal_options, "HeaderParam"), param);
     IMA_UINT n = 0, algorithms[2] = {7, 7};
     ASSERT_EQ(get_header(discovery_, &n, algorithms), 0u);
     EXPECT_EQ(n, count);
@@ -102,9 +108,7 @@ TEST_F(LoginAndChap, ImmediateDataAndDigestsPerObject) {
   auto set_header = fn<IMA_STATUS(IMA_OID, IMA_UINT, const IMA_UINT*)>("IMA_SetHeaderDigestValues");
   EXPECT_EQ(set_header(discovery_, 1, crc), IMA_ERROR_INCORRECT_OBJECT_TYPE);
   EXPECT_EQ(set_header(lhba(), 0, crc), IMA_ERROR_INVALID_PARAMETER);
-  // The login-option handlers are not bound yet: the writes are refused.
-  EXPECT_EQ(fn<IMA_STATUS(IMA_OID, IMA_UINT, const IMA_UINT*)>("IMA_VMW_SetHeaderDigest")(discovery_, 1, crc),
-            IMA_ERROR_INVALID_PARAMETER);
+  EXPECT_EQ(set_address_header(discovery_, 0, crc), IMA_ERROR_INVALID_PARAMETER);
   EXPECT_EQ(fn<IMA_STATUS(IMA_OID, IMA_BOOL)>("IMA_SetImmediateData")(discovery_, 2), IMA_ERROR_INVALID_PARAMETER);
 }
 

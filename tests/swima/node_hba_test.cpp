@@ -62,9 +62,10 @@ TEST_F(NodeAndHbas, NodeNameLimits) {
   std::vector<IMA_WCHAR> wide_name(224, 0x20AC);
   wide_name[223] = 0;
   EXPECT_EQ(set_name(lhba(), wide_name.data()), IMA_ERROR_NAME_TOO_LONG);
-  // The name's handler is not bound yet: the write is refused.
+  // A name that fits goes to the initiator's own handler and reads back.
   const IMA_WCHAR name[] = {'i', 'q', 'n', '.', 'x', 0};
-  EXPECT_EQ(set_name(phba(), name), IMA_ERROR_INVALID_PARAMETER);
+  EXPECT_EQ(set_name(phba(), name), 0u);
+  EXPECT_EQ(host.value(kLhba0 + "/InitiatoriSCSIName", "InitiatoriSCSIName"), "iqn.x");
 }
 
 TEST_F(NodeAndHbas, PhbaAndLnpListsNameEveryIscsiFunction) {

@@ -121,21 +121,31 @@ TEST_F(Sessions, ConnectionStatusAndProperties) {
 }
 
 TEST_F(Sessions, LogicalUnitsAndTheirNumbers) {
-  const std::string lun = add(kTarget, "LUN");
-  ASSERT_FALSE(lun.empty());
-  set(lun, "LUNNumber", "0001000200030004");
+  // The unit the firmware reports once a session to the target lives.
+  const unsigned char entry[8] = {0x01, 0x02, 0x03, 0x04, 0x05, 0x06, 0x07, 0x08};
+  ASSERT_EQ(fn<int(const unsigned char*)>("vexo_ima_test_one_lun")(entry), 0);
+  reachable(kName, ipv4(192, 0, 2, 10), 3260);
+  ASSERT_EQ(fn<IMA_STATUS(IMA_OID)>("IMA_VMW_AddSession")(target()), 0u);
+  const std::string lun = kTarget + "/LUN0";
+  ASSERT_NE(host.tag(lun), 0xFFFFFFFFu);
+  // The login opens two sessions; each reports the unit once.
+  ASSERT_NE(host.tag(kTarget + "/Session1"), 0xFFFFFFFFu);
   for (const IMA_OID& from : {target(), lhba()}) {
     const auto ids = host.list("IMA_GetLuOidList", from);
-    ASSERT_EQ(ids.size(), 1u);
+    ASSERT_EQ(ids.size(), 2u);
     EXPECT_EQ(path_of(ids[0]), lun);
-    EXPECT_EQ(ids[0].objectType, IMA_OBJECT_TYPE_LU);
+    EXPECT_EQ(path_of(ids[1]), kTarget + "/LUN1");
+    for (const IMA_OID& u : ids) EXPECT_EQ(u.objectType, IMA_OBJECT_TYPE_LU);
   }
   Guarded<IMA_LU_PROPERTIES> lu;
   ASSERT_EQ(fn<IMA_STATUS(IMA_OID, IMA_LU_PROPERTIES*)>("IMA_GetLuProperties")(id(IMA_OBJECT_TYPE_LU, lun), lu.get()),
             0u);
   EXPECT_TRUE(lu.guards_intact());
   EXPECT_EQ(path_of(lu.at<IMA_OID>(0)), kTarget + "/TargetPortal0");
-  const unsigned char bytes[8] = {0x00, 0x01, 0x00, 0x02, 0x00, 0x03, 0x00, 0x04};
+  // LUNNumber carries the entry's first four bytes after four zero bytes,
+  // last byte first; targetLun holds its pairs in text order.
+  EXPECT_EQ(host.value(lun, "LUNNumber"), "0000000004030201");
+  const unsigned char bytes[8] = {0x00, 0x00, 0x00, 0x00, 0x04, 0x03, 0x02, 0x01};
   EXPECT_EQ(std::memcmp(lu.record() + 16, bytes, 8), 0);
   for (size_t i = 24; i < sizeof(IMA_LU_PROPERTIES); ++i) ASSERT_EQ(lu.at<uint8_t>(i), 0u) << i;
 }

@@ -17,7 +17,9 @@
 #include "hierarchy/registry.h"
 #include "sim/adapter/firmware.h"
 #include "sim/adapter/fixtures.h"
+#include "sim/iscsi/discovery_state.h"
 #include "sim/iscsi/iscsi_state.h"
+#include "sim/iscsi/lun_state.h"
 #include "sim/iscsi/target_state.h"
 #include "sim/maintenance/image_builder.h"
 #include "sim/simulator.h"
@@ -137,6 +139,45 @@ VEXO_TEST_HOOK int vexo_ima_test_add_remote_target(const char* name, const unsig
   std::snprintf(target.name, sizeof target.name, "%s", name);
   std::memcpy(target.address, address, 4);
   target.port = static_cast<u16>(port);
+  return 0;
+}
+
+// Makes the IPv4 address a.b.c.d and port the SendTargets server the first
+// iSCSI function of controller 0 reaches, listing the one target name at that
+// address and port 3260. 0 or 1 (no such function).
+VEXO_TEST_HOOK int vexo_ima_test_sendtargets_server(const unsigned char address[4], unsigned port, const char* name) {
+  size_t position = 0;
+  vexo::sim::Controller* controller = first_iscsi_function(position);
+  if (!controller || !address || !name) return 1;
+  vexo::sim::DiscoveryState& d = vexo::sim::discovery_state(*controller, position);
+  std::memcpy(d.server_address, address, sizeof d.server_address);
+  d.server_port = static_cast<u16>(port);
+  d.server_reachable = true;
+  d.targets[0] = vexo::sim::ListedTarget{};
+  std::snprintf(d.targets[0].name, sizeof d.targets[0].name, "%s", name);
+  std::memcpy(d.targets[0].address, address, sizeof d.targets[0].address);
+  d.count = 1;
+  return 0;
+}
+
+// Whether that SendTargets server answers (1) or not (0). 0 or 1.
+VEXO_TEST_HOOK int vexo_ima_test_sendtargets_reachable(int on) {
+  size_t position = 0;
+  vexo::sim::Controller* controller = first_iscsi_function(position);
+  if (!controller) return 1;
+  vexo::sim::discovery_state(*controller, position).server_reachable = on != 0;
+  return 0;
+}
+
+// Leaves the first iSCSI function of controller 0 one logical unit, the first
+// it has, under the REPORT LUNS entry given. 0 or 1 (no such function).
+VEXO_TEST_HOOK int vexo_ima_test_one_lun(const unsigned char entry[8]) {
+  size_t position = 0;
+  vexo::sim::Controller* controller = first_iscsi_function(position);
+  if (!controller || !entry) return 1;
+  vexo::sim::LunState& state = vexo::sim::lun_state(*controller, position);
+  std::memcpy(state.luns[0].entry, entry, sizeof state.luns[0].entry);
+  state.lun_count = 1;
   return 0;
 }
 

@@ -7,6 +7,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -190,6 +191,62 @@ u32 do_DeleteCHAP(hm_node* auth, hm_node*, char params[6][256]) {
   return 0;
 }
 
+// Where the library binds a CHAP action itself, the test records what the
+// plugin hands it and runs the real handler on it.
+hm_action_handler& real_configure() {
+  static hm_action_handler f = nullptr;
+  return f;
+}
+hm_action_handler& real_delete() {
+  static hm_action_handler f = nullptr;
+  return f;
+}
+u32 record_ConfigureCHAP(hm_node* auth, hm_node* arg, char params[6][256]) {
+  record_action("ConfigureCHAP", params);
+  return real_configure()(auth, arg, params);
+}
+u32 record_DeleteCHAP(hm_node* auth, hm_node* arg, char params[6][256]) {
+  record_action("DeleteCHAP", params);
+  return real_delete()(auth, arg, params);
+}
+
+struct Recorder {
+  const char* name;
+  hm_action_handler recorder;
+  hm_action_handler& real;
+};
+Recorder* recorders() {
+  static Recorder r[] = {{"do_ConfigureCHAP", record_ConfigureCHAP, real_configure()},
+                         {"do_DeleteCHAP", record_DeleteCHAP, real_delete()}};
+  return r;
+}
+constexpr size_t kRecorders = 2;
+
+// Puts a recorder in front of each real CHAP action not wrapped yet.
+void wrap_real_chap_actions() {
+  for (size_t i = 0; i < kRecorders; ++i) {
+    Recorder& r = recorders()[i];
+    const vexo::handlers::Handler* now = vexo::handlers::find_handler(r.name);
+    if (!now || !now->action || now->action == r.recorder) continue;
+    r.real = now->action;
+    const vexo::handlers::Handler wrapper{r.name, r.recorder};
+    vexo::handlers::register_handlers(std::span(&wrapper, 1));
+  }
+}
+
+// Gives each wrapped name its real handler back.
+void unwrap_real_chap_actions() {
+  for (size_t i = 0; i < kRecorders; ++i) {
+    Recorder& r = recorders()[i];
+    const vexo::handlers::Handler* now = vexo::handlers::find_handler(r.name);
+    if (r.real && now && now->action == r.recorder) {
+      const vexo::handlers::Handler real{r.name, r.real};
+      vexo::handlers::register_handlers(std::span(&real, 1));
+    }
+    r.real = nullptr;
+  }
+}
+
 const vexo::handlers::Handler kStandins[] = {
     {"do_ConfigureCHAP", do_ConfigureCHAP},
     {"do_DeleteCHAP", do_DeleteCHAP},
@@ -234,6 +291,13 @@ bool holds_standin(const vexo::handlers::Handler& h) {
   const vexo::handlers::Handler* now = vexo::handlers::find_handler(h.name);
   return now && now->action == h.action;
 }
+bool is_recorder(const char* name) {
+  for (size_t i = 0; i < kRecorders; ++i) {
+    const vexo::handlers::Handler* now = vexo::handlers::find_handler(name);
+    if (std::strcmp(recorders()[i].name, name) == 0 && now && now->action == recorders()[i].recorder) return true;
+  }
+  return false;
+}
 }  // namespace
 
 void bind_standin_actions() {
@@ -244,9 +308,11 @@ void bind_standin_actions() {
     bound().push_back(h);
   }
   vexo::handlers::register_handlers(bound());
+  wrap_real_chap_actions();
 }
 
 bool is_standin(const char* name) {
+  if (is_recorder(name)) return false;
   for (const auto& h : bound())
     if (std::strcmp(h.name, name) == 0) return holds_standin(h);
   return false;
@@ -257,6 +323,7 @@ void unbind_standin_actions() {
   std::erase_if(bound(), [](const vexo::handlers::Handler& h) { return !holds_standin(h); });
   vexo::handlers::unregister_handlers(bound());
   bound().clear();
+  unwrap_real_chap_actions();
 }
 
 }  // namespace vexo::test::ima
