@@ -18,7 +18,7 @@
 #include "backend/iscsi/firmware_targets.h"
 #include "backend/iscsi/sessions.h"
 #include "engine/hm.h"
-#include "fuzz/input_pieces.h"
+#include "fuzz/input_slices.h"
 #include "ground/host_root.h"
 #include "sim/adapter/firmware.h"
 #include "sim/simulator.h"

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "backend/iscsi/saved_files.h"
-#include "fuzz/input_pieces.h"
+#include "fuzz/input_slices.h"
 #include "engine/hm.h"
 #include "sim/adapter/fixtures.h"
 #include "ground/host_root.h"

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "backend/iscsi/scsi_answers.h"
-#include "fuzz/input_pieces.h"
+#include "fuzz/input_slices.h"
 
 namespace {
 
