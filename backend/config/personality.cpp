@@ -23,9 +23,9 @@ using vexo::adapter::same_text;
 
 namespace {
 
-constexpr u32 kNotKnownHere = 213;
+constexpr u32 kNotKnownHere = vexo::status_code(vexo::Status::UnknownCommand);
 constexpr u32 kOlderForm = 288;
-constexpr u32 kPersonalityRefused = 151;
+constexpr u32 kPersonalityRefused = vexo::status_code(vexo::Status::PersonalityChangeUnsupported);
 constexpr u32 kMaxStorageFunctions = 8;
 constexpr u32 kMaxVelkorDescriptors = 512;
 constexpr u32 kVelkorSlots = 256;

@@ -31,9 +31,9 @@ using vexo::adapter::same_text;
 
 namespace {
 
-constexpr u32 kNotKnownHere = 213;
+constexpr u32 kNotKnownHere = vexo::status_code(vexo::Status::UnknownCommand);
 constexpr u32 kOlderForm = 288;
-constexpr u32 kQmcRefused = 253;
+constexpr u32 kQmcRefused = vexo::status_code(vexo::Status::SriovWithQmcUnsupported);
 constexpr u32 kMaxVelkorDescriptors = 512;
 constexpr u32 kVelkorSlots = 256;
 constexpr u8 kVelkorPcie = 0x40;
