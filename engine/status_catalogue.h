@@ -202,6 +202,7 @@
   X(LpvidOutOfRange,           308, "Failed to set LPVID. Valid range of LPVID is from 2 to 4094.") \
   X(ChannelParamUnsupported,   323, "Configuring requested channel parameter is not supported.") \
   X(SaveProfileInvalid,        305, "Failed to save configured profile, because invalid configuration provided. Please check the configuration.") \
+  X(VepaNotSupported,          297, "Failed to configure VEPAState. VEPA is not supported on this adapter.") \
   /* port */ \
   X(SetPortSpeedFailed,        222, "Failed to SetPortSpeed. Please check vexo2d.log file for more information.") \
   X(ForceSpeedInvalid,         223, "Failed to SetPortSpeed. When Mode is Force, valid speed values are 1Gb or 10Gb.") \

@@ -56,6 +56,8 @@ struct ProfileFirmware {
   u8 ari_max_function = 0;        // active maximum function number (get ARI, byte 2)
   u8 ari_configured = 0;          // last set ARI request byte 0
   bool ari_default = false;       // last set ARI request asked for the default
+  u8 ari_ipl_max = 15;            // highest function number the initial program load supports (byte 1)
+  u8 ari_flags = 0;               // byte 3 as answered: bit 7 cari, the maximum is settable
   u8 active_link = 0;
   u8 next_link = 0;
   u8 factory_link = 0;
