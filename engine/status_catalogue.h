@@ -276,6 +276,7 @@
   X(PciConfigDump,              61, "%s") \
   X(TransceiverDumpNotSupported, 191, "DumpTransceiverData is not supported on this model of Stoneweaver controller.") \
   X(TransceiverDumpFailed,      64, "Failed to dump transceiver data. Application internal error occurred. Please check vexo2d.log file for more information.") \
+  X(PhysicalPortFailed,         94, "Failed to get physical port. Application internal error occurred. Please check vexo2d.log file for more information.") \
   /* maintenance */ \
   X(FirmwareUpdatedReboot,      55, "Stoneweaver firmware has been updated. Please reboot your system for the changes to take effect.") \
   X(ConfigRegionOffset,        121, "Cannot dump the config region for the given offset.") \

@@ -22,6 +22,7 @@
 #include "sim/iscsi/lun_state.h"
 #include "sim/iscsi/target_state.h"
 #include "sim/maintenance/image_builder.h"
+#include "sim/port/port_firmware.h"
 #include "sim/simulator.h"
 #include "standin_iscsi.h"
 
@@ -72,6 +73,18 @@ hm_node* node_at(const char* path) {
 VEXO_TEST_HOOK int vexo_ima_test_set_value(const char* path, const char* property, const char* value) {
   hm_node* group = node_at(path);
   return group && set_prop_val(group, property, "%s", value) == 0 ? 0 : 1;
+}
+
+// The link of port `port` of controller 0 as its firmware reports it: the
+// physical speed code (0 link down, 4 10Gb, ...) and the QoS limit in units
+// of 10 Mb/s (0 none). 0 or 1 (no such port).
+VEXO_TEST_HOOK int vexo_ima_test_port_speed(unsigned port, unsigned physical, unsigned qos) {
+  vexo::sim::Simulator* sim = vexo::sim::installed_simulator();
+  if (!sim || sim->controllers().empty() || port >= vexo::sim::kSimPorts) return 1;
+  vexo::sim::PortFirmware& p = vexo::sim::port_firmware(sim->controllers()[0], port);
+  p.physical_port_speed = static_cast<u8>(physical);
+  p.qos_link_speed = static_cast<u16>(qos);
+  return 0;
 }
 
 // A new instance of kind (Session, Connection, LUN) under the group at path;
