@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "backend/adapter/addressing.h"
+#include "backend/config/nic_attribute_handlers.h"
 #include "profiles_fixture.h"
 #include "sim/config/nic_attribute_firmware.h"
 #include "sim/iscsi/iscsi_state.h"
@@ -276,6 +277,21 @@ TEST_F(NicAttributesTest, MtuFromTheDriverRecord) {
   controller().functions[0].mtu = 9000;
   ASSERT_EQ(VEXO_init(), 0u);
   EXPECT_EQ(get(std::string(kNic0) + "/MTUSize"), "9000");
+}
+
+}  // namespace
+}  // namespace vexo::test
+
+namespace vexo::test {
+namespace {
+
+TEST_F(NicAttributesTest, InterfaceNamesAreTakenAgainFromTheTransport) {
+  start("sw3");
+  const std::string name = get(std::string(kNic0) + "/IfName");
+  ASSERT_NE(name, "<failed>");
+  set_prop_val(node(kNic0), "IfName", "%s", "stale");
+  EXPECT_EQ(update_nic_ifname(), 0u);
+  EXPECT_EQ(cached(kNic0, "IfName"), name);
 }
 
 }  // namespace
