@@ -10,22 +10,19 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <memory>
 #include <string>
-#include <system_error>
 #include <utility>
 #include <vector>
 
 #include "engine/hm.h"
+#include "fuzz/fuzz_host_root.h"
 #include "fuzz/input_slices.h"
 #include "ground/host_root.h"
 #include "sim/adapter/firmware.h"
 #include "sim/simulator.h"
 
 namespace {
-
-namespace fs = std::filesystem;
 
 std::unique_ptr<vexo::sim::Simulator> g_sim;
 std::vector<uint8_t> g_pieces[3];
@@ -79,13 +76,8 @@ uint32_t group_tag(const std::string& path) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  const fs::path root = VEXO_FUZZ_HOST_ROOT;
-  std::error_code ec;
-  fs::remove_all(root, ec);
-  for (const char* sub : {"/tmp", "/etc/vmware", "/vmfs/devices/char/vmkdriver", "/scratch/Quorix"})
-    fs::create_directories(root.string() + sub);
-  vexo::host::set_root(root.string());
-  g_sim = std::make_unique<vexo::sim::Simulator>(root.string());
+  start_fuzz_host_root(VEXO_FUZZ_HOST_ROOT);
+  g_sim = std::make_unique<vexo::sim::Simulator>(vexo::fuzz::process_root());
   if (!vexo::sim::load_fixture(*g_sim, "tarquel-iscsi")) abort();
   if (VEXO_init() != 0) abort();
   const std::pair<std::pair<int, int>, size_t> kAnswered[] = {
