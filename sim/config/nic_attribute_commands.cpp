@@ -94,6 +94,14 @@ void set_switch(Command& c) {
   s.mode = forwarding_mode(r.mode);
 }
 
+void set_switch_type(Command& c) {
+  if (c.payload.size() != 8) {
+    c.status = kMalformed;
+    return;
+  }
+  ++switch_type(c.controller).sets;
+}
+
 }  // namespace
 
 void register_nic_attribute_commands(Simulator& sim) {
@@ -101,6 +109,7 @@ void register_nic_attribute_commands(Simulator& sim) {
   sim.on(1, 205, manage_flow_control);
   sim.on(1, 152, get_switch);
   sim.on(1, 153, set_switch);
+  sim.on(1, 124, set_switch_type);
 }
 
 }  // namespace vexo::sim

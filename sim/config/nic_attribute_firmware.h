@@ -24,11 +24,17 @@ struct SwitchFirmware {
   std::vector<set_hsw_config> writes;
 };
 
+// Set switch type (1/124): how often it was asked for.
+struct SwitchTypeFirmware {
+  u32 sets = 0;
+};
+
+inline SwitchTypeFirmware& switch_type(Controller& c) { return c.state<SwitchTypeFirmware>(); }
 inline FlowControlFirmware& flow_control(Controller& c, u8 port) { return c.port(port).state<FlowControlFirmware>(); }
 inline SwitchFirmware& switch_settings(Function& f) { return f.state<SwitchFirmware>(); }
 
 // Get flow control 1/37, management flow control 1/205, get and set switch
-// configuration 1/152 and 1/153.
+// configuration 1/152 and 1/153, set switch type 1/124.
 void register_nic_attribute_commands(Simulator& sim);
 
 }  // namespace vexo::sim

@@ -65,6 +65,7 @@ struct ProfileFirmware {
   std::optional<i32> link_count;  // descriptor count answered in place of link_configs.size()
   u32 capabilities = 0;           // get capabilities word
   u32 function_caps = 0;          // firmware configuration byte 120
+  u32 function_mode = 0;          // firmware configuration byte 12 (bit 17: set the switch type)
   sw_conf legacy{};
   sw_conf_v1 legacy_v1{};
   std::vector<std::vector<u8>> profile_writes;  // payloads of set profile configuration

@@ -285,6 +285,23 @@ TEST_F(NicAttributesTest, MtuFromTheDriverRecord) {
 namespace vexo::test {
 namespace {
 
+TEST_F(NicAttributesTest, SwitchTypeIsSetOnlyWhenTheFirmwareConfigurationAsks) {
+  start("tarquel");
+  hm_node* group = node("Stoneweaver0");
+  const i32 index = function_index_of(node(kNic0));
+  ASSERT_GE(index, 0);
+  EXPECT_EQ(VEXO_update_switch_type(group, static_cast<u32>(index), 0, 0), 0u);
+  EXPECT_EQ(vexo::sim::switch_type(controller()).sets, 0u);
+  profiles().function_mode = 1u << 17;
+  sim->clear_journal();
+  EXPECT_EQ(VEXO_update_switch_type(group, static_cast<u32>(index), 0, 0), 0u);
+  EXPECT_EQ(vexo::sim::switch_type(controller()).sets, 1u);
+  ASSERT_EQ(sent(124).size(), 1u);
+  EXPECT_EQ(sent(124)[0], std::vector<u8>(8, 0));
+  sim->fail_command(1, 124, 3, 0, 1);
+  EXPECT_EQ(VEXO_update_switch_type(group, static_cast<u32>(index), 0, 0), 0u) << "a refusal is only logged";
+}
+
 TEST_F(NicAttributesTest, InterfaceNamesAreTakenAgainFromTheTransport) {
   start("sw3");
   const std::string name = get(std::string(kNic0) + "/IfName");
