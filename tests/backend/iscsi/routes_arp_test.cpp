@@ -188,6 +188,13 @@ TEST_F(RoutesArp, DeleteAvailableRoutesEmptiesTheTable) {
   EXPECT_TRUE(entries(kRoutes).empty());
   EXPECT_EQ(net(1).routes.size(), 1u) << "only the given function's routes go";
   EXPECT_EQ(VEXO_delete_available_routes(function(0)), 0u) << "nothing to delete";
+
+  // A firmware that acknowledges deletes but keeps its routes ends the erase
+  // with a failure instead of deleting for ever.
+  ASSERT_EQ(add_route("198.51.100.0"), 0u);
+  sim->accept(2, 11);
+  EXPECT_EQ(VEXO_delete_available_routes(function(0)), 1u);
+  EXPECT_EQ(net(0).routes.size(), 1u);
 }
 
 TEST_F(RoutesArp, ArpEntriesShowTheirAddressAndMac) {
