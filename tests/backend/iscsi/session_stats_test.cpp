@@ -143,6 +143,15 @@ TEST_F(SessionStats, SessionsTheFirmwareNoLongerListsOrAnEmptyList) {
     EXPECT_EQ(result, 0u);
     EXPECT_TRUE(sent(6, 48).empty()) << reported;
   }
+  fw_iscsi().reported_session_count = 0xFFFFFFFFu;
+
+  // A session the tree keeps no firmware handle for: asked, nothing set, 0.
+  hm_node* bare = add_session(get_first_instance(lhba(), "Target"), "0002", "iqn.vd", "Open", "192.168.10.20", "3260");
+  ASSERT_NE(bare, nullptr);
+  sim->clear_journal();
+  EXPECT_EQ(get(kTarget0 + "/Session1/iSCSISessionStatistics/CmdPdus", &result), "0");
+  EXPECT_EQ(result, 0u);
+  EXPECT_EQ(sent(6, 48).size(), 1u);
 }
 
 TEST_F(SessionStats, AnswerCountsAndTheAliasAreHeldToTheirRoom) {
@@ -175,6 +184,18 @@ TEST_F(SessionStats, FailuresOfEachStepSayWhich) {
     EXPECT_EQ(last_code(), c.code) << int(c.opcode);
     sim->clear_faults();
   }
+  // The size query answers, the list itself cannot be read.
+  sim->on(6, 29, [](vexo::sim::Command& c) {
+    if (c.payload.size() == 12) {
+      c.actual_length = 16;  // a list of two handles
+      return;
+    }
+    c.status = 1;
+  });
+  u32 result = 0;
+  get(kCounters + "/CmdPdus", &result);
+  EXPECT_EQ(result, 1u);
+  EXPECT_EQ(last_code(), 84u);
 }
 
 TEST_F(SessionStats, NodeAttributesAsTheFirmwareGivesThem) {
