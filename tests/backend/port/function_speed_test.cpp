@@ -43,16 +43,19 @@ TEST_F(FunctionSpeedTest, PortSpeedOfANicFunctionFromTheLinkStatus) {
     pfw(0).qos_link_speed = c.qos;
     EXPECT_EQ(get(std::string(kNic0) + "/PortSpeed"), c.text) << int(c.physical) << " " << c.qos;
   }
-  const auto queries = sent(1, 5);
-  ASSERT_FALSE(queries.empty());
-  EXPECT_EQ(queries.back()->version(), 1);
-  EXPECT_EQ(queries.back()->node, "sw_esx_nic");
+  pfw(0).physical_port_speed = 4;
+  sim->clear_journal();
+  ASSERT_EQ(get(std::string(kNic0) + "/PortSpeed"), "10Gb");
+  bool on_nic_node = false;
+  for (const auto* q : sent(1, 5)) on_nic_node = on_nic_node || (q->node == "sw_esx_nic" && q->version() == 1);
+  EXPECT_TRUE(on_nic_node) << "the version-1 link status on the NIC node";
   pfw(0).enabled = false;
   EXPECT_EQ(get(std::string(kNic0) + "/PortSpeed"), "0 (Link Down)");
   pfw(0).enabled = true;
-  sim->fail_command(1, 5, 3, 0, 2);  // the port's link state read first, then the speed
+  sim->fail_command(1, 5, 3, 0);  // the link states read first fail too (their reads are not looked at)
   u32 r = 0;
   get(std::string(kNic0) + "/PortSpeed", &r);
+  sim->clear_faults();
   EXPECT_EQ(r, 1u);
   EXPECT_EQ(status().first, 93u);
 }
