@@ -29,6 +29,13 @@ const vexo::handlers::Handler kNicFunctionHandlers[] = {
     {"handle_niclogicalhba_vlanid", handle_niclogicalhba_vlanid},
     {"handle_niclogicalhba_macaddress", handle_niclogicalhba_macaddress},
     {"handle_LinkStatus", handle_LinkStatus},
+    {"handle_nic_bandwidth_softcap", handle_nic_bandwidth_softcap},
+    {"handle_iscsi_bandwidth_softcap", handle_iscsi_bandwidth_softcap},
+    {"handle_MaxIosPerSecond", handle_MaxIosPerSecond},
+    {"handle_MaxBytesPerSecond", handle_MaxBytesPerSecond},
+    {"handle_get_ncsi_version", handle_get_ncsi_version},
+    {"handle_ncsi_static_configuration", handle_ncsi_static_configuration},
+    {"handle_ncsi_dynamic_configuration", handle_ncsi_dynamic_configuration},
 };
 
 }  // namespace

@@ -15,10 +15,11 @@
 namespace vexo::sim {
 namespace {
 
-constexpr std::array<std::string_view, 14> kNames = {"sw3",          "sw2-nic",      "two-on-bus", "velkor",
+constexpr std::array<std::string_view, 15> kNames = {"sw3",          "sw2-nic",      "two-on-bus", "velkor",
                                                      "tarquel",      "tarquel-iscsi", "tarquel-six", "tarquel-npar",
                                                      "qop",          "baset",        "dcbx-peer",  "largest",
-                                                     "nic-vfs",      "none"};
+                                                     "nic-vfs",      "none",
+                                                     "sw2-iscsi"};
 
 // The firmware commands of every area, installed by each fixture load (tests
 // and the command-line client alike). An area adds its register function here.
@@ -143,6 +144,8 @@ bool build(Simulator& sim, std::string_view name) {
       for (u8 n = 0; n < 4; ++n) f.vfs[n] = {{0x02, 0x5e, 0x56, 0x46, 0, n}, static_cast<u16>(n ? 100 + n : 0), 100, 1, {}};
       break;
     }
+  } else if (name == "sw2-iscsi") {
+    add(sim, {Asic::Sw2, "SW2SIM0002", 2, 2, 2, 12}, "SW2-2P");
   } else if (name != "none") {
     return false;
   }

@@ -6,8 +6,10 @@
 #include "sim/adapter/firmware.h"
 #include "sim/config/boot_firmware.h"
 #include "sim/config/mac_firmware.h"
+#include "sim/config/ncsi_firmware.h"
 #include "sim/config/personality_firmware.h"
 #include "sim/config/profile_firmware.h"
+#include "sim/config/qos_firmware.h"
 #include "sim/config/record_io.h"
 #include "sim/config/vnic_firmware.h"
 
@@ -342,6 +344,8 @@ void register_config_commands(Simulator& sim) {
   register_vnic_commands(sim);
   register_boot_commands(sim);
   register_personality_commands(sim);
+  register_qos_commands(sim);
+  register_ncsi_commands(sim);
 }
 
 }  // namespace vexo::sim
