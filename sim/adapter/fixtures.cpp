@@ -67,6 +67,13 @@ void fill_firmware(Controller& c, const char* model) {
   o.personality_management_word = 0x1f;
   for (size_t i = 0; i < sizeof fw.vpd; ++i) fw.vpd[i] = static_cast<u8>(i);
   if (c.asic == Asic::Sw2 || c.asic == Asic::Sw3) fw.ffv_supported = false;
+  // The NC-SI version: five numbers on generation 2, a text on 3.
+  if (c.asic == Asic::Sw2) {
+    const u16 version[5] = {1, 0, 3, 0, 12};
+    std::memcpy(fw.ncsi_version, version, sizeof version);
+  } else if (c.asic == Asic::Sw3) {
+    set_text(reinterpret_cast<char*>(fw.ncsi_version), sizeof fw.ncsi_version, "1.1.0.5");
+  }
 }
 
 Controller& add(Simulator& sim, const ControllerSpec& spec, const char* model) {
