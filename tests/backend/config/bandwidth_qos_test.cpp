@@ -127,7 +127,7 @@ TEST_F(BandwidthTest, IscsiSoftCaps) {
   sim::set_bandwidth(profiles(), DESC_ISCSI, 0, 3, 40);
   EXPECT_EQ(iscsi("MinBitsPerSecond"), "7.5");
   EXPECT_EQ(iscsi("MaxBitsPerSecond"), "100");
-  const auto& e = sim->commands().back();
+  const auto* e = sim->commands().back();
   EXPECT_EQ(e->domain(), 0u);
 
   sim->fail_command(1, 5, 2, 30);
@@ -159,11 +159,11 @@ TEST_F(BandwidthTest, IscsiQosLimitsSetAndRead) {
   ASSERT_EQ(sets.size(), 1u);
   qos_set_record s{};
   std::memcpy(&s, sets[0].data(), sizeof s);
-  EXPECT_EQ(s.valid, 0x40u);
-  EXPECT_EQ(s.bytes_per_second, 20480u);
-  EXPECT_EQ(s.ios_per_second, 0u);
-  EXPECT_EQ(q.iscsi[0].bytes_per_second, 20480u);
-  EXPECT_EQ(q.iscsi[0].ios_per_second, 25u) << "only the flagged field changes";
+  EXPECT_EQ(+s.valid, 0x40u);
+  EXPECT_EQ(+s.bytes_per_second, 20480u);
+  EXPECT_EQ(+s.ios_per_second, 0u);
+  EXPECT_EQ(+q.iscsi[0].bytes_per_second, 20480u);
+  EXPECT_EQ(+q.iscsi[0].ios_per_second, 25u) << "only the flagged field changes";
   EXPECT_EQ(cached(kQos, "MaxBytesPerSecond"), "20") << "both read again after the set";
 
   // Read as the engine validated it: 0x64 is 100, not 0.
@@ -172,8 +172,8 @@ TEST_F(BandwidthTest, IscsiQosLimitsSetAndRead) {
   sets = qos_sets();
   ASSERT_EQ(sets.size(), 1u);
   std::memcpy(&s, sets[0].data(), sizeof s);
-  EXPECT_EQ(s.valid, 0x04u);
-  EXPECT_EQ(s.ios_per_second, 100u);
+  EXPECT_EQ(+s.valid, 0x04u);
+  EXPECT_EQ(+s.ios_per_second, 100u);
   EXPECT_EQ(iscsi("MaxIosPerSecond"), "100");
 
   sim->fail_command(1, 28, 2, 30);

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "backend/adapter/adapter_fixture.h"
+#include "backend/adapter/addressing.h"
 #include "sim/config/ncsi_firmware.h"
 
 namespace vexo::test {
@@ -106,9 +107,9 @@ TEST_F(NcsiTest, DynamicWritesSendTheReadSetWithOneFieldChanged) {
 
   // The VLAN as the engine validated it: 0x10 is 16.
   ASSERT_EQ(set(std::string(kDynamic) + "/MgmtVLANId", "0x10"), 0u);
-  EXPECT_EQ(d.mgmt_vlan_id, 16u);
+  EXPECT_EQ(+d.mgmt_vlan_id, 16u);
   ASSERT_EQ(set(std::string(kDynamic) + "/EnableWOLPort0", "No"), 0u);
-  EXPECT_EQ(d.port0_wol, 0u);
+  EXPECT_EQ(+d.port0_wol, 0u);
 
   EXPECT_EQ(set(std::string(kDynamic) + "/Port1MAC", "zz:11:22:33:44:55"), 1u);
   EXPECT_EQ(status().first, 17u);
@@ -144,6 +145,21 @@ TEST_F(NcsiTest, VersionOfGenerations2And3) {
   ncsi().attributes.ncsi_state = 0;
   get(std::string(kNcsi) + "/NCSISupport");
   EXPECT_EQ(get(std::string(kNcsi) + "/NCSIVersion"), "N/A");
+}
+
+TEST_F(NcsiTest, OnAVirtualFunctionTheVersionAndWritesAreRefused) {
+  // Generation 2 is not probed for it: the flag as enumeration would leave it.
+  start("sw2-nic");
+  struct Flag {
+    Flag() { vm_flag = 1; }
+    ~Flag() { vm_flag = 0; }
+  } on_virtual_function;
+  u32 r = 0;
+  EXPECT_EQ(get(std::string(kNcsi) + "/NCSIVersion", &r), "<failed>");
+  EXPECT_EQ(status().first, 256u);
+  EXPECT_EQ(set(std::string(kDynamic) + "/EnableWOLPort1", "Yes"), 1u);
+  EXPECT_EQ(status().first, 256u);
+  EXPECT_EQ(get(std::string(kStatic) + "/Port0MAC"), "02:5e:0c:00:00:00") << "reads still ask the firmware";
 }
 
 }  // namespace
