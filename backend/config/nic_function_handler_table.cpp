@@ -33,6 +33,13 @@ const vexo::handlers::Handler kNicFunctionHandlers[] = {
     {"handle_VEPAState", handle_VEPAState},
     {"handle_nic_MTUSize", handle_nic_MTUSize},
     {"handle_IPv6State", handle_IPv6State},
+    {"handle_nic_bandwidth_softcap", handle_nic_bandwidth_softcap},
+    {"handle_iscsi_bandwidth_softcap", handle_iscsi_bandwidth_softcap},
+    {"handle_MaxIosPerSecond", handle_MaxIosPerSecond},
+    {"handle_MaxBytesPerSecond", handle_MaxBytesPerSecond},
+    {"handle_get_ncsi_version", handle_get_ncsi_version},
+    {"handle_ncsi_static_configuration", handle_ncsi_static_configuration},
+    {"handle_ncsi_dynamic_configuration", handle_ncsi_dynamic_configuration},
 };
 
 }  // namespace

@@ -7,8 +7,10 @@
 #include "sim/config/boot_firmware.h"
 #include "sim/config/mac_firmware.h"
 #include "sim/config/nic_attribute_firmware.h"
+#include "sim/config/ncsi_firmware.h"
 #include "sim/config/personality_firmware.h"
 #include "sim/config/profile_firmware.h"
+#include "sim/config/qos_firmware.h"
 #include "sim/config/record_io.h"
 #include "sim/config/vnic_firmware.h"
 
@@ -347,6 +349,8 @@ void register_config_commands(Simulator& sim) {
   register_boot_commands(sim);
   register_personality_commands(sim);
   register_nic_attribute_commands(sim);
+  register_qos_commands(sim);
+  register_ncsi_commands(sim);
 }
 
 }  // namespace vexo::sim

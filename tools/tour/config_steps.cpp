@@ -1,5 +1,6 @@
-// The tour's configuration: channels, profiles, NIC-function attributes and
-// a NIC function's virtual functions, each on the fixture that has them.
+// The tour's configuration: channels and bandwidth soft caps, profiles,
+// NIC-function attributes, a NIC function's virtual functions and NC-SI, each
+// on the fixture that has them.
 #include "engine/vexo.h"
 #include "tools/cli.h"
 #include "tools/tour/tour.h"
@@ -68,13 +69,33 @@ void vf_steps(TourContext& tour) {
   tour.steps.back().show_tool_calls = true;
 }
 
+// Bandwidth soft caps of a NIC function whose link is shared (--adapter tarquel-npar).
+void bandwidth_steps(TourContext& tour) {
+  const std::string nic = tour.controller + "/NICPhysicalHBA0";
+  if (tour.port.empty() || !resolve(tour.port + "/ChannelManagement/Channel1", NODE_GROUP)) return;
+  tour.add("A NIC function's share of its 10 Gbit/s link, in units of 100 Mbit/s", "get " + nic + "/MinBitsPerSecond");
+  tour.add("", "get " + nic + "/MaxBitsPerSecond");
+}
+
+// NC-SI with its static and dynamic port settings (generation 2: --adapter sw2-nic).
+void ncsi_steps(TourContext& tour) {
+  const std::string ncsi = tour.controller + "/NCSI";
+  if (tour.controller.empty() || !resolve(ncsi + "/NCSIDynamicConfiguration0", NODE_GROUP)) return;
+  tour.add("NC-SI: what the management controller shares of the ports", "show " + ncsi + " -l 2");
+  tour.add("Waking the host from port 1: a dynamic NC-SI setting, read back from the adapter",
+           "set " + ncsi + "/NCSIDynamicConfiguration0/EnableWOLPort1=Yes");
+  tour.add("", "get " + ncsi + "/NCSIDynamicConfiguration0/EnableWOLPort1");
+}
+
 }  // namespace
 
 void config_steps(TourContext& tour) {
   channel_steps(tour);
+  bandwidth_steps(tour);
   profile_steps(tour);
   nic_attribute_steps(tour);
   vf_steps(tour);
+  ncsi_steps(tour);
 }
 
 }  // namespace vexo::cli::tour

@@ -352,9 +352,12 @@ struct sw_conf_entry {
   u8 pf_number;
   u8 pf_state;  // 0 storage protocol, 1 NIC
   u8 pf_type;   // 0 NIC, 1 iSCSI, 2 FCoE
-  u8 reserved7[45];
+  u8 reserved7[9];
+  u8 mac[6];  // the last-configured MAC address of the function
+  u8 reserved22[30];
 };
 static_assert(sizeof(sw_conf_entry) == 52);
+static_assert(offsetof(sw_conf_entry, mac) == 16);
 static_assert(offsetof(sw_conf_entry, pf_number) == 4 && offsetof(sw_conf_entry, pf_state) == 5);
 static_assert(offsetof(sw_conf_entry, pf_type) == 6);
 
