@@ -6,9 +6,9 @@
 
 #include <cstring>
 
-#include "hierarchy/registry.h"
 #include "port_fixture.h"
 #include "sim/config/profile_firmware.h"
+#include "sim/config/qos_firmware.h"
 
 namespace vexo::test {
 namespace {
@@ -71,11 +71,10 @@ TEST_F(FunctionSpeedTest, PortSpeedOfAnIscsiFunctionGoesToItsNode) {
 }
 
 TEST_F(FunctionSpeedTest, PortSpeedOnTarquelIsTheFunctionsMaximumBandwidth) {
-  if (vexo::handlers::is_bound("handle_nic_bandwidth_softcap")) GTEST_SKIP() << "MaxBitsPerSecond reads the firmware";
   start("tarquel");
-  set_prop_val(node(kNic0), "MaxBitsPerSecond", "%s", "25");
+  vexo::sim::set_bandwidth(vexo::sim::profiles(controller()), vexo::profile::DESC_NIC, 0, 0, 25);
   EXPECT_EQ(get(std::string(kNic0) + "/PortSpeed"), "2.5Gb");
-  set_prop_val(node(kNic0), "MaxBitsPerSecond", "%s", "0");
+  vexo::sim::set_bandwidth(vexo::sim::profiles(controller()), vexo::profile::DESC_NIC, 0, 0, 0);
   EXPECT_EQ(get(std::string(kNic0) + "/PortSpeed"), "0 (Link Down)");
 }
 
