@@ -86,6 +86,15 @@ hm_node* final_target(hm_node* node) {
   return node;
 }
 
+hm_node* get_node_from(hm_node* group, hm_node* hint, const char* name, u32 kind) {
+  if (hint && name && hint->parent == group && hint != group && kind <= NODE_ACTION) {
+    const size_t len = strnlen(name, kDisplayMax + 1);
+    if (len <= kDisplayMax && display_name_is(hint, name, len) && (kind == 0 || effective_kind(hint) == kind))
+      return hint;
+  }
+  return internal_get_node(group, name, kind);
+}
+
 }  // namespace vexo
 
 extern "C" {

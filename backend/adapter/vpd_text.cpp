@@ -24,6 +24,7 @@ constexpr HexPairs kHex;
 }  // namespace
 
 void write_vpd_text(hm_node* group, const char* prefix, u32 first, std::span<const u8> bytes, u32 properties) {
+  hm_node* written = nullptr;  // the numbered properties stand one after the other
   for (u32 k = 0; k < properties; ++k) {
     const size_t begin = std::min<size_t>(size_t{k} * kVpdBytesPerProperty, bytes.size());
     const size_t end =
@@ -36,7 +37,7 @@ void write_vpd_text(hm_node* group, const char* prefix, u32 first, std::span<con
     hex[used] = 0;
     char name[32];
     std::snprintf(name, sizeof name, "%s%u", prefix, first + k);
-    set_prop_val(group, name, "%s", hex);
+    written = vexo::set_value_from(group, written ? written->next : nullptr, name, {hex, used});
   }
 }
 
