@@ -117,6 +117,102 @@ void make_keys(hm_node* controller, hm_node* function, char keys[3][35]) {
   std::snprintf(keys[2], 35, "LogicalHBA0");
 }
 
+// The initiator login options of one start-up: intr_logopts.txt read once
+// under its lock, and the default lines of the LogicalHBAs it lacks written
+// together by one rewrite at the end, their values stored once written. The
+// file and the tree end as a line appended per LogicalHBA would leave them.
+class InitiatorLines {
+ public:
+  InitiatorLines() { load(); }
+  ~InitiatorLines() { write(); }
+  InitiatorLines(const InitiatorLines&) = delete;
+  InitiatorLines& operator=(const InitiatorLines&) = delete;
+
+  u32 set_options(hm_node* lhba, char keys[3][35]) {
+    hm_node* options = child_group(lhba, "InitiatorLoginOptions");
+    if (!options || !child_group(options, "Authentication")) return 1;
+    if (!locked_) return 0;  // the builder's values stay
+    if (const std::vector<std::string>* f = find(keys)) {
+      store_login_options(options, options_from(*f, SavedKind::Initiator));
+      return 0;
+    }
+    std::vector<std::string> defaults = {keys[0], keys[1], keys[2], "Yes", "Yes",      "None",     "None",     "None",
+                                         "",      "",      "",      "",    kProhibited, kProhibited, kProhibited};
+    const std::optional<std::string> line = join_fields(defaults);
+    if (!line) return 0;
+    defaults.erase(defaults.begin(), defaults.begin() + 3);
+    std::vector<std::string> values(12);
+    for (size_t i = 0; i < 12; ++i) values[i] = defaults[login_option_field(SavedKind::Initiator, kLoginOptionNames[i]) - 4];
+    pending_.push_back({options, *line, std::move(values)});
+    return 0;
+  }
+
+  // The file is removed now: lines written before go with it.
+  void remove() {
+    write();
+    vexo::host::remove_file(saved_file(SavedKind::Initiator).path);
+    load();
+  }
+
+  // The pending lines, in their order, behind what the file holds now.
+  void write() {
+    if (pending_.empty()) return;
+    const SavedFileInfo& file = saved_file(SavedKind::Initiator);
+    vexo::host::FileLock lock(file.path);
+    std::vector<std::string> now;
+    if (lock.held() && read_saved_lines(SavedKind::Initiator, now)) {
+      std::string content;
+      auto add = [&](const std::string& line) {
+        content.append(line);
+        if (line.empty() || line.back() != '\n') content.push_back('\n');
+      };
+      for (const std::string& l : now) add(l);
+      for (const Pending& p : pending_) add(p.line);
+      if (vexo::host::rewrite_file(file.path, content, kSavedFileMode, file.copy ? file.copy : ""))
+        for (const Pending& p : pending_) store_login_options(p.options, p.values);
+    } else if (lock.held()) {
+      // A file that cannot be read whole is only appended to, a line at a time.
+      for (const Pending& p : pending_)
+        if (vexo::host::append_line(file.path, p.line, kSavedFileMode)) store_login_options(p.options, p.values);
+    }
+    pending_.clear();
+  }
+
+ private:
+  struct Pending {
+    hm_node* options;
+    std::string line;
+    std::vector<std::string> values;
+  };
+
+  void load() {
+    vexo::host::FileLock lock(saved_file(SavedKind::Initiator).path);
+    locked_ = lock.held();
+    readable_ = locked_ && read_saved_lines(SavedKind::Initiator, lines_);
+    split_.clear();
+    split_.resize(lines_.size());
+  }
+
+  // The first line whose first three fields read as the key; a line is split
+  // only once its text starts like the key, and then once.
+  const std::vector<std::string>* find(char keys[3][35]) {
+    if (!readable_) return nullptr;
+    const std::string key = std::string(keys[0]) + ',' + keys[1] + ',' + keys[2];
+    for (size_t i = 0; i < lines_.size(); ++i) {
+      if (!matches_key_text(lines_[i], key, true)) continue;
+      if (split_[i].empty()) split_[i] = split_fields(lines_[i]);
+      if (key_matches(split_[i], keys)) return &split_[i];
+    }
+    return nullptr;
+  }
+
+  bool locked_ = false;
+  bool readable_ = false;
+  std::vector<std::string> lines_;
+  std::vector<std::vector<std::string>> split_;
+  std::vector<Pending> pending_;
+};
+
 }  // namespace
 
 extern "C" {
@@ -131,32 +227,10 @@ u32 VEXO_set_config_signature(u32 function_index, i32 controller_instance) {
 }
 
 u32 VEXO_set_ini_loginopts_prop(hm_node* lhba, char keys[3][35]) {
-  hm_node* options = child_group(lhba, "InitiatorLoginOptions");
-  if (!options || !child_group(options, "Authentication")) return 1;
-  const SavedFileInfo& file = saved_file(SavedKind::Initiator);
-  vexo::host::FileLock lock(file.path);
-  if (!lock.held()) return 0;  // the builder's values stay
-  std::vector<std::string> lines;
-  if (read_saved_lines(SavedKind::Initiator, lines)) {
-    // A line is split only once its first three fields read as the key.
-    const std::string key = std::string(keys[0]) + ',' + keys[1] + ',' + keys[2];
-    for (const std::string& line : lines) {
-      if (!matches_key_text(line, key, true)) continue;
-      const std::vector<std::string> f = split_fields(line);
-      if (!key_matches(f, keys)) continue;
-      store_login_options(options, options_from(f, SavedKind::Initiator));
-      return 0;
-    }
-  }
-  std::vector<std::string> defaults = {keys[0], keys[1], keys[2], "Yes", "Yes", "None", "None", "None", "", "", "", "",
-                                       kProhibited, kProhibited, kProhibited};
-  const std::optional<std::string> line = join_fields(defaults);
-  if (!line || !vexo::host::append_line(file.path, *line, kSavedFileMode)) return 0;
-  defaults.erase(defaults.begin(), defaults.begin() + 3);
-  std::vector<std::string> values(12);
-  for (size_t i = 0; i < 12; ++i) values[i] = defaults[login_option_field(SavedKind::Initiator, kLoginOptionNames[i]) - 4];
-  store_login_options(options, values);
-  return 0;
+  InitiatorLines file;
+  const u32 r = file.set_options(lhba, keys);
+  file.write();
+  return r;
 }
 
 u32 VEXO_set_target_loginopts_prop(char keys[3][35], hm_node* lhba) {
@@ -239,6 +313,7 @@ u32 VEXO_set_lhba_prop(void) {
   hm_node* first = get_first_instance(&ROOT, "Stoneweaver");
   if (!first) return 1;
   u32 result = 0;
+  InitiatorLines initiator_file;
   for_each_instance(&ROOT, "Stoneweaver", [&](hm_node* controller) {
     hm_node* head = get_first_instance(controller, "iSCSIPhysicalHBA");
     if (!head || !head->u.group->handle) {
@@ -255,7 +330,7 @@ u32 VEXO_set_lhba_prop(void) {
     if (signature.signature != kOwnConfigSignature) {
       pdebug(kBackend, 5, "%s:configuration signature %u: the saved initiator login options go.\n",
              "VEXO_set_lhba_prop", signature.signature);
-      vexo::host::remove_file(saved_file(SavedKind::Initiator).path);
+      initiator_file.remove();
     }
     VEXO_set_config_signature(head_index, instance);
     for_each_instance(controller, "iSCSIPhysicalHBA", [&](hm_node* function) {
@@ -266,7 +341,7 @@ u32 VEXO_set_lhba_prop(void) {
       }
       char keys[3][35];
       make_keys(controller, function, keys);
-      VEXO_set_ini_loginopts_prop(lhba, keys);
+      initiator_file.set_options(lhba, keys);
       char vmhba[32] = {};
       if (ioctl_get_vmhba_name(function->u.group->handle->function_index, vmhba) == 0)
         set_prop_val(lhba, "IfName", "%.*s", static_cast<int>(sizeof vmhba), vmhba);

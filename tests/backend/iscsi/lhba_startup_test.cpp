@@ -115,5 +115,18 @@ TEST_F(LhbaStartup, SavedTargetsAndPortalsComeBack) {
   EXPECT_TRUE(exists("Stoneweaver0/iSCSIPhysicalHBA1/LogicalHBA0/Target0"));
 }
 
+// The lines the LogicalHBAs lack go behind what the file holds, as a line
+// appended for each would: after a last line without its line feed too.
+TEST_F(LhbaStartup, MissingInitiatorLinesGoBehindWhatTheFileHolds) {
+  const std::string foreign =
+      "Stoneweaver9,iSCSIPhysicalHBA0,LogicalHBA0,No,No,None,None,None,,,,,Prohibited,Prohibited,Prohibited";
+  load("sw3");
+  set_signature(0, 3);
+  root.write("/scratch/Quorix/intr_logopts.txt", foreign);
+  ASSERT_EQ(VEXO_init(), 0u);
+  EXPECT_EQ(file("intr_logopts.txt"), foreign + "\n" + default_line(kKey0) + default_line(kKey1));
+  EXPECT_EQ(cached("Stoneweaver0/iSCSIPhysicalHBA1/LogicalHBA0/InitiatorLoginOptions", "InitialR2T"), "Yes");
+}
+
 }  // namespace
 }  // namespace vexo::test
