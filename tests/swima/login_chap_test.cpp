@@ -137,7 +137,10 @@ TEST_F(LoginAndChap, MethodTable) {
   ASSERT_EQ(set_methods({1, 0}), 0u);
   EXPECT_EQ(host.value(kLoginAuth, "CHAPParam"), "Preferred");
   EXPECT_EQ(host.value(kLoginAuth, "TargetSecret"), "OneWaySecret01");
-  set(kLoginAuth, "CHAPParam", "Discouraged");
+  // Into the initiator's saved line, which every read of its values reloads.
+  ASSERT_EQ(fn<int(const char*, const char*, const char*)>("vexo_ima_test_save_value")(kLoginAuth.c_str(), "CHAPParam",
+                                                                                      "Discouraged"),
+            0);
   EXPECT_EQ(in_use(lhba()), (std::vector<IMA_AUTHMETHOD>{0, 1}));
   // [0] on one-way CHAP switches it off.
   ASSERT_EQ(set_methods({0}), 0u);
