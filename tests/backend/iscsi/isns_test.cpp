@@ -55,6 +55,30 @@ TEST_F(Isns, DeleteClearsTheEntryOfTheInstancesAddress) {
   EXPECT_EQ(last_code(), 81u);
 }
 
+// A server that does not answer: the firmware keeps the record and reports
+// the destination unreachable; the action leaves that notice and goes on.
+TEST_F(Isns, AnUnreachableServerIsANoticeAndTheServerStays) {
+  const std::pair<u32, std::string> kUnreachable = {
+      32, "Destination host not reachable. Please check cable and network connections and make sure IP address is "
+          "valid. For more information, see Troubleshooting section in Stoneweaver documentation."};
+  vexo::sim::iscsi_network(controller(), 0).isns_unreachable = true;
+  ASSERT_EQ(act(kIsns + "/ConfigureiSNSServer", {"192.168.10.41", "3206"}), 0u);
+  EXPECT_EQ(status(), kUnreachable);
+  EXPECT_EQ(get(kIsns + "/iSNSServer0/IPAddress"), "192.168.10.41");
+  EXPECT_EQ(get(kIsns + "/iSNSServer0/PortNumber"), "3206");
+  EXPECT_EQ(fw().flags & 0x50, 0x10u);
+
+  ASSERT_EQ(act(kIsns + "/DiscoveryiSNSThruDHCP"), 0u);
+  EXPECT_EQ(status(), kUnreachable);
+  EXPECT_EQ(fw().flags & 0x50, 0x40u);
+  EXPECT_EQ(get(kIsns + "/iSNSServer1/IPAddress"), "192.168.10.40") << "DHCP's server, beside the first";
+
+  // Another refusal of the write is a failure, with its own message.
+  sim->fail_command(2, 29, 1, 5);
+  EXPECT_NE(act(kIsns + "/DiscoveryiSNSThruDHCP"), 0u);
+  EXPECT_EQ(last_code(), 81u);
+}
+
 TEST_F(Isns, EnabledSwitchesTheRecord) {
   EXPECT_EQ(get(kIsns + "/iSNSEnabled"), "No");
   ASSERT_EQ(set(kIsns + "/iSNSEnabled", "Yes"), 0u) << status().second;
