@@ -164,6 +164,14 @@ TEST_F(LoginAndChap, MutualCHAPTakesTwoDistinctDefaults) {
                                              "OneWaySecret01", ""}));
   const std::string auth = kLhba0 + "/Target0/TargetLoginOptions/Authentication";
   EXPECT_EQ(host.value(auth, "AuthenticationMethod"), "Mutual CHAP");
+  // No level given: the CHAP configuration keeps "Prohibited", in the tree
+  // and in the target's saved line.
+  EXPECT_EQ(host.value(auth, "CHAPParam"), "Prohibited");
+  std::ifstream saved(root.path("/scratch/Quorix/savetgt.txt"));
+  const std::string lines((std::istreambuf_iterator<char>(saved)), {});
+  EXPECT_NE(lines.find(",Mutual CHAP,mutual-default,MutualSecret02,host-default,OneWaySecret01,Static,Prohibited,"),
+            std::string::npos)
+      << "the saved line";
 
   // The getters hand the pairs to the host, whole; the log never sees them.
   Guarded<IMA_INITIATOR_AUTHPARMS> parms;
