@@ -79,6 +79,21 @@ TEST_F(Isns, AnUnreachableServerIsANoticeAndTheServerStays) {
   EXPECT_EQ(last_code(), 81u);
 }
 
+// The refresh of the targets writes the initiator's name into the record; the
+// server stays in it, so a restart or the next refresh still finds it.
+TEST_F(Isns, ARefreshOfTheTargetsKeepsTheServer) {
+  ASSERT_EQ(act(kIsns + "/ConfigureiSNSServer", {"192.168.10.41"}), 0u) << status().second;
+  sim->clear_journal();
+  ASSERT_EQ(act("Stoneweaver0/iSCSIPhysicalHBA0/LogicalHBA0/Discovery/RefreshAvailableTargets"), 0u)
+      << status().second;
+  ASSERT_EQ(commands(2, 29), 1u) << "the record was written";
+  EXPECT_EQ(fw().server_count, 1u);
+  EXPECT_EQ(fw().servers[0].address[3], 41u);
+  EXPECT_EQ(fw().flags & 0x50, 0x10u);
+  ASSERT_EQ(group_iSNS(isns()), 0u);
+  EXPECT_EQ(get(kIsns + "/iSNSServer0/IPAddress"), "192.168.10.41");
+}
+
 TEST_F(Isns, EnabledSwitchesTheRecord) {
   EXPECT_EQ(get(kIsns + "/iSNSEnabled"), "No");
   ASSERT_EQ(set(kIsns + "/iSNSEnabled", "Yes"), 0u) << status().second;
