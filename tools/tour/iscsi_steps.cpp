@@ -1,5 +1,6 @@
 // The tour's iSCSI: the function's address, a static target with its sessions
-// and LUNs, the initiator's name, SendTargets discovery and CHAP.
+// and LUNs, the initiator's name, SendTargets discovery and CHAP, the
+// initiator's saved login options and an iSNS server.
 #include "tools/tour/tour.h"
 
 namespace vexo::cli::tour {
@@ -49,6 +50,14 @@ void iscsi_steps(TourContext& tour) {
                "TargetSecret=\"TourSecret12\"",
            Expect::kAfterSuccess);
   tour.add("", "show " + authentication, Expect::kAfterSuccess);
+  tour.add(
+      "The initiator's login options live in its line of intr_logopts.txt: a value set there\n"
+      "is read back from the line, and the next start restores it",
+      "set " + lhba + "/InitiatorLoginOptions/HeaderDigest=CRC32C");
+  tour.add("", "get " + lhba + "/InitiatorLoginOptions/HeaderDigest");
+  tour.add("An iSNS server for the function, kept by the firmware and rebuilt at every start",
+           "OEMVDConfigureiSNSServer " + iscsi + "/iSNS -OEMVDparams IPAddress=\"192.168.10.41\"");
+  tour.add("", "show " + iscsi + "/iSNS -l 2", Expect::kAfterSuccess);
 }
 
 }  // namespace vexo::cli::tour
