@@ -151,15 +151,22 @@ class InitiatorRestore : public IscsiBackendTest {
 TEST_F(InitiatorRestore, ARestartRestoresTheWholeInitiator) {
   const std::string lhba = "Stoneweaver0/iSCSIPhysicalHBA0/LogicalHBA0";
   const std::string isns = "Stoneweaver0/iSCSIPhysicalHBA0/iSNS";
+  const std::string network = "Stoneweaver0/iSCSIPhysicalHBA0/Network";
   const std::string options = lhba + "/InitiatorLoginOptions";
+  ASSERT_EQ(act(network + "/TCPIPConfiguration/ConfigureIPAddress", {"192.168.10.5", "255.255.255.0"}), 0u)
+      << status().second;
+  ASSERT_EQ(set(lhba + "/InitiatoriSCSIName/InitiatoriSCSIName", "iqn.2026-12.net.sim:host1"), 0u) << status().second;
+  ASSERT_EQ(set(lhba + "/InitiatoriSCSIName/InitiatorAlias", "host1"), 0u) << status().second;
+  // disk0 takes the initiator's values as they are now (no CHAP, which it
+  // refuses) and is logged in by the firmware.
+  ASSERT_EQ(act(lhba + "/AddTarget", {"iqn.2026-01.net.sim:disk0", "192.168.10.20"}), 0u) << status().second;
+  ASSERT_EQ(set(lhba + "/Target0/TargetLoginOptions/DataDigest", "CRC32C"), 0u) << status().second;
   ASSERT_EQ(set(options + "/HeaderDigest", "CRC32C"), 0u) << status().second;
   ASSERT_EQ(set(options + "/HeaderParam", "Preferred"), 0u) << status().second;
   ASSERT_EQ(act(options + "/Authentication/ConfigureCHAP",
                 {"Mutual CHAP", "host1", "InitSecret12", "tgt1", "TargSecret12", "Required"}),
             0u)
       << status().second;
-  ASSERT_EQ(act(lhba + "/AddTarget", {"iqn.2026-01.net.sim:disk0", "192.168.10.20"}), 0u) << status().second;
-  ASSERT_EQ(set(lhba + "/Target0/TargetLoginOptions/DataDigest", "CRC32C"), 0u) << status().second;
   ASSERT_EQ(act(lhba + "/AddTarget", {"iqn.2026-01.net.sim:vault", "192.168.10.21"}), 0u) << status().second;
   ASSERT_EQ(act(lhba + "/Target1/TargetLoginOptions/Authentication/ConfigureCHAP",
                 {"One-Way CHAP", nullptr, nullptr, "vault", "vaultsecret12"}),
@@ -174,11 +181,13 @@ TEST_F(InitiatorRestore, ARestartRestoresTheWholeInitiator) {
   ASSERT_EQ(act(isns + "/ConfigureiSNSServer", {"192.168.10.41", "3206"}), 0u) << status().second;
   ASSERT_TRUE(exists(lhba + "/Target2")) << "tape0, discovered";
 
-  const auto before = view({lhba, isns});
+  ASSERT_TRUE(exists(lhba + "/Target0/Session0/Connection0"));
+  ASSERT_FALSE(exists(lhba + "/Target0/LUN0")) << "AddTarget reads no LUNs";
+  const auto before = view({lhba, isns, network});
   const std::string targets = file("savetgt.txt"), portals = file("savestp.txt"), initiator = file("intr_logopts.txt");
   VEXO_exit();
   ASSERT_EQ(VEXO_init(), 0u);
-  const auto after = view({lhba, isns});
+  const auto after = view({lhba, isns, network});
   for (const auto& [path, value] : before) {
     // No saved line holds a portal group tag: the firmware tells its own
     // targets' tags, a portal made from a line has "0".
@@ -199,6 +208,12 @@ TEST_F(InitiatorRestore, ARestartRestoresTheWholeInitiator) {
   EXPECT_EQ(after.at(lhba + "/Discovery/SendTargetPortal0/SendTargetPortalLoginOptions/Authentication/TargetCHAPName"),
             "stp1");
   EXPECT_EQ(after.at(isns + "/iSNSServer0/IPAddress"), "192.168.10.41");
+  EXPECT_EQ(after.at(network + "/TCPIPConfiguration/InitiatorIPAddress"), "192.168.10.5");
+  EXPECT_EQ(after.at(lhba + "/InitiatoriSCSIName/InitiatorAlias"), "host1");
+  // The session comes from the firmware again, and the start-up reads the
+  // LUNs behind it.
+  ASSERT_TRUE(exists(lhba + "/Target0/Session0"));
+  EXPECT_TRUE(exists(lhba + "/Target0/LUN0"));
 }
 
 }  // namespace
