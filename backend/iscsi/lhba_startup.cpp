@@ -18,6 +18,7 @@
 #include "backend/iscsi/ipv6.h"
 #include "backend/iscsi/isns.h"
 #include "backend/iscsi/pending_calls.h"
+#include "backend/iscsi/routes_arp.h"
 #include "backend/iscsi/saved_files.h"
 #include "backend/iscsi/sessions.h"
 #include "backend/iscsi/targets.h"
@@ -236,8 +237,10 @@ u32 setup_iscsi(hm_node* lhba, const char* enabled, hm_node*, hm_node*, char[6][
   // Every step runs; the first failure is the result, and then sessions and
   // LUNs are not read.
   u32 result = get_all_interfaces(index, port, domain, tcpip);
-  const u32 tables = restore_route_and_arp_tables(index, domain, port, tcpip);
-  if (!result) result = tables;
+  const u32 routes = get_routeEntry_attribs(index, domain, port, tcpip);
+  if (!result) result = routes;
+  const u32 arp = get_Arp_Entry_attribs(index, domain, port, tcpip, nullptr, nullptr, nullptr);
+  if (!result) result = arp;
   char scratch[6][256] = {};
   const u32 targets = get_all_targets(lhba, index, domain, port, 0, nullptr, nullptr, scratch);
   if (!result) result = targets;

@@ -6,9 +6,3 @@ u32 VEXO_add_boottarget_tlv(u32, u8, u8, hm_node*) { return 0; }
 u32 VEXO_delete_boottarget_tlv(u32, u8, u8, const session_params*) { return 0; }
 
 }  // extern "C"
-
-namespace vexo::iscsi {
-
-u32 restore_route_and_arp_tables(u32, u8, u8, hm_node*) { return 0; }
-
-}  // namespace vexo::iscsi

@@ -1,8 +1,7 @@
-// Calls of the login, logout, target and start-up code into other iSCSI
-// work: the LUN rebuild of a target (luns.cpp), the boot-target TLV of the
-// iSCSI flash region, and the start-up's rebuild of the route and ARP tables,
-// which do nothing yet and succeed, so the callers already run their whole
-// road; the flash-region and route code replace those definitions.
+// Calls of the login, logout and target code into other iSCSI work: the LUN
+// rebuild of a target (luns.cpp) and the boot-target TLV of the iSCSI flash
+// region, which does nothing yet and succeeds, so the callers already run
+// their whole road; the flash-region code replaces those definitions.
 #pragma once
 
 #include "engine/hm.h"
@@ -18,10 +17,3 @@ u32 VEXO_add_boottarget_tlv(u32 function_index, u8 domain, u8 port, hm_node* ses
 u32 VEXO_delete_boottarget_tlv(u32 function_index, u8 domain, u8 port, const session_params* session);
 
 }  // extern "C"
-
-namespace vexo::iscsi {
-// The start-up's rebuild of a function's RouteTableEntry and ARPTableEntry
-// instances under `tcpip` from the firmware (no creating action): the first
-// failing status, else 0. An empty step until the route and ARP tables land.
-u32 restore_route_and_arp_tables(u32 function_index, u8 domain, u8 port, hm_node* tcpip);
-}  // namespace vexo::iscsi

@@ -1,6 +1,7 @@
 // The tour's iSCSI: the function's address, a static target with its sessions
 // and LUNs, the initiator's name, SendTargets discovery and CHAP, the
-// initiator's saved login options and an iSNS server.
+// initiator's saved login options, an iSNS server, a static route, an ARP
+// entry, a ping and the function's NIC side.
 #include "tools/tour/tour.h"
 
 namespace vexo::cli::tour {
@@ -58,6 +59,16 @@ void iscsi_steps(TourContext& tour) {
   tour.add("An iSNS server for the function, kept by the firmware and rebuilt at every start",
            "OEMVDConfigureiSNSServer " + iscsi + "/iSNS -OEMVDparams IPAddress=\"192.168.10.41\"");
   tour.add("", "show " + iscsi + "/iSNS -l 2", Expect::kAfterSuccess);
+  const std::string routes = tcpip + "/RouteTable";
+  tour.add("A static route: the firmware keeps it, the route table mirrors what it holds",
+           "OEMVDAddRouteTableEntry " + routes +
+               " -OEMVDparams Destination=\"198.51.100.0\",SubnetMask=\"255.255.255.0\",Gateway=\"192.0.2.1\"");
+  tour.add("", "show " + routes + "/RouteTableEntry0", Expect::kAfterSuccess);
+  tour.add("An ARP entry, and a ping from the iSCSI interface",
+           "OEMVDAddARPTableEntry " + tcpip + "/ARPTable -OEMVDparams IPAddress=\"192.0.2.1\",MACAddress=\"00-00-5E-00-53-01\"");
+  tour.add("", "OEMVDPing " + tcpip + " -OEMVDparams IPAddress=\"192.0.2.1\"");
+  tour.add("The Ethernet side of the function: MTU, fastest speed, MAC and logical link",
+           "show " + iscsi + "/Network/NICConfiguration");
 }
 
 }  // namespace vexo::cli::tour

@@ -155,6 +155,12 @@ TEST_F(InitiatorRestore, ARestartRestoresTheWholeInitiator) {
   const std::string options = lhba + "/InitiatorLoginOptions";
   ASSERT_EQ(act(network + "/TCPIPConfiguration/ConfigureIPAddress", {"192.168.10.5", "255.255.255.0"}), 0u)
       << status().second;
+  ASSERT_EQ(act(network + "/TCPIPConfiguration/RouteTable/AddRouteTableEntry",
+                {"198.51.100.0", "255.255.255.0", "192.168.10.1"}),
+            0u)
+      << status().second;
+  ASSERT_EQ(act(network + "/TCPIPConfiguration/ARPTable/AddARPTableEntry", {"192.168.10.9", "00-90-FA-01-02-03"}), 0u)
+      << status().second;
   ASSERT_EQ(set(lhba + "/InitiatoriSCSIName/InitiatoriSCSIName", "iqn.2026-12.net.sim:host1"), 0u) << status().second;
   ASSERT_EQ(set(lhba + "/InitiatoriSCSIName/InitiatorAlias", "host1"), 0u) << status().second;
   // disk0 takes the initiator's values as they are now (no CHAP, which it
@@ -210,10 +216,32 @@ TEST_F(InitiatorRestore, ARestartRestoresTheWholeInitiator) {
   EXPECT_EQ(after.at(isns + "/iSNSServer0/IPAddress"), "192.168.10.41");
   EXPECT_EQ(after.at(network + "/TCPIPConfiguration/InitiatorIPAddress"), "192.168.10.5");
   EXPECT_EQ(after.at(lhba + "/InitiatoriSCSIName/InitiatorAlias"), "host1");
+  EXPECT_EQ(after.at(network + "/TCPIPConfiguration/RouteTable/RouteTableEntry0/Destination"), "198.51.100.0");
+  EXPECT_EQ(after.at(network + "/TCPIPConfiguration/ARPTable/ARPTableEntry0/IPAddress"), "192.168.10.9");
   // The session comes from the firmware again, and the start-up reads the
   // LUNs behind it.
   ASSERT_TRUE(exists(lhba + "/Target0/Session0"));
   EXPECT_TRUE(exists(lhba + "/Target0/LUN0"));
+}
+
+
+// Without the function's MAC address the firmware's network values, targets,
+// sessions and LUNs are not read; the saved targets and portals and the iSNS
+// server still come back.
+TEST_F(InitiatorRestore, WithoutTheMacAddressTheSavedPartsStillComeBack) {
+  const std::string lhba = "Stoneweaver0/iSCSIPhysicalHBA0/LogicalHBA0";
+  const std::string isns = "Stoneweaver0/iSCSIPhysicalHBA0/iSNS";
+  ASSERT_EQ(act(lhba + "/AddTarget", {"iqn.2026-01.net.sim:disk0", "192.168.10.20"}), 0u) << status().second;
+  ASSERT_EQ(act(lhba + "/Discovery/AddSendTargetPortal", {"192.168.10.30", "3260"}), 0u) << status().second;
+  ASSERT_EQ(act(isns + "/ConfigureiSNSServer", {"192.168.10.41"}), 0u) << status().second;
+  VEXO_exit();
+  sim->fail_command(1, 1, 1, 0);
+  ASSERT_EQ(VEXO_init(), 0u);
+  EXPECT_EQ(cached(lhba + "/Target0", "TargetISCSIName"), "iqn.2026-01.net.sim:disk0") << "from its saved line";
+  EXPECT_EQ(cached(lhba + "/Target0/TargetPortal0", "PortalGroupTag"), "0") << "not the firmware's";
+  EXPECT_FALSE(exists(lhba + "/Target0/Session0")) << "sessions are not read";
+  EXPECT_EQ(cached(lhba + "/Discovery/SendTargetPortal0", "IPAddress"), "192.168.10.30");
+  EXPECT_EQ(cached(isns + "/iSNSServer0", "IPAddress"), "192.168.10.41");
 }
 
 }  // namespace
