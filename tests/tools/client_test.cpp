@@ -7,6 +7,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <thread>
 
 #include "support/run_program.h"
@@ -341,3 +342,23 @@ TEST_F(Client, TourShowsSetsRunsAndDumps) {
 }
 
 }  // namespace
+
+// What a dump writes, a fresh start on the same adapter takes back whole: on
+// every simulated adapter the client offers (their names from --help).
+TEST_F(Client, EveryAdaptersDumpRestoresIntoAFreshStart) {
+  const Outcome help = run({"--help"});
+  const std::string marker = "--adapter NAME  the simulated adapter: ";
+  const size_t at = help.out.find(marker);
+  ASSERT_NE(at, std::string::npos) << help.out;
+  std::istringstream names(help.out.substr(at + marker.size(), help.out.find('(', at) - at - marker.size()));
+  const std::string dump = fs::absolute("client-every-dump.txt").string();
+  int adapters = 0;
+  for (std::string name; names >> name;) {
+    SCOPED_TRACE(name);
+    ++adapters;
+    const Outcome o = run({"--adapter", name, "--script", "-"}, "dump " + dump + "\nrestore " + dump + "\n");
+    EXPECT_EQ(o.exit_code, 0) << o.err;
+  }
+  EXPECT_GT(adapters, 10);
+  fs::remove(dump);
+}
