@@ -2,8 +2,10 @@
 // handler registry at every start-up.
 #include "backend/iscsi/handlers.h"
 
+#include "backend/iscsi/boot_session.h"
 #include "backend/iscsi/chap.h"
 #include "backend/iscsi/discovery.h"
+#include "backend/iscsi/erase_configuration.h"
 #include "backend/iscsi/eto.h"
 #include "backend/iscsi/firmware_targets.h"
 #include "backend/iscsi/initiator_name.h"
@@ -73,6 +75,9 @@ const vexo::handlers::Handler kIscsiHandlers[] = {
     {"do_StdInquiry", do_StdInquiry},
     {"do_SCSIWrite", do_SCSIWrite},
     {"handle_name_params", handle_name_params},
+    {"handle_boot_session", handle_boot_session},
+    {"do_EraseConfiguration", do_EraseConfiguration},
+    {"do_EraseAllConfiguration", do_EraseAllConfiguration},
 };
 
 }  // namespace

@@ -112,10 +112,11 @@ TEST_F(Client, ErrorsPrintTheStatusAndExitNonZero) {
             1,
             "set /Stoneweaver0/PortDiscoveryAndConfiguration0/TxFlowControl: this build of the library has no "
             "handler for this property, so nothing was written\n"},
-           // No action has a handler yet: the library answers 1 and no status.
-           {{"OEMVDEraseAllConfiguration", "/Stoneweaver0"},
+           // An action without handler: the library answers 1 and no status.
+           {{"OEMVDPing", "/Stoneweaver0/iSCSIPhysicalHBA0/Network/TCPIPConfiguration", "-OEMVDparams",
+             "IPAddress=10.0.0.1"},
             1,
-            "OEMVDEraseAllConfiguration /Stoneweaver0" + not_implemented},
+            "OEMVDPing /Stoneweaver0/iSCSIPhysicalHBA0/Network/TCPIPConfiguration" + not_implemented},
            // Commas, '=' and quotes inside a quoted value stay in it: the value
            // is passed whole (its length is checked), no parameter is split off.
            {{"OEMVDHostToDDRDMATest", dma, "-OEMVDparams", "Pattern=\"A,=\\\"B\"" + dma_params},
