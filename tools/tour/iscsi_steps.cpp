@@ -1,0 +1,54 @@
+// The tour's iSCSI: the function's address, a static target with its sessions
+// and LUNs, the initiator's name, SendTargets discovery and CHAP.
+#include "tools/tour/tour.h"
+
+namespace vexo::cli::tour {
+
+void iscsi_steps(TourContext& tour) {
+  const std::string& iscsi = tour.iscsi;
+  if (iscsi.empty()) return;
+  const std::string tcpip = iscsi + "/Network/TCPIPConfiguration";
+  tour.add(
+      "The iSCSI function's network interface: give it an address, then read its settings\n"
+      "back from the firmware",
+      "OEMVDConfigureIPAddress " + tcpip + " -OEMVDparams IPAddress=\"192.0.2.20\",SubnetMask=\"255.255.255.0\"");
+  tour.add("", "show " + tcpip);
+  const std::string lhba = iscsi + "/LogicalHBA0";
+  const std::string target = lhba + "/Target0";
+  tour.add(
+      "A static target on the simulated network: the firmware logs in to it on its own\n"
+      "(Session0), then a Login of our own opens a second session",
+      "OEMVDAddTarget " + lhba + " -OEMVDparams TargetName=\"iqn.2026-01.net.sim:disk0\",IPAddress=\"192.168.10.20\"");
+  tour.add("", "OEMVDLogin " + target, Expect::kAfterSuccess);
+  tour.add("The new session and its connection, read from the firmware", "show " + target + "/Session1",
+           Expect::kAfterSuccess);
+  tour.add("", "show " + target + "/Session1/Connection0", Expect::kAfterSuccess);
+  tour.add(
+      "The target's LUNs, found by REPORT LUNS through the session, with their capacity\n"
+      "and inquiry data asked of the unit at each read",
+      "show " + target + "/LUN0", Expect::kAfterSuccess);
+  tour.add("", "get " + target + "/LUN1/LUNSize", Expect::kAfterSuccess);
+  tour.add("The initiator's name, written to every iSCSI function in lower case",
+           "set " + lhba + "/InitiatoriSCSIName/InitiatoriSCSIName=IQN.2026-01.net.sim:Host1");
+  tour.add("", "get " + lhba + "/InitiatoriSCSIName/InitiatoriSCSIName");
+  tour.add("A target with a logged-in session cannot be deleted",
+           "OEMVDDeleteTarget " + lhba + " -OEMVDparams InstanceNumber=\"0\"", Expect::kRefused);
+  tour.add("Logging both sessions out, then deleting the target",
+           "OEMVDLogout " + target + " -OEMVDparams InstanceNumber=\"1\"");
+  tour.add("", "OEMVDLogout " + target);
+  tour.add("", "OEMVDDeleteTarget " + lhba + " -OEMVDparams InstanceNumber=\"0\"");
+  const std::string discovery = lhba + "/Discovery";
+  tour.add("A SendTargets portal: the simulated target server answers with its targets",
+           "OEMVDAddSendTargetPortal " + discovery + " -OEMVDparams IPAddress=\"192.168.10.30\",PortNumber=\"3260\"");
+  tour.add("", "OEMVDDiscoverTargets " + discovery + "/SendTargetPortal0", Expect::kAfterSuccess);
+  tour.add("", "show " + lhba + " -l 1", Expect::kAfterSuccess);
+  const std::string authentication = lhba + "/Target0/TargetLoginOptions/Authentication";
+  tour.add("CHAP for one discovered target; the listing never shows the secret",
+           "OEMVDConfigureCHAP " + authentication +
+               " -OEMVDparams AuthenticationMethod=\"One-Way CHAP\",TargetCHAPName=\"disk0\","
+               "TargetSecret=\"TourSecret12\"",
+           Expect::kAfterSuccess);
+  tour.add("", "show " + authentication, Expect::kAfterSuccess);
+}
+
+}  // namespace vexo::cli::tour
