@@ -3,6 +3,7 @@
 #include "backend/iscsi/boot_session.h"
 
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <string>
 
@@ -41,8 +42,10 @@ extern "C" {
 u32 handle_boot_session(hm_node* property, char* buffer, u32 op) {
   if (!property || !buffer || property->kind != NODE_PROPERTY) return 1;
   hm_node* session = group_named(property->parent, "Session");
-  std::string cached = vexo::value_of(property->u.prop);
-  if (same_text(buffer, cached)) return 0;
+  // The buffer is the caller's 256 bytes: read no further, whatever it holds.
+  const std::string given(buffer, strnlen(buffer, 255));
+  const std::string cached = vexo::value_of(property->u.prop);
+  if (same_text(given, cached)) return 0;
   if (!session || !group_named(session->parent, "Target")) {
     pdebug(kBackend, 3, "%s: Failed to get the Session or its Target\n", __func__);
     return 1;
@@ -74,8 +77,8 @@ u32 handle_boot_session(hm_node* property, char* buffer, u32 op) {
     return 0;
   }
   if (op != PROP_OP_SET) return 0;
-  const bool boot = same_text(buffer, "True");
-  if (VEXO_configure_boot_target(session, s->flags, buffer, a.index(), a.domain, a.port) != 0)
+  const bool boot = same_text(given, "True");
+  if (VEXO_configure_boot_target(session, s->flags, boot ? "True" : "False", a.index(), a.domain, a.port) != 0)
     return vexo::fail(Status::BootTargetSetFailed);
   if (type == SW_TYPE_TARQUEL) {
     if (boot && VEXO_add_boottarget_tlv(a.index(), a.domain, a.port, session) != 0)

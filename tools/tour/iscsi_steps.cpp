@@ -1,5 +1,6 @@
 // The tour's iSCSI: the function's address, a static target with its sessions
-// and LUNs, the initiator's name, SendTargets discovery and CHAP.
+// and LUNs, the boot mark of a session, the initiator's name, SendTargets
+// discovery and CHAP, and the erase of the function's iSCSI configuration.
 #include "tools/tour/tour.h"
 
 namespace vexo::cli::tour {
@@ -31,6 +32,13 @@ void iscsi_steps(TourContext& tour) {
   tour.add("The initiator's name, written to every iSCSI function in lower case",
            "set " + lhba + "/InitiatoriSCSIName/InitiatoriSCSIName=IQN.2026-01.net.sim:Host1");
   tour.add("", "get " + lhba + "/InitiatoriSCSIName/InitiatoriSCSIName");
+  const std::string boot = target + "/Session0/iSCSIBoot";
+  tour.add(
+      "The boot mark of a session, kept by the firmware (a Tarquel adapter also writes the\n"
+      "boot target into the iSCSI region of its flash); a boot session cannot be logged out",
+      "set " + boot + "=True", Expect::kAfterSuccess);
+  tour.add("", "OEMVDLogout " + target + " -OEMVDparams InstanceNumber=\"0\"", Expect::kRefused);
+  tour.add("", "set " + boot + "=False");
   tour.add("A target with a logged-in session cannot be deleted",
            "OEMVDDeleteTarget " + lhba + " -OEMVDparams InstanceNumber=\"0\"", Expect::kRefused);
   tour.add("Logging both sessions out, then deleting the target",
@@ -49,6 +57,11 @@ void iscsi_steps(TourContext& tour) {
                "TargetSecret=\"TourSecret12\"",
            Expect::kAfterSuccess);
   tour.add("", "show " + authentication, Expect::kAfterSuccess);
+  tour.add(
+      "Erasing the function's iSCSI configuration: targets, portals, login options and CHAP\n"
+      "leave the tree now, the adapter forgets them at the next reboot",
+      "OEMVDEraseConfiguration " + iscsi);
+  tour.add("", "show " + lhba + " -l 1");
 }
 
 }  // namespace vexo::cli::tour
