@@ -140,7 +140,7 @@ u32 VEXO_add_boottarget_tlv(u32 index, u8 domain, u8 port, hm_node* session) {
                                                                                   vexo::iscsi::kRemoveAllBootTlvs));
                                            if (!without) return RegionPtr();
                                            return vexo::iscsi::rebuilt_region(
-                                               without.get(), [](u8, std::span<const u8>) { return TlvFate::Keep; },
+                                               without.get(), vexo::iscsi::keep_every_tlv,
                                                tlv);
                                          });
   if (r != 0) return 1;

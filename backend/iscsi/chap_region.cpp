@@ -43,7 +43,7 @@ iscsi_region* VEXO_add_initiator_chap_tlv(const iscsi_region* region, const sess
   append_chap_tlv(tail, kTlvInitiatorChapName, c.initiator_chap_name, c.initiator_chap_name_length);
   append_chap_tlv(tail, kTlvInitiatorChapSecret, c.initiator_chap_secret, c.initiator_chap_secret_length);
   return vexo::iscsi::rebuilt_region(
-             region, [](u8, std::span<const u8>) { return TlvFate::Keep; }, tail)
+             region, vexo::iscsi::keep_every_tlv, tail)
       .release();
 }
 

@@ -37,7 +37,7 @@ RegionPtr new_region(u32 area) {
 }
 
 RegionPtr copy_of(const iscsi_region* region) {
-  return rebuilt_region(region, [](u8, std::span<const u8>) { return TlvFate::Keep; });
+  return rebuilt_region(region, vexo::iscsi::keep_every_tlv);
 }
 
 }  // namespace
@@ -209,7 +209,7 @@ iscsi_region* VEXO_add_pad_tlv(const iscsi_region* region) {
   if (value < 0) return vexo::iscsi::copy_of(region).release();
   u8 pad[sizeof(iscsi_tlv) + 3] = {kTlvPad, static_cast<u8>(value), 0};
   return vexo::iscsi::rebuilt_region(
-             region, [](u8, std::span<const u8>) { return TlvFate::Keep; },
+             region, vexo::iscsi::keep_every_tlv,
              std::span<const u8>(pad, sizeof(iscsi_tlv) + static_cast<size_t>(value)))
       .release();
 }

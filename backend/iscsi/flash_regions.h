@@ -89,6 +89,8 @@ RegionPtr region_from_bytes(std::span<const u8> bytes);
 // What becomes of a TLV in a rebuilt region.
 enum class TlvFate { Keep, Drop, Refuse };
 
+inline TlvFate keep_every_tlv(u8, std::span<const u8>) { return TlvFate::Keep; }
+
 // A copy of region with the TLVs that `fate` keeps, in order, then `tail`
 // appended to the area; none when a TLV is refused, the TLVs pass the area or
 // memory runs out.

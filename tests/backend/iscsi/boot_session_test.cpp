@@ -166,6 +166,23 @@ TEST_F(BootSession, TheFirmwareRefusingTheMark) {
   EXPECT_EQ(region(kBootTargetRegion), factory);
 }
 
+// A target added as boot target: the firmware's persistent entry makes its
+// session the boot session, and the boot target goes into region 3.
+TEST_F(BootSession, ATargetAddedAsBootTargetFillsRegionThree) {
+  fw_session().state = 0x20;
+  ASSERT_EQ(act(kLhba + "/DeleteTarget", {"0"}), 0u) << status().second;
+  fw_iscsi().session_count = 0;  // the firmware forgets the closed session
+  ASSERT_EQ(region(kBootTargetRegion), factory);
+  ASSERT_EQ(act(kLhba + "/AddTarget", {kDisk, "192.168.10.20", "3260", "True"}), 0u) << status().second;
+  EXPECT_TRUE(fw_session().flags & kSessionBoot);
+  EXPECT_EQ(get(kBoot), "True");
+  const Bytes a = area(kBootTargetRegion);
+  EXPECT_NE(std::string(a.begin(), a.end()).find(kDisk), std::string::npos);
+  // Cleared, the mark takes the boot target out of region 3 again.
+  ASSERT_EQ(set(kBoot, "False"), 0u) << status().second;
+  EXPECT_EQ(region(kBootTargetRegion), factory);
+}
+
 TEST_F(IscsiBackendTest, OnSw3TheBootMarkIsTheSessionFlagAlone) {
   ASSERT_EQ(act(kLhba + "/AddTarget", {kDisk, "192.168.10.20"}), 0u) << status().second;
   sim->clear_journal();
