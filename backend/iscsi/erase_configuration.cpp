@@ -198,9 +198,10 @@ u32 do_EraseAllConfiguration(hm_node* controller, hm_node*, char[6][256]) {
 
   for_each_instance(controller, "iSCSIPhysicalHBA", [&](hm_node* function) {
     hm_node* erase = internal_get_node(function, "EraseConfiguration", NODE_ACTION);
+    const int instance = vexo::adapter::instance_of(function);
     Params none = {};
     note(do_EraseConfiguration(function, erase, none), false,
-         "%s:Erasing iSCSI Configuration Failed for iSCSIPhysicalHBA%d.\n", vexo::adapter::instance_of(function));
+         "%s:Erasing iSCSI Configuration Failed for iSCSIPhysicalHBA%d.\n", instance);
     return !stop;
   });
   if (!stop)
@@ -239,7 +240,9 @@ u32 do_EraseAllConfiguration(hm_node* controller, hm_node*, char[6][256]) {
       const vexo::adapter::CommandResult r =
           vexo::adapter::send(address, ioctl_set_factory_profile_config_v1, &request);
       if (r.rebuilt) return 1;
-      if (r.status != 0) pdebug(kBackend, 3, "%s:Setting factory profile config failed.\n", "do_EraseAllConfiguration");
+      // 55: done, the firmware asks for a reboot.
+      if (r.status != 0 && r.status != vexo::status_code(Status::FirmwareUpdatedReboot))
+        pdebug(kBackend, 3, "%s:Setting factory profile config failed.\n", "do_EraseAllConfiguration");
       erase_status.restore();
     }
   }
