@@ -1,6 +1,7 @@
-// EraseConfiguration of an iSCSI function and EraseAllConfiguration of a
-// controller: the adapter forgets its configuration at the next reboot, the
-// tree shows the erase at once.
+// EraseConfiguration of an iSCSI function (routes, iSNS servers, the flash's
+// iSCSI region, gateway, SendTargets portals, targets, login options and CHAP)
+// and EraseAllConfiguration of a controller: the adapter forgets its
+// configuration at the next reboot, the tree shows the erase at once.
 #include "backend/iscsi/erase_configuration.h"
 
 #include <cstdio>
@@ -16,6 +17,7 @@
 #include "backend/iscsi/interface.h"
 #include "backend/iscsi/isns.h"
 #include "backend/iscsi/login_option_files.h"
+#include "backend/iscsi/routes_arp.h"
 #include "backend/iscsi/saved_files.h"
 #include "backend/iscsi/sendtargets_portals.h"
 #include "backend/iscsi/target_nodes.h"
@@ -167,6 +169,8 @@ u32 do_EraseConfiguration(hm_node* function, hm_node* action, char[6][256]) {
     return 1;
   }
   if (has_open_session(function)) return vexo::fail(Status::ActiveSessions);
+  // The routes go whatever that reports.
+  VEXO_delete_available_routes(function);
   u32 result = 0;
   for_each_instance(function, "LogicalHBA", [&](hm_node* lhba) {
     result = erase_initiator(function, lhba);

@@ -97,8 +97,6 @@ TEST_F(Client, ErrorsPrintTheStatusAndExitNonZero) {
     std::string err;
   };
   const std::string folder = fs::absolute(".").string();
-  const std::string not_implemented =
-      ": not implemented: this build of the library has no handler for this action, so nothing was done\n";
   const std::string dma_params = ",ByteCount=64,LoopCount=1";
   for (const Case& c : std::vector<Case>{
            {{"set", "/VEXODebugLevel=7"}, 1, "set /VEXODebugLevel: status 6: Invalid value.\n"},
@@ -112,11 +110,6 @@ TEST_F(Client, ErrorsPrintTheStatusAndExitNonZero) {
             1,
             "set /Stoneweaver0/PortDiscoveryAndConfiguration0/TxFlowControl: this build of the library has no "
             "handler for this property, so nothing was written\n"},
-           // An action without handler: the library answers 1 and no status.
-           {{"OEMVDPing", "/Stoneweaver0/iSCSIPhysicalHBA0/Network/TCPIPConfiguration", "-OEMVDparams",
-             "IPAddress=10.0.0.1"},
-            1,
-            "OEMVDPing /Stoneweaver0/iSCSIPhysicalHBA0/Network/TCPIPConfiguration" + not_implemented},
            // Commas, '=' and quotes inside a quoted value stay in it: the value
            // is passed whole (its length is checked), no parameter is split off.
            {{"OEMVDHostToDDRDMATest", dma, "-OEMVDparams", "Pattern=\"A,=\\\"B\"" + dma_params},

@@ -1,6 +1,7 @@
-// The tour's iSCSI: the function's address, a static target with its sessions
-// and LUNs, the boot mark of a session, the initiator's name, SendTargets
-// discovery and CHAP, and the erase of the function's iSCSI configuration.
+// The tour's iSCSI: the function's address, a static target with its sessions,
+// LUNs and counters, the boot mark of a session, the initiator's statistics and
+// name, SendTargets discovery and CHAP, a static route, an ARP entry, a ping, the
+// function's NIC side and the erase of its iSCSI configuration.
 #include "tools/tour/tour.h"
 
 namespace vexo::cli::tour {
@@ -29,6 +30,13 @@ void iscsi_steps(TourContext& tour) {
       "and inquiry data asked of the unit at each read",
       "show " + target + "/LUN0", Expect::kAfterSuccess);
   tour.add("", "get " + target + "/LUN1/LUNSize", Expect::kAfterSuccess);
+  tour.add(
+      "The session's counters, asked of the firmware at each read (they move between two\n"
+      "reads), and the alias the target announced in its first session",
+      "show " + target + "/Session1/iSCSISessionStatistics", Expect::kAfterSuccess);
+  tour.add("", "get " + target + "/TargetAlias", Expect::kAfterSuccess);
+  tour.add("The initiator's node attributes and its session and login statistics",
+           "show " + lhba + "/iSCSIStatistics");
   tour.add("The initiator's name, written to every iSCSI function in lower case",
            "set " + lhba + "/InitiatoriSCSIName/InitiatoriSCSIName=IQN.2026-01.net.sim:Host1");
   tour.add("", "get " + lhba + "/InitiatoriSCSIName/InitiatoriSCSIName");
@@ -57,9 +65,19 @@ void iscsi_steps(TourContext& tour) {
                "TargetSecret=\"TourSecret12\"",
            Expect::kAfterSuccess);
   tour.add("", "show " + authentication, Expect::kAfterSuccess);
+  const std::string routes = tcpip + "/RouteTable";
+  tour.add("A static route: the firmware keeps it, the route table mirrors what it holds",
+           "OEMVDAddRouteTableEntry " + routes +
+               " -OEMVDparams Destination=\"198.51.100.0\",SubnetMask=\"255.255.255.0\",Gateway=\"192.0.2.1\"");
+  tour.add("", "show " + routes + "/RouteTableEntry0", Expect::kAfterSuccess);
+  tour.add("An ARP entry, and a ping from the iSCSI interface",
+           "OEMVDAddARPTableEntry " + tcpip + "/ARPTable -OEMVDparams IPAddress=\"192.0.2.1\",MACAddress=\"00-00-5E-00-53-01\"");
+  tour.add("", "OEMVDPing " + tcpip + " -OEMVDparams IPAddress=\"192.0.2.1\"");
+  tour.add("The Ethernet side of the function: MTU, fastest speed, MAC and logical link",
+           "show " + iscsi + "/Network/NICConfiguration");
   tour.add(
-      "Erasing the function's iSCSI configuration: targets, portals, login options and CHAP\n"
-      "leave the tree now, the adapter forgets them at the next reboot",
+      "Erasing the function's iSCSI configuration: routes, targets, portals, login options and\n"
+      "CHAP leave the tree now, the adapter forgets them at the next reboot",
       "OEMVDEraseConfiguration " + iscsi);
   tour.add("", "show " + lhba + " -l 1");
 }

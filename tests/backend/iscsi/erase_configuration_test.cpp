@@ -1,6 +1,6 @@
 // EraseConfiguration of an iSCSI function and EraseAllConfiguration of its
-// controller on the simulated adapter: the open-session guard, what the tree
-// and the saved files lose, the region erases sent, and how the erase of all
+// controller on the simulated adapter: the open-session guard, what the tree,
+// the firmware's routes and the saved files lose, the region erases sent, and how the erase of all
 // configuration reports a function that was not erased.
 #include <gtest/gtest.h>
 
@@ -9,6 +9,7 @@
 
 #include "backend/adapter/addressing.h"
 #include "backend/iscsi/iscsi_backend_fixture.h"
+#include "sim/iscsi/network_state.h"
 #include "sim/maintenance/maintenance_firmware.h"
 #include "transport/records/maintenance_records.h"
 
@@ -32,8 +33,14 @@ class EraseConfiguration : public IscsiBackendTest {
     for (u32 r : erased()) n += r == region;
     return n;
   }
-  // A target logged in through AddTarget and a SendTargets portal, both saved.
+  // A static route, a target logged in through AddTarget and a SendTargets
+  // portal, the last two saved.
   void configure() {
+    ASSERT_EQ(act(kFunction0 + "/Network/TCPIPConfiguration/RouteTable/AddRouteTableEntry",
+                  {"198.51.100.0", "255.255.255.0", "192.0.2.1"}),
+              0u)
+        << status().second;
+    ASSERT_EQ(vexo::sim::network_state(controller(), 0).routes.size(), 1u);
     ASSERT_EQ(act(kLhba + "/AddTarget", {kDisk, "192.168.10.20"}), 0u) << status().second;
     ASSERT_EQ(act(kLhba + "/Discovery/AddSendTargetPortal", {"192.168.10.30", "3260"}), 0u) << status().second;
     ASSERT_TRUE(exists(kLhba + "/Discovery/SendTargetPortal0"));
@@ -47,6 +54,7 @@ TEST_F(EraseConfiguration, AnOpenSessionRefusesTheEraseBeforeAnyChange) {
   EXPECT_EQ(last_code(), 41u);
   EXPECT_TRUE(exists(kLhba + "/Target0/Session0"));
   EXPECT_TRUE(exists(kLhba + "/Discovery/SendTargetPortal0"));
+  EXPECT_EQ(vexo::sim::network_state(controller(), 0).routes.size(), 1u);
   EXPECT_EQ(count(1, 7), 0u);
   EXPECT_NE(saved("savetgt.txt").find(kDisk), std::string::npos);
 }
@@ -63,6 +71,8 @@ TEST_F(EraseConfiguration, AFunctionWithoutSessionsIsErased) {
   EXPECT_EQ(saved("savetgt.txt").find(kDisk), std::string::npos);
   EXPECT_EQ(saved("savestp.txt").find("192.168.10.30"), std::string::npos);
   EXPECT_EQ(get(kFunction0 + "/iSNS/iSNSEnabled"), "No");
+  EXPECT_TRUE(vexo::sim::network_state(controller(), 0).routes.empty());
+  EXPECT_FALSE(exists(kFunction0 + "/Network/TCPIPConfiguration/RouteTable/RouteTableEntry0"));
 
   // A clean function still sends the erase and reports it.
   erased().clear();
