@@ -1,5 +1,6 @@
-// The tour's configuration: channels, profiles and a NIC function's virtual
-// functions, each on the fixture that has them.
+// The tour's configuration: channels and bandwidth soft caps, profiles,
+// NIC-function attributes, a NIC function's virtual functions and NC-SI, each
+// on the fixture that has them.
 #include "engine/vexo.h"
 #include "tools/cli.h"
 #include "tools/tour/tour.h"
@@ -38,6 +39,23 @@ void profile_steps(TourContext& tour) {
            "set " + profiles + "/ConfiguredProfile/Port0/Function0/Protocol=Hidden", Expect::kRefused);
 }
 
+// Attributes the firmware keeps beside the profiles: a port's flow control,
+// a NIC function's VEPA state and the highest PCI function number, on a
+// controller that keeps profiles (--adapter tarquel).
+void nic_attribute_steps(TourContext& tour) {
+  const std::string configured = tour.controller + "/ProfileManagement/ConfiguredProfile";
+  if (tour.port.empty() || !resolve(configured + "/Port0", NODE_GROUP)) return;
+  tour.add("The port's flow control, as the adapter runs it", "get " + tour.port + "/TxFlowControl");
+  tour.add("Stopping the port's reaction to pause frames, then reading it back from the adapter",
+           "set " + tour.port + "/RxFlowControl=Disabled");
+  tour.add("", "get " + tour.port + "/RxFlowControl");
+  tour.add("VEPA sends a NIC function's traffic through the switch; it needs SR-IOV on the function",
+           "set " + tour.controller + "/NICPhysicalHBA0/VEPAState=Enabled", Expect::kRefused);
+  tour.add("The highest PCI function number after the next reboot, and whether it may be changed",
+           "get " + configured + "/MaxFunctionNumber");
+  tour.add("", "get " + configured + "/SettableMaxFunctionNumber");
+}
+
 // Virtual functions, on a NIC function that has some (--adapter nic-vfs).
 void vf_steps(TourContext& tour) {
   const std::string nic = tour.controller + "/NICPhysicalHBA0";
@@ -51,12 +69,33 @@ void vf_steps(TourContext& tour) {
   tour.steps.back().show_tool_calls = true;
 }
 
+// Bandwidth soft caps of a NIC function whose link is shared (--adapter tarquel-npar).
+void bandwidth_steps(TourContext& tour) {
+  const std::string nic = tour.controller + "/NICPhysicalHBA0";
+  if (tour.port.empty() || !resolve(tour.port + "/ChannelManagement/Channel1", NODE_GROUP)) return;
+  tour.add("A NIC function's share of its 10 Gbit/s link, in units of 100 Mbit/s", "get " + nic + "/MinBitsPerSecond");
+  tour.add("", "get " + nic + "/MaxBitsPerSecond");
+}
+
+// NC-SI with its static and dynamic port settings (generation 2: --adapter sw2-nic).
+void ncsi_steps(TourContext& tour) {
+  const std::string ncsi = tour.controller + "/NCSI";
+  if (tour.controller.empty() || !resolve(ncsi + "/NCSIDynamicConfiguration0", NODE_GROUP)) return;
+  tour.add("NC-SI: what the management controller shares of the ports", "show " + ncsi + " -l 2");
+  tour.add("Waking the host from port 1: a dynamic NC-SI setting, read back from the adapter",
+           "set " + ncsi + "/NCSIDynamicConfiguration0/EnableWOLPort1=Yes");
+  tour.add("", "get " + ncsi + "/NCSIDynamicConfiguration0/EnableWOLPort1");
+}
+
 }  // namespace
 
 void config_steps(TourContext& tour) {
   channel_steps(tour);
+  bandwidth_steps(tour);
   profile_steps(tour);
+  nic_attribute_steps(tour);
   vf_steps(tour);
+  ncsi_steps(tour);
 }
 
 }  // namespace vexo::cli::tour

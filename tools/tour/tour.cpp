@@ -42,6 +42,7 @@ constexpr Hint kHints[] = {
     {"--adapter tarquel", "the tour with profiles"},
     {"--adapter nic-vfs", "the tour with virtual functions"},
     {"--adapter tarquel-npar", "the tour with channels"},
+    {"--adapter sw2-nic", "the tour with NC-SI"},
 };
 
 TourContext find_nodes() {
