@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "backend/iscsi/iscsi_backend_fixture.h"
+#include "support/dump_text.h"
 #include "sim/maintenance/maintenance_firmware.h"
 
 namespace vexo::test {
@@ -17,23 +18,8 @@ namespace {
 const std::string kTcpip = "Stoneweaver0/iSCSIPhysicalHBA0/Network/TCPIPConfiguration";
 const std::string kIpv6 = kTcpip + "/IPv6Configuration";
 
-std::string dump_writable() {
-  char* text = nullptr;
-  size_t size = 0;
-  FILE* out = open_memstream(&text, &size);
-  save_node(&ROOT, out, PROP_WRITABLE);
-  std::fclose(out);
-  std::string s(text, size);
-  std::free(text);
-  return s;
-}
-
-u32 restore(std::string text) {
-  FILE* in = fmemopen(text.data(), text.size(), "r");
-  const u32 r = restore_hm(in);
-  std::fclose(in);
-  return r;
-}
+std::string dump_writable() { return dump_writable_text(); }
+u32 restore(const std::string& text) { return restore_text(text); }
 
 class RoundTrip : public IscsiBackendTest {
  protected:
