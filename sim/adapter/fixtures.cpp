@@ -79,6 +79,7 @@ void fill_firmware(Controller& c, const char* model) {
 Controller& add(Simulator& sim, const ControllerSpec& spec, const char* model) {
   Controller& c = sim.add_controller(spec);
   fill_firmware(c, model);
+  if (c.asic == Asic::Tarquel) preload_iscsi_regions(c);
   return c;
 }
 

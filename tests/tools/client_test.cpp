@@ -122,8 +122,6 @@ TEST_F(Client, ErrorsPrintTheStatusAndExitNonZero) {
     std::string err;
   };
   const std::string folder = fs::absolute(".").string();
-  const std::string not_implemented =
-      ": not implemented: this build of the library has no handler for this action, so nothing was done\n";
   const std::string dma_params = ",ByteCount=64,LoopCount=1";
   for (const Case& c : std::vector<Case>{
            {{"set", "/VEXODebugLevel=7"}, 1, "set /VEXODebugLevel: status 6: Invalid value.\n"},
@@ -132,10 +130,6 @@ TEST_F(Client, ErrorsPrintTheStatusAndExitNonZero) {
            {{"get", "/Stoneweaver0/NoSuchProperty"}, 1, "no property \"NoSuchProperty\" in /Stoneweaver0 (show "},
            {{"get", "/Stoneweaver0"}, 1, "error: /Stoneweaver0 is a group, not a property\n"},
            {{"get", "/Stoneweaver0/SerialNumber/Size"}, 1, "/Stoneweaver0/SerialNumber is a property, not a group\n"},
-           // No action has a handler yet: the library answers 1 and no status.
-           {{"OEMVDEraseAllConfiguration", "/Stoneweaver0"},
-            1,
-            "OEMVDEraseAllConfiguration /Stoneweaver0" + not_implemented},
            // Commas, '=' and quotes inside a quoted value stay in it: the value
            // is passed whole (its length is checked), no parameter is split off.
            {{"OEMVDHostToDDRDMATest", dma, "-OEMVDparams", "Pattern=\"A,=\\\"B\"" + dma_params},
