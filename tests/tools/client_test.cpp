@@ -7,6 +7,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <thread>
 
 #include "support/run_program.h"
@@ -166,6 +167,48 @@ TEST_F(Client, HelpOnEveryCommand) {
   EXPECT_NE(o.out.find(" sw3 "), std::string::npos) << o.out;
 }
 
+// The global options may follow the command, as people type them; the
+// command keeps its own words.
+TEST_F(Client, GlobalOptionsMayFollowTheCommand) {
+  struct Case {
+    std::vector<std::string> args;
+    int exit_code;
+    std::string out;
+  };
+  for (const Case& c : std::vector<Case>{
+           {{"show", "/", "--adapter", "largest", "-l", "1"}, 0, "\n  Stoneweaver15/\n"},
+           {{"--adapter", "sw3", "get", "/Stoneweaver0/ModelNumber", "--adapter", "velkor"}, 0, "VLK-2P\n"},
+           {{"show", "/", "--adapter"}, 2, ""},
+           {{"show", "/", "--script", "-"}, 2, ""},
+       }) {
+    Outcome o = run(c.args);
+    EXPECT_EQ(o.exit_code, c.exit_code) << c.args.back() << ": " << o.err;
+    EXPECT_NE(o.out.find(c.out), std::string::npos) << o.out;
+  }
+}
+
+// --help says what each simulated adapter is.
+TEST_F(Client, HelpDescribesEveryAdapter) {
+  Outcome o = run({"--help"});
+  ASSERT_EQ(o.exit_code, 0);
+  const size_t from = o.out.find("--adapter NAME");
+  const size_t to = o.out.find("--script FILE", from);
+  ASSERT_NE(to, std::string::npos) << o.out;
+  std::istringstream list(o.out.substr(from, to - from));
+  std::string line;
+  std::getline(list, line);
+  int adapters = 0;
+  while (std::getline(list, line)) {
+    std::istringstream words(line);
+    std::string name, first_word;
+    if (!(words >> name)) continue;  // the blanks before --script
+    words >> first_word;
+    EXPECT_FALSE(first_word.empty()) << "no summary for the adapter " << name;
+    ++adapters;
+  }
+  EXPECT_GE(adapters, 14);
+}
+
 // One process runs the whole script: what one line sets, the next sees; a
 // failed line is reported with its number and the script goes on. A value
 // with commas, '=' and quotes survives set, dump and restore.
@@ -319,6 +362,48 @@ TEST_F(Client, TourShowsSetsRunsAndDumps) {
   o = run({"--adapter", "none"});
   EXPECT_EQ(o.exit_code, 0) << o.err;
   EXPECT_NE(o.out.find("$ vexocli --adapter none show /\n"), std::string::npos) << o.out;
+}
+
+}  // namespace
+
+namespace {
+
+// The tour meets the subsystems in the order a person would, each on an
+// adapter that has it, and ends with a dump restored on another host.
+TEST_F(Client, TourRunsEveryAreaInOrderAndEndsWithARestore) {
+  Outcome o = run({});
+  ASSERT_EQ(o.exit_code, 0) << o.err;
+  size_t at = 0;
+  for (const char* part : {
+           "$ vexocli show / -l 2\n",
+           "$ vexocli show /Stoneweaver0/NICPhysicalHBA0\n",
+           "/DCBX/PriorityGroups/AdministratorPGSetting -l 2\n",
+           "OEMVDBeacon /Stoneweaver0/PortDiscoveryAndConfiguration0",
+           "$ vexocli OEMVDHostToDDRDMATest ",
+           "$ vexocli --adapter tarquel OEMVDSetProfileId ",
+           "$ vexocli --adapter tarquel-npar OEMVDConfigureQoS ",
+           "$ vexocli --adapter nic-vfs set /Stoneweaver0/NICPhysicalHBA0/NICLogicalHBA1/VLANID=200\n",
+           "$ vexocli OEMVDAddTarget ",
+           "$ vexocli OEMVDLogin ",
+           "$ vexocli OEMVDDiscoverTargets ",
+           "$ vexocli OEMVDConfigureCHAP ",
+           "$ vexocli OEMVDUpgradeFlashROM ",
+           "$ vexocli show /Stoneweaver0/EventLog -l 2\n",
+           "$ vexocli OEMVDRetrieveMarrowlinkCoreDump ",
+           "$ vexocli ima\n",
+           "$ vexocli dump /",
+           "$ vexocli restore /",
+           "GROUP|ROOT/Stoneweaver0/iSCSIPhysicalHBA0/LogicalHBA0/Discovery/SendTargetPortal0|",
+       }) {
+    const size_t found = o.out.find(part, at);
+    ASSERT_NE(found, std::string::npos) << part << " (in order)\n" << o.out;
+    at = found;
+  }
+  // The secret is typed once, in the CHAP command, and never shown again.
+  EXPECT_EQ(o.out.find("TourSecret12", o.out.find('\n', o.out.find("$ vexocli OEMVDConfigureCHAP "))),
+            std::string::npos);
+  // The tour looks for what an adapter has without printing what it lacks.
+  EXPECT_EQ(o.err.find("error: no group"), std::string::npos) << o.err;
 }
 
 }  // namespace

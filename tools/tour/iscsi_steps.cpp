@@ -49,6 +49,9 @@ void iscsi_steps(TourContext& tour) {
                "TargetSecret=\"TourSecret12\"",
            Expect::kAfterSuccess);
   tour.add("", "show " + authentication, Expect::kAfterSuccess);
+  tour.add("Deleting the two discovered targets this host does not use",
+           "OEMVDDeleteTarget " + lhba + " -OEMVDparams InstanceNumber=\"1\"", Expect::kAfterSuccess);
+  tour.add("", "OEMVDDeleteTarget " + lhba + " -OEMVDparams InstanceNumber=\"2\"", Expect::kAfterSuccess);
 }
 
 }  // namespace vexo::cli::tour
