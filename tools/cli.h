@@ -87,6 +87,10 @@ std::optional<Node> resolve_action(std::string_view group_path, std::string_view
 // property or action has a handler in this build (one without answers "not
 // implemented" or stores nothing), and a list property's valid values.
 bool has_handler(uint32_t tag);
+// Whether a property holds a secret (the CHAP secrets), as the library marks
+// it for its dump and log: listings show such a value only when it is asked
+// for by name.
+bool is_secret(uint32_t property);
 std::string valid_values(uint32_t property);
 
 // ---- commands ----

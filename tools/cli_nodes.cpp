@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "engine/hm.h"  // the node records, for what the interface does not tell
+#include "engine/secret_marks.h"
 #include "engine/vexo.h"
 #include "tools/cli.h"
 
@@ -103,6 +104,11 @@ bool has_handler(uint32_t tag) {
   if (n->kind == NODE_PROPERTY) return n->u.prop->handler != nullptr;
   if (n->kind == NODE_ACTION) return n->u.action->handler != nullptr;
   return false;
+}
+
+bool is_secret(uint32_t property) {
+  const hm_node* n = get_node(static_cast<i32>(property));
+  return n && vexo::is_secret_property(n);
 }
 
 std::string valid_values(uint32_t property) {

@@ -1,6 +1,7 @@
 // Named hosts for tests, benchmarks and the command-line client.
 #include "sim/adapter/fixtures.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <cstring>
@@ -8,6 +9,7 @@
 
 #include "sim/adapter/firmware.h"
 #include "sim/maintenance/maintenance_firmware.h"
+#include "sim/config/personality_firmware.h"
 #include "sim/config/profile_firmware.h"
 #include "sim/iscsi/iscsi_state.h"
 #include "sim/port/port_firmware.h"
@@ -68,9 +70,26 @@ void fill_firmware(Controller& c, const char* model) {
   if (c.asic == Asic::Sw2 || c.asic == Asic::Sw3) fw.ffv_supported = false;
 }
 
+// What an adapter's firmware tells of its shape: a controller without iSCSI
+// functions offers and is configured for NIC alone, and each port answers
+// itself as the active port of the functions on it (the link parameters name
+// ports 0 and 1 only).
+void fill_shape(Controller& c) {
+  const bool has_iscsi = std::any_of(c.functions.begin(), c.functions.end(),
+                                     [](const Function& f) { return f.kind == FunctionKind::Iscsi; });
+  if (!has_iscsi) {
+    set_text(firmware(c).personalities, sizeof firmware(c).personalities, "NIC");
+    personality(c).configured = "NIC";
+  }
+  for (size_t p = 0; p < 2 && p < static_cast<size_t>(c.ports); ++p) {
+    port_firmware(c, p).active_port = static_cast<u8>(p);
+  }
+}
+
 Controller& add(Simulator& sim, const ControllerSpec& spec, const char* model) {
   Controller& c = sim.add_controller(spec);
   fill_firmware(c, model);
+  fill_shape(c);
   return c;
 }
 

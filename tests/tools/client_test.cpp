@@ -368,6 +368,29 @@ TEST_F(Client, TourShowsSetsRunsAndDumps) {
 
 namespace {
 
+// A listing marks a secret and leaves its value out, the dump never holds
+// it, and get naming the property reads it.
+TEST_F(Client, SecretsAreShownOnlyWhenAskedForByName) {
+  const std::string lhba = "/Stoneweaver0/iSCSIPhysicalHBA0/LogicalHBA0";
+  const std::string authentication = lhba + "/Target0/TargetLoginOptions/Authentication";
+  Outcome o = run({"--script", "-"},
+                  "OEMVDAddTarget " + lhba +
+                      " -OEMVDparams TargetName=\"iqn.2026-01.net.sim:disk0\",IPAddress=\"192.168.10.20\"\n"
+                      "OEMVDConfigureCHAP " + authentication +
+                      " -OEMVDparams AuthenticationMethod=\"One-Way CHAP\",TargetCHAPName=\"disk0\","
+                      "TargetSecret=\"ClientSecret12\"\n"
+                      "show " + authentication + "\n"
+                      "show " + lhba + " -l all\n"
+                      "dump\n"
+                      "get " + authentication + "/TargetSecret\n");
+  ASSERT_EQ(o.exit_code, 0) << o.err;
+  EXPECT_NE(o.out.find("\n  TargetSecret = (secret, set: get it by name)"), std::string::npos) << o.out;
+  EXPECT_NE(o.out.find("\n  InitiatorSecret = (secret, not set)"), std::string::npos) << o.out;
+  const size_t secret = o.out.find("ClientSecret12");
+  EXPECT_EQ(secret, o.out.size() - std::string("ClientSecret12\n").size()) << o.out;
+  EXPECT_EQ(o.err.find("ClientSecret12"), std::string::npos) << o.err;
+}
+
 // The tour meets the subsystems in the order a person would, each on an
 // adapter that has it, and ends with a dump restored on another host.
 TEST_F(Client, TourRunsEveryAreaInOrderAndEndsWithARestore) {
