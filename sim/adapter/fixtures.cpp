@@ -46,6 +46,8 @@ void set_text(char* to, size_t width, const char* from) {
 void fill_firmware(Controller& c, const char* model) {
   AdapterFirmware& fw = firmware(c);
   set_text(fw.model_number, sizeof fw.model_number, model);
+  // A host driver's version is at most six characters in the tree.
+  set_text(fw.driver_version, sizeof fw.driver_version, "12.0.4");
   cntr_additional_attribs& a = fw.additional;
   a.on_die_temperature = 45;
   set_text(a.fcoe_universal_version, 32, "11.2.1.0");

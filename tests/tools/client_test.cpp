@@ -7,6 +7,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <sstream>
 #include <thread>
 
@@ -165,6 +166,38 @@ TEST_F(Client, HelpOnEveryCommand) {
   EXPECT_EQ(o.exit_code, 0);
   EXPECT_NE(o.out.find("--adapter NAME"), std::string::npos);
   EXPECT_NE(o.out.find(" sw3 "), std::string::npos) << o.out;
+}
+
+// The simulated adapters look like adapters: a controller without iSCSI
+// functions offers no iSCSI personality, a driver version fits its property,
+// and no two functions share a MAC address.
+TEST_F(Client, AdaptersShowValuesAnAdapterWould) {
+  struct Case {
+    std::string adapter, path, value;
+  };
+  for (const Case& c : std::vector<Case>{
+           {"sw2-nic", "/Stoneweaver0/Personality/AvailablePersonalities", "NIC\n"},
+           {"sw2-nic", "/Stoneweaver0/Personality/ConfiguredPersonality", "NIC\n"},
+           {"tarquel", "/Stoneweaver0/Personality/ConfiguredPersonality", "NIC\n"},
+           {"sw3", "/Stoneweaver0/Personality/AvailablePersonalities", "NIC/iSCSI\n"},
+           {"sw3", "/Stoneweaver0/NICPhysicalHBA0/Driver/DriverVersion", "12.0.4\n"},
+       }) {
+    Outcome o = run({"--adapter", c.adapter, "get", c.path});
+    EXPECT_EQ(o.exit_code, 0) << c.adapter << " " << c.path << ": " << o.err;
+    EXPECT_EQ(o.out, c.value) << c.adapter << " " << c.path;
+  }
+  Outcome o = run({"--adapter", "largest", "show", "/", "-l", "all"});
+  ASSERT_EQ(o.exit_code, 0) << o.err;
+  std::istringstream lines(o.out);
+  std::set<std::string> macs;
+  int functions = 0;
+  for (std::string line; std::getline(lines, line);) {
+    const size_t at = line.find("  PermanentMACAddress = ");
+    if (at == std::string::npos || line.find_first_not_of(' ') != at + 2) continue;
+    ++functions;
+    EXPECT_TRUE(macs.insert(line.substr(at + 24, 17)).second) << "shared: " << line;
+  }
+  EXPECT_EQ(functions, 128 + 64);
 }
 
 // The global options may follow the command, as people type them; the
