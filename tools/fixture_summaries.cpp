@@ -19,12 +19,12 @@ constexpr Summary kSummaries[] = {
     {"tarquel", "one Tarquel controller with NIC functions and profiles"},
     {"tarquel-iscsi", "one Tarquel controller with two iSCSI functions (IPv6) and two NIC functions"},
     {"tarquel-six", "one Tarquel controller with six NIC functions"},
-    {"tarquel-npar", "one Tarquel controller in NPAR mode: six NIC functions as channels of two ports, with profiles"},
+    {"tarquel-npar", "one Tarquel controller in NPAR mode: six NIC functions, channels of two ports, and profiles"},
     {"qop", "one controller of the generation after Tarquel, NIC functions"},
     {"baset", "one SW3 controller with two 10GBASE-T ports"},
     {"dcbx-peer", "one Tarquel controller whose port 0 has a link partner that sends DCBX and LLDP"},
     {"largest", "16 controllers of 4 ports: 128 iSCSI and 64 NIC functions"},
-    {"nic-vfs", "the sw3 adapter whose first NIC function has four SR-IOV virtual functions"},
+    {"nic-vfs", "the sw3 adapter, its first NIC function with four SR-IOV virtual functions"},
     {"none", "no adapter at all"},
 };
 

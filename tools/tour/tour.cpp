@@ -140,8 +140,8 @@ class Runner {
   bool switch_to(std::string_view adapter) {
     adapter_ = adapter;
     set_prefix();
-    print_title("From here on the steps run on the simulated adapter \"" + adapter_ + "\",\n" +
-                std::string(fixture_summary(adapter_)) + "; the library starts again on it.");
+    print_title("The next steps run on the simulated adapter \"" + adapter_ + "\" (the library starts again):\n" +
+                std::string(fixture_summary(adapter_)));
     return restart_on(adapter_);
   }
 
