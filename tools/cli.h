@@ -91,6 +91,8 @@ bool has_handler(uint32_t tag);
 // it for its dump and log: listings show such a value only when it is asked
 // for by name.
 bool is_secret(uint32_t property);
+// The names of the parameters of an action that carry a secret.
+std::vector<std::string> secret_params(uint32_t action);
 std::string valid_values(uint32_t property);
 
 // ---- commands ----

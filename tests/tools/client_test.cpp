@@ -455,9 +455,10 @@ TEST_F(Client, TourRunsEveryAreaInOrderAndEndsWithARestore) {
     ASSERT_NE(found, std::string::npos) << part << " (in order)\n" << o.out;
     at = found;
   }
-  // The secret is typed once, in the CHAP command, and never shown again.
-  EXPECT_EQ(o.out.find("TourSecret12", o.out.find('\n', o.out.find("$ vexocli OEMVDConfigureCHAP "))),
-            std::string::npos);
+  // The CHAP secret is never shown, not even in the command that sets it.
+  EXPECT_NE(o.out.find(",TargetSecret=\"********\"\n"), std::string::npos) << o.out;
+  EXPECT_EQ(o.out.find("TourSecret12"), std::string::npos);
+  EXPECT_EQ(o.err.find("TourSecret12"), std::string::npos);
   // The tour looks for what an adapter has without printing what it lacks.
   EXPECT_EQ(o.err.find("error: no group"), std::string::npos) << o.err;
 }

@@ -43,7 +43,8 @@ void iscsi_steps(TourContext& tour) {
   tour.add("", "OEMVDDiscoverTargets " + discovery + "/SendTargetPortal0", Expect::kAfterSuccess);
   tour.add("", "show " + lhba + " -l 1", Expect::kAfterSuccess);
   const std::string authentication = lhba + "/Target0/TargetLoginOptions/Authentication";
-  tour.add("CHAP for one discovered target; the listing never shows the secret",
+  tour.add("CHAP for one discovered target: the secret is typed (shown here as ********), and no\n"
+           "listing shows it",
            "OEMVDConfigureCHAP " + authentication +
                " -OEMVDparams AuthenticationMethod=\"One-Way CHAP\",TargetCHAPName=\"disk0\","
                "TargetSecret=\"TourSecret12\"",

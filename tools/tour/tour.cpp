@@ -108,6 +108,30 @@ bool restart_on(std::string_view name, bool new_host = false) {
   return true;
 }
 
+// The command as the tour prints it: the value of a parameter that carries a
+// secret (a CHAP secret) stands as ******** , as a person types it unseen.
+std::string shown(const std::string& command) {
+  const std::optional<Args> words = split_words(command);
+  if (!words || words->size() < 2 || (*words)[0].rfind("OEMVD", 0) != 0) return command;
+  std::optional<Node> action;
+  {
+    QuietErrors quiet;
+    action = resolve_action(unquote((*words)[1]), std::string_view((*words)[0]).substr(5));
+  }
+  if (!action) return command;
+  std::string text = command;
+  for (const std::string& name : secret_params(action->tag)) {
+    const std::string key = name + "=\"";
+    for (size_t at = text.find(key); at != std::string::npos; at = text.find(key, at + 1)) {
+      const size_t from = at + key.size();
+      const size_t to = text.find('"', from);
+      if (to == std::string::npos) break;
+      text.replace(from, to - from, "********");
+    }
+  }
+  return text;
+}
+
 void print_title(const std::string& says) {
   std::printf("\n");
   for (size_t pos = 0; pos < says.size();) {
@@ -153,7 +177,7 @@ class Runner {
       std::printf("# (another host: a fresh simulated adapter and host files)\n");
       if (!restart_on(adapter_, true)) return last_ok_ = false;
     }
-    std::printf("$ %s%s\n", prefix_.c_str(), step.command.c_str());
+    std::printf("$ %s%s\n", prefix_.c_str(), shown(step.command).c_str());
     std::fflush(stdout);
     const std::optional<Args> words = split_words(step.command);
     vexo::sim::Simulator* sim = vexo::sim::installed_simulator();
