@@ -27,6 +27,7 @@ targets=(
   "firmware_answers_fuzz 4096 -len_control=10"
   "sendtargets_fuzz 8192"
   "scsi_answers_fuzz 4096"
+  "iscsi_network_fuzz 8192"
 )
 mkdir -p "$build/ufi_seed_images"
 "$build/ufi_seeds" "$build/ufi_seed_images"

@@ -148,6 +148,12 @@
   X(IscsiNameRfcInvalid,        30, "Invalid iSCSI name. Please use valid iSCSI name as per RFC 3722.") \
   X(InitiatorNameGetFailed,    110, "Failed to obtain initiator name and initiator alias. Application internal error occurred. Please check vexo2d.log file for more information.") \
   X(InitiatorNameSetFailed,    111, "Failed to set initiator name and initiator alias. Application internal error occurred. Please check vexo2d.log file for more information.") \
+  X(PingFailed,                 53, "Ping failed. Please check cable and network connections and make sure that the IP address is valid. For more information, see the Troubleshooting section in Stoneweaver documentation.") \
+  X(ArpTableFetchFailed,        97, "Cannot retrieve ARP table entries. Application internal error occurred. Please check vexo2d.log file for more information.") \
+  X(RouteTableFetchFailed,     100, "Cannot retrieve route table entries. Application internal error occurred. Please check vexo2d.log file for more information.") \
+  X(RouteSaveFailed,           129, "Cannot add/delete route table entry.") \
+  X(ArpSaveFailed,             130, "Cannot add/delete ARP table entry.") \
+  X(LogicalLinkStatusFailed,   227, "Failed to get LogicalLinkStatus.Please check vexo2d.log file for more information.") \
   /* ima */ \
   /* config */ \
   X(CurrentMacAddressFailed,   246, "Failed to get current MACAddress. Please check vexo2d.log file for more information.") \

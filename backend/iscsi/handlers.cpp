@@ -15,6 +15,8 @@
 #include "backend/iscsi/logout.h"
 #include "backend/iscsi/sendtargets_portals.h"
 #include "backend/iscsi/luns.h"
+#include "backend/iscsi/nic_config.h"
+#include "backend/iscsi/routes_arp.h"
 #include "backend/iscsi/sessions.h"
 #include "backend/iscsi/targets.h"
 #include "hierarchy/registry.h"
@@ -73,6 +75,19 @@ const vexo::handlers::Handler kIscsiHandlers[] = {
     {"do_StdInquiry", do_StdInquiry},
     {"do_SCSIWrite", do_SCSIWrite},
     {"handle_name_params", handle_name_params},
+    {"do_AddRouteTableEntry", do_AddRouteTableEntry},
+    {"do_DeleteRouteTableEntry", do_DeleteRouteTableEntry},
+    {"do_RefreshRouteTableEntry", do_RefreshRouteTableEntry},
+    {"do_AddARPTableEntry", do_AddARPTableEntry},
+    {"do_DeleteARPTableEntry", do_DeleteARPTableEntry},
+    {"do_RefreshARPTableEntry", do_RefreshARPTableEntry},
+    {"do_Ping", do_Ping},
+    {"handle_NICprop", handle_NICprop},
+    {"handle_iSCSIPhysicalHBA_Network_NICConfiguration_MACAddress",
+     handle_iSCSIPhysicalHBA_Network_NICConfiguration_MACAddress},
+    {"handle_logical_link_status", handle_logical_link_status},
+    {"handle_nic_logical_link_status", handle_nic_logical_link_status},
+    {"do_RefreshNICConfig", do_RefreshNICConfig},
 };
 
 }  // namespace

@@ -1,6 +1,7 @@
 // Interface commands of an iSCSI function (firmware subsystem 2).
 #include <cstring>
 
+#include "sim/iscsi/command_record.h"
 #include "sim/iscsi/iscsi_state.h"
 
 namespace vexo::sim {
@@ -9,14 +10,7 @@ namespace {
 constexpr u8 kMalformed = 3;
 constexpr u32 kReleaseTimeout = 20;
 
-template <typename Record>
-Record* record_of(Command& c) {
-  if (c.payload.size() < sizeof(Record)) {
-    c.status = kMalformed;
-    return nullptr;
-  }
-  return reinterpret_cast<Record*>(c.payload.data());
-}
+using iscsi_area::record_of;
 
 bool zero(const u8* bytes, size_t n) {
   for (size_t i = 0; i < n; ++i)

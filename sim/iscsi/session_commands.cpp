@@ -4,6 +4,7 @@
 #include "sim/iscsi/discovery_state.h"
 #include "sim/iscsi/iscsi_state.h"
 #include "sim/iscsi/lun_state.h"
+#include "sim/iscsi/network_state.h"
 #include "sim/iscsi/target_state.h"
 
 namespace vexo::sim {
@@ -57,6 +58,7 @@ void register_iscsi_commands(Simulator& sim) {
   register_iscsi_discovery_commands(sim);
   register_lun_commands(sim);
   register_initiator_commands(sim);
+  register_iscsi_network_commands(sim);
 }
 
 }  // namespace vexo::sim

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "sim/adapter/firmware.h"
+#include "sim/iscsi/command_record.h"
 #include "sim/iscsi/iscsi_state.h"
 #include "sim/iscsi/target_state.h"
 
@@ -32,14 +33,7 @@ void set_remote(RemoteTarget& t, const char* name, u8 last_octet, const char* se
   t.chap = chap;
 }
 
-template <typename Record>
-Record* record_of(Command& c) {
-  if (c.payload.size() < sizeof(Record)) {
-    c.status = kMalformed;
-    return nullptr;
-  }
-  return reinterpret_cast<Record*>(c.payload.data());
-}
+using iscsi_area::record_of;
 
 session_params* session_by_handle(IscsiFunctionState& f, u32 handle) {
   for (u32 i = 0; i < f.session_count && i < kSimSessions; ++i)

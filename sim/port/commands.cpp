@@ -57,6 +57,8 @@ void link_status(Command& c) {
       *r = link_status_v1{};
       r->physical_port_speed = p->enabled ? p->physical_port_speed : 0;
       r->qos_link_speed = p->qos_link_speed;
+      r->link_state = p->enabled ? p->link_state : 0;
+      r->logical_link_state = p->logical_link_state;
     }
   } else if (auto* r = record_of<nic_link_params>(c)) {
     *r = nic_link_params{};

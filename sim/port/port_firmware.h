@@ -36,6 +36,8 @@ struct PortFirmware {
   phy_details phy{};
   u8 physical_port_speed = 4;  // 10Gb, link up
   u16 qos_link_speed = 0;
+  u8 link_state = 1;          // byte 1 of the version-1 link status (0 while the port is disabled)
+  u8 logical_link_state = 1;  // byte 8 of it: 1 up, 0 down
   u8 active_port = 0;
   bool enabled = true;
   u32 tx_throttle = 2;

@@ -63,7 +63,8 @@ TEST_F(Network, PortalAndPortProperties) {
   EXPECT_EQ(path_of(np.at<IMA_OID>(20)), kFunction0);
   EXPECT_EQ(np.at<IMA_OID>(20).objectType, IMA_OBJECT_TYPE_LNP);
 
-  set(kPnp0, "MACAddress", "00-90-FA-01-02-0A");
+  const unsigned char mac[6] = {0x00, 0x90, 0xFA, 0x01, 0x02, 0x0A};
+  ASSERT_EQ(fn<int(const unsigned char*, int)>("vexo_ima_test_nic_side")(mac, 1), 0);
   struct Speed {
     const char* text;
     IMA_UINT rate;
@@ -79,7 +80,6 @@ TEST_F(Network, PortalAndPortProperties) {
     EXPECT_EQ(p.at<uint32_t>(32), sp.rate) << sp.text;
     EXPECT_EQ(p.at<uint32_t>(28), 10000u);
     EXPECT_EQ(p.at<uint32_t>(36), 9000u);
-    const unsigned char mac[6] = {0x00, 0x90, 0xFA, 0x01, 0x02, 0x0A};
     EXPECT_EQ(std::memcmp(p.record() + 16, mac, 6), 0);
     EXPECT_EQ(p.at<uint32_t>(24), 0u);
     EXPECT_EQ(path_of(p.at<IMA_OID>(0)), kFunction0);
@@ -101,11 +101,20 @@ TEST_F(Network, PortalAndPortProperties) {
 
 TEST_F(Network, PortStatusUpAndDown) {
   auto status_of = fn<IMA_STATUS(IMA_OID, IMA_UINT*)>("IMA_GetNetworkPortStatus");
-  for (auto [text, expected] : {std::pair{"Up", 0u}, {"Down", 4u}, {"up", 0u}, {"down", 0u}}) {
-    set(kPnp0, "LogicalLinkStatus", text);
+  // The firmware's logical state decides; a state it does not name leaves
+  // the text shown before, which may be any.
+  struct Case {
+    const char* text;
+    int logical_state;
+    IMA_UINT expected;
+  };
+  const unsigned char mac[6] = {0x00, 0x90, 0xFA, 0x01, 0x02, 0x0A};
+  for (const Case& c : {Case{"Down", 1, 0u}, Case{"Up", 0, 4u}, Case{"up", 2, 0u}, Case{"down", 2, 0u}}) {
+    set(kPnp0, "LogicalLinkStatus", c.text);
+    ASSERT_EQ(fn<int(const unsigned char*, int)>("vexo_ima_test_nic_side")(mac, c.logical_state), 0);
     IMA_UINT status = 9;
     ASSERT_EQ(status_of(lnp(), &status), 0u);
-    EXPECT_EQ(status, expected) << text;
+    EXPECT_EQ(status, c.expected) << c.text;
   }
 }
 

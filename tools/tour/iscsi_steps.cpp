@@ -1,5 +1,6 @@
 // The tour's iSCSI: the function's address, a static target with its sessions
-// and LUNs, the initiator's name, SendTargets discovery and CHAP.
+// and LUNs, the initiator's name, SendTargets discovery and CHAP, a static
+// route, an ARP entry, a ping and the function's NIC side.
 #include "tools/tour/tour.h"
 
 namespace vexo::cli::tour {
@@ -53,6 +54,16 @@ void iscsi_steps(TourContext& tour) {
   tour.add("Deleting the two discovered targets this host does not use",
            "OEMVDDeleteTarget " + lhba + " -OEMVDparams InstanceNumber=\"1\"", Expect::kAfterSuccess);
   tour.add("", "OEMVDDeleteTarget " + lhba + " -OEMVDparams InstanceNumber=\"2\"", Expect::kAfterSuccess);
+  const std::string routes = tcpip + "/RouteTable";
+  tour.add("A static route: the firmware keeps it, the route table mirrors what it holds",
+           "OEMVDAddRouteTableEntry " + routes +
+               " -OEMVDparams Destination=\"198.51.100.0\",SubnetMask=\"255.255.255.0\",Gateway=\"192.0.2.1\"");
+  tour.add("", "show " + routes + "/RouteTableEntry0", Expect::kAfterSuccess);
+  tour.add("An ARP entry, and a ping from the iSCSI interface",
+           "OEMVDAddARPTableEntry " + tcpip + "/ARPTable -OEMVDparams IPAddress=\"192.0.2.1\",MACAddress=\"00-00-5E-00-53-01\"");
+  tour.add("", "OEMVDPing " + tcpip + " -OEMVDparams IPAddress=\"192.0.2.1\"");
+  tour.add("The Ethernet side of the function: MTU, fastest speed, MAC and logical link",
+           "show " + iscsi + "/Network/NICConfiguration");
 }
 
 }  // namespace vexo::cli::tour

@@ -49,11 +49,13 @@ struct tx_throttle_record {
 
 // Link status (subsystem 1, opcode 5, header version 1, 12 bytes).
 struct link_status_v1 {
-  u8 reserved0[2];
-  u8 physical_port_speed;  // 0 link down, 1 10Mb ... 8 100Gb
+  u8 reserved0;
+  u8 link_state;           // non-zero: the link is up
+  u8 physical_port_speed;  // the physical state: 0 link down, 1 10Mb ... 8 100Gb
   u8 reserved3[3];
   u16 qos_link_speed;  // units of 10 Mb/s, 0 without a QoS limit
-  u8 reserved8[4];
+  u8 logical_link_state;  // 1 up, 0 down
+  u8 reserved9[3];
 };
 // NIC link parameters (the same opcode, header version 0, 12 bytes).
 struct nic_link_params {
@@ -107,6 +109,7 @@ static_assert(sizeof(port_state_record) == 4);
 static_assert(sizeof(tx_throttle_record) == 4);
 static_assert(sizeof(link_status_v1) == 12 && offsetof(link_status_v1, physical_port_speed) == 2 &&
               offsetof(link_status_v1, qos_link_speed) == 6);
+static_assert(offsetof(link_status_v1, link_state) == 1 && offsetof(link_status_v1, logical_link_state) == 8);
 static_assert(sizeof(nic_link_params) == 12 && offsetof(nic_link_params, active_port) == 0);
 static_assert(sizeof(beacon_set_record) == 4 && offsetof(beacon_set_record, enable) == 1 &&
               offsetof(beacon_set_record, beacon_duration) == 2 && offsetof(beacon_set_record, status_duration) == 3);

@@ -22,6 +22,7 @@
 #include "sim/iscsi/lun_state.h"
 #include "sim/iscsi/target_state.h"
 #include "sim/maintenance/image_builder.h"
+#include "sim/port/port_firmware.h"
 #include "sim/simulator.h"
 #include "standin_iscsi.h"
 
@@ -192,6 +193,19 @@ VEXO_TEST_HOOK int vexo_ima_test_persistent_entries(const char* name) {
   for (u32 i = 0; i < state.persistent_count && i < vexo::sim::kSimPersistentTargets; ++i)
     if (strncasecmp(state.persistent[i].target_name, name, sizeof state.persistent[i].target_name) == 0) ++count;
   return count;
+}
+
+// The current MAC address of the first iSCSI function of controller 0 and the
+// logical link state its port reports (1 up, 0 down, other: no change).
+// 0 or 1 (no such function).
+VEXO_TEST_HOOK int vexo_ima_test_nic_side(const unsigned char mac[6], int logical_link_state) {
+  size_t position = 0;
+  vexo::sim::Controller* controller = first_iscsi_function(position);
+  if (!controller || !mac) return 1;
+  vexo::sim::Function& function = controller->functions.at(position);
+  std::memcpy(function.mac.data(), mac, 6);
+  vexo::sim::port_firmware(*controller, function.port).logical_link_state = static_cast<u8>(logical_link_state);
+  return 0;
 }
 
 VEXO_TEST_HOOK void vexo_ima_test_release(void) {
