@@ -92,8 +92,8 @@ class Client {
 void usage() {
   std::printf(
       "usage: vexocli [OPTIONS] COMMAND [ARGS...] [OPTIONS]   runs one command\n"
-      "       vexocli [OPTIONS] --script FILE       runs one command a line (FILE \"-\": standard input)\n"
-      "       vexocli [OPTIONS]                     a short tour of the library\n"
+      "       vexocli [OPTIONS] --script FILE                 runs one command a line (FILE \"-\": standard input)\n"
+      "       vexocli [OPTIONS]                               a short tour of the library\n"
       "Runs the library against a simulated adapter in a private temporary host root\n"
       "($TMPDIR or /tmp, vexocli.XXXXXX, removed at exit) and speaks its hierarchy.\n"
       "options:\n"
