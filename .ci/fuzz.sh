@@ -28,6 +28,7 @@ targets=(
   "sendtargets_fuzz 8192"
   "scsi_answers_fuzz 4096"
   "iscsi_network_fuzz 8192"
+  "iscsi_stats_fuzz 8192"
 )
 mkdir -p "$build/ufi_seed_images"
 "$build/ufi_seeds" "$build/ufi_seed_images"

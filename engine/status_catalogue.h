@@ -154,6 +154,10 @@
   X(RouteSaveFailed,           129, "Cannot add/delete route table entry.") \
   X(ArpSaveFailed,             130, "Cannot add/delete ARP table entry.") \
   X(LogicalLinkStatusFailed,   227, "Failed to get LogicalLinkStatus.Please check vexo2d.log file for more information.") \
+  X(NodeAttributesFailed,       91, "Cannot get node attribute params. Application internal error occurred. Please check vexo2d.log file for more information.") \
+  X(SessionAttributesFailed,    92, "Failed to obtain session attribute params. Application internal error occurred. Please check vexo2d.log file for more information.") \
+  X(InitiatorStatsFailed,       95, "Failed to obtain initiator statistics params. Application internal error occurred. Please check vexo2d.log file for more information.") \
+  X(LoginStatsFailed,           96, "Failed to obtain initiator login statistics params. Application internal error occurred. Please check vexo2d.log file for more information.") \
   /* ima */ \
   /* config */ \
   X(CurrentMacAddressFailed,   246, "Failed to get current MACAddress. Please check vexo2d.log file for more information.") \

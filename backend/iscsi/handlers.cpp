@@ -7,17 +7,21 @@
 #include "backend/iscsi/eto.h"
 #include "backend/iscsi/firmware_targets.h"
 #include "backend/iscsi/initiator_name.h"
+#include "backend/iscsi/initiator_stats.h"
 #include "backend/iscsi/interface.h"
 #include "backend/iscsi/ipv6.h"
 #include "backend/iscsi/isns.h"
 #include "backend/iscsi/login.h"
 #include "backend/iscsi/login_option_files.h"
 #include "backend/iscsi/logout.h"
+#include "backend/iscsi/node_attributes.h"
 #include "backend/iscsi/sendtargets_portals.h"
 #include "backend/iscsi/luns.h"
 #include "backend/iscsi/nic_config.h"
 #include "backend/iscsi/routes_arp.h"
+#include "backend/iscsi/session_stats.h"
 #include "backend/iscsi/sessions.h"
+#include "backend/iscsi/target_alias.h"
 #include "backend/iscsi/targets.h"
 #include "hierarchy/registry.h"
 
@@ -88,6 +92,11 @@ const vexo::handlers::Handler kIscsiHandlers[] = {
     {"handle_logical_link_status", handle_logical_link_status},
     {"handle_nic_logical_link_status", handle_nic_logical_link_status},
     {"do_RefreshNICConfig", do_RefreshNICConfig},
+    {"handle_intrInstStat_properties", handle_intrInstStat_properties},
+    {"handle_intrLoginStat_properties", handle_intrLoginStat_properties},
+    {"handle_SsnAttr_properties", handle_SsnAttr_properties},
+    {"handle_NodeAttr_properties", handle_NodeAttr_properties},
+    {"handle_TargetAlias", handle_TargetAlias},
 };
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "backend/adapter/command.h"
 #include "backend/adapter/node_handle.h"
 #include "backend/adapter/prop_util.h"
+#include "backend/iscsi/active_session_list.h"
 #include "backend/iscsi/eto.h"
 #include "backend/iscsi/interface.h"
 #include "backend/iscsi/ip_text.h"
@@ -301,25 +302,9 @@ u32 get_all_sessions(hm_node* lhba, u32 function_index, u8 domain, u8 port, hm_n
                      char scratch[6][256]) {
   if (!lhba || !scratch) return 1;
   const vexo::adapter::CommandAddress a = vexo::iscsi::iscsi_address(function_index, domain, port);
-  u8 query[12] = {};
-  u16 size = 0;
-  const vexo::adapter::CommandResult q = vexo::adapter::send_call(
-      [&] { return ioctl_get_activesessionidbuffersize(a.index(), query, &size, a.domain, a.port); });
-  if (q.rebuilt) return 1;
-  if (q.status != 0 || size == 0) {
-    pdebug(kBackend, 4, "session_buffer_size = 0\n");
-    vexo::set_status(vexo::Status::InsufficientBuffer);
-    return q.status;
-  }
-  if (size < sizeof(active_session_list_head)) size = sizeof(active_session_list_head);
-  vexo::adapter::FirmwareBuffer<u8> list(size);
-  if (!list) return vexo::fail(vexo::Status::MemoryAllocationFailed);
-  const u32 request = kActiveSessionRequest;
-  std::memcpy(list.get(), &request, sizeof request);
-  const vexo::adapter::CommandResult r = send(a, ioctl_get_activesessionid, list.get(), size);
-  if (r.rebuilt) return 1;
-  if (r.status != 0) return vexo::fail(vexo::Status::ActiveSessionIdsFailed);
-  const std::span<const u32> handles = vexo::iscsi::active_sessions({list.get(), size});
+  vexo::iscsi::ActiveSessionList list;
+  if (const std::optional<u32> stop = vexo::iscsi::read_active_session_list(a, 0, list)) return *stop;
+  const std::span<const u32> handles = list.handles();
   pdebug(kBackend, 5, "sessioncount = %zu\n", handles.size());
   if (handles.empty()) {
     if (target) purge_nodes_within(target, "Session");

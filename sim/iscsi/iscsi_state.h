@@ -28,7 +28,7 @@ struct Ipv6Entry {
 };
 
 inline constexpr size_t kSimIpv6Entries = 4;
-inline constexpr size_t kSimSessions = 8;
+inline constexpr size_t kSimSessions = 128;
 inline constexpr size_t kSimPersistentTargets = 8;
 
 struct IscsiFunctionState {

@@ -5,6 +5,7 @@
 #include "sim/iscsi/iscsi_state.h"
 #include "sim/iscsi/lun_state.h"
 #include "sim/iscsi/network_state.h"
+#include "sim/iscsi/stats_state.h"
 #include "sim/iscsi/target_state.h"
 
 namespace vexo::sim {
@@ -59,6 +60,7 @@ void register_iscsi_commands(Simulator& sim) {
   register_lun_commands(sim);
   register_initiator_commands(sim);
   register_iscsi_network_commands(sim);
+  register_iscsi_stats_commands(sim);
 }
 
 }  // namespace vexo::sim

@@ -1,6 +1,6 @@
-// The tour's iSCSI: the function's address, a static target with its sessions
-// and LUNs, the initiator's name, SendTargets discovery and CHAP, a static
-// route, an ARP entry, a ping and the function's NIC side.
+// The tour's iSCSI: the function's address, a static target with its sessions,
+// LUNs and counters, the initiator's statistics and name, SendTargets discovery
+// and CHAP, a static route, an ARP entry, a ping and the function's NIC side.
 #include "tools/tour/tour.h"
 
 namespace vexo::cli::tour {
@@ -29,6 +29,13 @@ void iscsi_steps(TourContext& tour) {
       "and inquiry data asked of the unit at each read",
       "show " + target + "/LUN0", Expect::kAfterSuccess);
   tour.add("", "get " + target + "/LUN1/LUNSize", Expect::kAfterSuccess);
+  tour.add(
+      "The session's counters, asked of the firmware at each read (they move between two\n"
+      "reads), and the alias the target announced in its first session",
+      "show " + target + "/Session1/iSCSISessionStatistics", Expect::kAfterSuccess);
+  tour.add("", "get " + target + "/TargetAlias", Expect::kAfterSuccess);
+  tour.add("The initiator's node attributes and its session and login statistics",
+           "show " + lhba + "/iSCSIStatistics");
   tour.add("The initiator's name, written to every iSCSI function in lower case",
            "set " + lhba + "/InitiatoriSCSIName/InitiatoriSCSIName=IQN.2026-01.net.sim:Host1");
   tour.add("", "get " + lhba + "/InitiatoriSCSIName/InitiatoriSCSIName");
