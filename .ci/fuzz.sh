@@ -27,8 +27,10 @@ targets=(
   "firmware_answers_fuzz 4096 -len_control=10"
   "sendtargets_fuzz 8192"
   "scsi_answers_fuzz 4096"
+  "nic_function_answers_fuzz 2048"
   "iscsi_network_fuzz 8192"
   "iscsi_stats_fuzz 8192"
+  "nic_attributes_fuzz 4096"
 )
 mkdir -p "$build/ufi_seed_images"
 "$build/ufi_seeds" "$build/ufi_seed_images"

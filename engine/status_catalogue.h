@@ -212,6 +212,14 @@
   X(LpvidOutOfRange,           308, "Failed to set LPVID. Valid range of LPVID is from 2 to 4094.") \
   X(ChannelParamUnsupported,   323, "Configuring requested channel parameter is not supported.") \
   X(SaveProfileInvalid,        305, "Failed to save configured profile, because invalid configuration provided. Please check the configuration.") \
+  X(VepaNotSupported,          297, "Failed to configure VEPAState. VEPA is not supported on this adapter.") \
+  X(QosGetFailed,              114, "Failed to get iSCSI QoS properties. Application internal error occurred. Please check vexo2d.log file for more information.") \
+  X(QosSetFailed,              115, "Failed to set iSCSI QoS properties. Application internal error occurred. Please check vexo2d.log file for more information.") \
+  X(NcsiDisabled,              145, "Cannot set the property as NCSI status is Disabled.") \
+  X(NcsiSetFailed,             219, "Failed to set NCSI Dynamic Configuration properties. Please check vexo2d.log file for more information.") \
+  X(FactoryMacForResetFailed,  159, "Failed to retrieve the factory default MAC address for the given function. Application internal error occurred. Please check vexo2d.log file for more information.") \
+  X(LegacyMacGetFailed,        160, "Failed to get MACAddress. Application internal error occurred. Please check vexo2d.log file for more information.") \
+  X(LastMacSetFailed,          161, "Failed to set MACAddress. Application internal error occurred. Please check vexo2d.log file for more information.") \
   /* port */ \
   X(SetPortSpeedFailed,        222, "Failed to SetPortSpeed. Please check vexo2d.log file for more information.") \
   X(ForceSpeedInvalid,         223, "Failed to SetPortSpeed. When Mode is Force, valid speed values are 1Gb or 10Gb.") \
@@ -285,6 +293,7 @@
   X(PciConfigDump,              61, "%s") \
   X(TransceiverDumpNotSupported, 191, "DumpTransceiverData is not supported on this model of Stoneweaver controller.") \
   X(TransceiverDumpFailed,      64, "Failed to dump transceiver data. Application internal error occurred. Please check vexo2d.log file for more information.") \
+  X(PhysicalPortFailed,         94, "Failed to get physical port. Application internal error occurred. Please check vexo2d.log file for more information.") \
   /* maintenance */ \
   X(FirmwareUpdatedReboot,      55, "Stoneweaver firmware has been updated. Please reboot your system for the changes to take effect.") \
   X(ConfigRegionOffset,        121, "Cannot dump the config region for the given offset.") \

@@ -22,16 +22,18 @@
 #include "engine/vexo.h"
 #include "ground/host_root.h"
 #include "host_root_per_process.h"
+#include "node_calls.h"
 #include "sim/adapter/firmware.h"
 #include "sim/maintenance/logs_state.h"
 #include "sim/simulator.h"
-#include "support/node_path.h"
-#include "support/action_slots.h"
 #include "transport/records/maintenance_log_records.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+using vexo::fuzz::act;
+using vexo::fuzz::read;
+using vexo::fuzz::write;
 
 constexpr int kBudget = 400;
 
@@ -67,35 +69,6 @@ void answer(vexo::sim::Command& c) {
 
 std::string g_root;
 vexo::sim::Simulator* g_sim = nullptr;
-
-u32 tag_of(const std::string& path) {
-  u32 tag = 0;
-  return vexo::test::tag_at(path, &tag) ? tag : 0;
-}
-
-void act(const std::string& action, std::initializer_list<const char*> params) {
-  const size_t slash = action.rfind('/');
-  const u32 group = tag_of(action.substr(0, slash)), tag = tag_of(action);
-  if (!group || !tag) return;
-  char slots[6][256];
-  vexo::test::fill_action_slots(slots, params);
-  VEXO_do_action(group, tag, slots, nullptr);
-}
-
-void read(const std::string& path) {
-  const size_t slash = path.rfind('/');
-  const u32 group = tag_of(path.substr(0, slash)), tag = tag_of(path);
-  char value[256];
-  if (group && tag) VEXO_get_property_val(group, tag, value, sizeof value);
-}
-
-void write(const std::string& path, const char* text) {
-  const size_t slash = path.rfind('/');
-  const u32 group = tag_of(path.substr(0, slash)), tag = tag_of(path);
-  char value[256] = {};
-  std::snprintf(value, sizeof value, "%s", text);
-  if (group && tag) VEXO_set_property_val(group, tag, value, sizeof value);
-}
 
 }  // namespace
 

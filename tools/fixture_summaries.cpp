@@ -26,6 +26,7 @@ constexpr Summary kSummaries[] = {
     {"largest", "16 controllers of 4 ports: 128 iSCSI and 64 NIC functions"},
     {"nic-vfs", "the sw3 adapter, its first NIC function with four SR-IOV virtual functions"},
     {"none", "no adapter at all"},
+    {"sw2-iscsi", "one SW2 controller, two ports, two iSCSI and two NIC functions"},
 };
 
 }  // namespace

@@ -24,7 +24,8 @@ struct cntr_additional_attribs {
   char uefi_nic_version[32];
   char uefi_fcode_version[32];
   char uefi_scsi_version[32];
-  u8 reserved284[72];
+  u8 reserved284[64];
+  u8 fcoe_wwpn[8];  // the FCoE world-wide port name of the port
   char phy_firmware_version[160];  // ends before the configuration id
   char phy_configuration_id[8];
   char ipl_file_name[88];  // to the end of the record
@@ -40,6 +41,7 @@ static_assert(offsetof(cntr_additional_attribs, uefi_bios_version) == 156);
 static_assert(offsetof(cntr_additional_attribs, uefi_nic_version) == 188);
 static_assert(offsetof(cntr_additional_attribs, uefi_fcode_version) == 220);
 static_assert(offsetof(cntr_additional_attribs, uefi_scsi_version) == 252);
+static_assert(offsetof(cntr_additional_attribs, fcoe_wwpn) == 348);
 static_assert(offsetof(cntr_additional_attribs, phy_firmware_version) == 356);
 static_assert(offsetof(cntr_additional_attribs, phy_configuration_id) == 516);
 static_assert(offsetof(cntr_additional_attribs, ipl_file_name) == 524);

@@ -9,7 +9,6 @@
 extern "C" {
 
 // ---- function, profile and personality configuration ----
-u32 VEXO_get_ncsi_attributes(i32, i32, hm_node*, hm_node*, u32, u32) { return 0; }
 // Already what it will be: the virtual functions come from the NIC driver's VF table.
 u32 VEXO_get_nic_logicalhba(hm_node* nic_function, u32 function_index, u32* count, u32 create) {
   i32 vfs = 0;

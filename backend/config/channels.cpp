@@ -14,6 +14,7 @@
 #include "backend/adapter/prop_util.h"
 #include "backend/config/channel_layout.h"
 #include "backend/config/descriptor_walk.h"
+#include "backend/config/descriptor_write.h"
 #include "backend/config/function_settings_handlers.h"
 #include "backend/config/profile_codes.h"
 #include "engine/last_status.h"
@@ -37,7 +38,6 @@ constexpr u8 kKeepState = 0x40;     // byte 3 bit 6
 constexpr u8 kClearBits = 0x82;     // byte 3 bits 1 and 7
 constexpr u8 kQosClear = 0x10;      // byte 3 bit 4
 constexpr u8 kOuterVlanMarks = 0xF0;  // byte 47 bits 4-7
-constexpr size_t kNicKeptFields[] = {8, 18, 20, 28, 32, 38, 60, 62};
 
 void put16(u8* at, u16 v) { std::memcpy(at, &v, sizeof v); }
 void put32(u8* at, u32 v) { std::memcpy(at, &v, sizeof v); }
@@ -97,19 +97,13 @@ void prepare(u8* d, const ChannelLayout& layout, u16 pf, const McState& state) {
   else d[3] &= static_cast<u8>(~kKeepState);
 }
 
-void keep_nic_fields(u8* d, u8 link) {
-  for (size_t at : kNicKeptFields) put16(d + at, kKeepU16);
-  d[offsetof(sli4_resc_desc_nic, link_number)] = link & 0x3F;
-}
-
 // Sends a one-descriptor write: 0, or 1 with status 283 (or 16).
 u32 send_descriptor(hm_node* controller, const u8* descriptor) {
   std::optional<Address> a = controller_address(controller);
   if (!a) return 1;
   FirmwareBuffer<u8> request(kOneDescriptorWriteBytes);
   if (!request) return fail(Status::MemoryAllocationFailed);
-  request.get()[4] = 1;  // descriptor count
-  std::memcpy(request.get() + sizeof(set_profile_config_header), descriptor, kDescriptorBytes);
+  fill_one_descriptor_write(request.get(), descriptor);
   const CommandResult r = send(*a, ioctl_set_profile_config, request.get(), kOneDescriptorWriteBytes);
   if (r.rebuilt) return 1;
   if (r.status != 0) {

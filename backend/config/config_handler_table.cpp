@@ -2,6 +2,7 @@
 // handler registry at every start-up, beside the adapter's.
 #include "backend/config/config_handlers.h"
 #include "backend/config/function_settings_handlers.h"
+#include "backend/config/nic_attribute_handlers.h"
 #include "hierarchy/registry.h"
 
 namespace vexo::profile {
@@ -23,6 +24,10 @@ const vexo::handlers::Handler kConfigHandlers[] = {
     {"handle_MaxFunctionsPerPort", handle_MaxFunctionsPerPort},
     {"handle_RebootRequired", handle_RebootRequired},
     {"handle_IsRoCEEnabled", handle_IsRoCEEnabled},
+    {"handle_flow_control_properties", handle_flow_control_properties},
+    {"handle_MaxFunctionNumber", handle_MaxFunctionNumber},
+    {"handle_SettableMaxFunctionNumber", handle_SettableMaxFunctionNumber},
+    {"handle_IPLMaxFunctionNumber", handle_IPLMaxFunctionNumber},
 };
 
 }  // namespace

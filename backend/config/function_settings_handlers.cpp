@@ -23,6 +23,7 @@ const vexo::handlers::Handler kFunctionSettingsHandlers[] = {
     {"do_ConfigureQoS", do_ConfigureQoS},
     {"do_ConfigureChannelManagement", do_ConfigureChannelManagement},
     {"do_SaveProfile", do_SaveProfile},
+    {"handle_channel_vnic_name", handle_channel_vnic_name},
 };
 
 }  // namespace

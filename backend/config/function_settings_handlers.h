@@ -42,6 +42,7 @@ u32 handle_LPVID(hm_node* property, char* buffer, u32 op);
 u32 handle_MinBandWidth(hm_node* property, char* buffer, u32 op);
 u32 handle_MaxBandWidth(hm_node* property, char* buffer, u32 op);
 u32 handle_channel_outer_vlan(hm_node* property, char* buffer, u32 op);
+u32 handle_channel_vnic_name(hm_node* property, char* buffer, u32 op);
 u32 do_ConfigureQoS(hm_node* channel, hm_node* action, char params[6][256]);
 u32 do_ConfigureChannelManagement(hm_node* group, hm_node* action, char params[6][256]);
 

@@ -3,8 +3,8 @@
 // semi-volatile address of the OEM configuration.
 #include <strings.h>
 
-#include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <string>
 
 #include "backend/adapter/addressing.h"
@@ -12,6 +12,8 @@
 #include "backend/adapter/host_data.h"
 #include "backend/adapter/neighbour_services.h"
 #include "backend/adapter/prop_util.h"
+#include "backend/config/factory_mac.h"
+#include "backend/config/function_number.h"
 #include "backend/config/mac_text.h"
 #include "backend/config/nic_function_handlers.h"
 #include "transport/commands.h"
@@ -25,29 +27,6 @@ using vexo::adapter::same_text;
 using vexo::nicfn::mac_dash;
 
 namespace {
-
-// PCI FunctionNumber of a function group, read with automatic base; false
-// (logged) when missing or not a whole non-negative number.
-bool function_number(hm_node* function_group, const char* who, u32& number) {
-  hm_node* pci = child_group(function_group, "PCI");
-  if (!pci) {
-    pdebug(kBackend, 3, "%s: Failed to get pci node\n", who);
-    return false;
-  }
-  char text[256] = {};
-  if (read_prop(pci, "FunctionNumber", text) != 0) {
-    pdebug(kBackend, 3, "%s: Failed to get function number\n", who);
-    return false;
-  }
-  char* end = nullptr;
-  const long n = std::strtol(text, &end, 0);
-  if (text[0] == '\0' || *end != '\0' || n < 0) {
-    pdebug(kBackend, 3, "%s: pf num is invalid\n", who);
-    return false;
-  }
-  number = static_cast<u32>(n);
-  return true;
-}
 
 bool on_virtual_function() { return vm_flag != 0; }
 
@@ -69,6 +48,18 @@ u32 copy_factory_address(hm_node* property, char* buffer, u32 op) {
 
 }  // namespace
 
+namespace vexo::nicfn {
+
+vexo::adapter::CommandResult query_factory_mac(const vexo::adapter::CommandAddress& address, u32 n, u8* mac) {
+  mac_query q{};
+  q.kind = kMacKindFactory;
+  const vexo::adapter::CommandResult r = vexo::adapter::send(address, ioctl_get_mac_query, &q);
+  if (r.ok() && n < kFactoryMacFunctions) std::memcpy(mac, &q.factory[factory_mac_offset(n)], 6);
+  return r;
+}
+
+}  // namespace vexo::nicfn
+
 extern "C" {
 
 u32 VEXO_update_fd_mac(u32 index, hm_node* function_group, u32 protocol) {
@@ -78,8 +69,9 @@ u32 VEXO_update_fd_mac(u32 index, hm_node* function_group, u32 protocol) {
     pdebug(kBackend, 3, "%s: Failed to get SW node\n", who);
     return 1;
   }
-  u32 number = 0;
-  if (!function_number(function_group, who, number)) return 1;
+  const std::optional<u32> pf = vexo::nicfn::function_number(function_group, who);
+  if (!pf) return 1;
+  const u32 number = *pf;
   const u32 type = get_sw_type(controller);
   if (type == SW_TYPE_LOOKUP_FAILED) return 1;
   hm_node* target = function_group;
@@ -97,12 +89,9 @@ u32 VEXO_update_fd_mac(u32 index, hm_node* function_group, u32 protocol) {
       pdebug(kBackend, 3, "%s: pf num is invalid\n", who);
       return vexo::fail(Status::PermanentMacAddressFailed);
     }
-    mac_query q{};
-    q.kind = kMacKindFactory;
-    const vexo::adapter::CommandResult r = vexo::adapter::send(address, ioctl_get_mac_query, &q);
+    const vexo::adapter::CommandResult r = vexo::nicfn::query_factory_mac(address, number, mac);
     if (r.rebuilt) return 1;
     if (r.status != 0) return vexo::fail(Status::PermanentMacAddressFailed);
-    std::memcpy(mac, &q.factory[factory_mac_offset(number)], sizeof mac);
   } else if (type == SW_TYPE_VELKOR || type == SW_TYPE_TARQUEL) {
     mac_list l{};
     l.kind = kMacKindFactory;

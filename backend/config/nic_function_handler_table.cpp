@@ -1,5 +1,6 @@
 // The NIC-function handlers, registered by name with the schema's handler
 // registry at every start-up, beside the adapter's.
+#include "backend/config/nic_attribute_handlers.h"
 #include "backend/config/nic_function_handlers.h"
 #include "hierarchy/registry.h"
 
@@ -29,6 +30,16 @@ const vexo::handlers::Handler kNicFunctionHandlers[] = {
     {"handle_niclogicalhba_vlanid", handle_niclogicalhba_vlanid},
     {"handle_niclogicalhba_macaddress", handle_niclogicalhba_macaddress},
     {"handle_LinkStatus", handle_LinkStatus},
+    {"handle_VEPAState", handle_VEPAState},
+    {"handle_nic_MTUSize", handle_nic_MTUSize},
+    {"handle_IPv6State", handle_IPv6State},
+    {"handle_nic_bandwidth_softcap", handle_nic_bandwidth_softcap},
+    {"handle_iscsi_bandwidth_softcap", handle_iscsi_bandwidth_softcap},
+    {"handle_MaxIosPerSecond", handle_MaxIosPerSecond},
+    {"handle_MaxBytesPerSecond", handle_MaxBytesPerSecond},
+    {"handle_get_ncsi_version", handle_get_ncsi_version},
+    {"handle_ncsi_static_configuration", handle_ncsi_static_configuration},
+    {"handle_ncsi_dynamic_configuration", handle_ncsi_dynamic_configuration},
 };
 
 }  // namespace

@@ -3,6 +3,7 @@
 
 #include <cstdlib>
 
+#include "backend/adapter/command.h"
 #include "backend/adapter/prop_util.h"
 #include "engine/hm.h"
 
@@ -14,6 +15,17 @@ inline bool parse_value(const char* text, long& value) {
   char* end = nullptr;
   value = std::strtol(text, &end, 0);
   return text[0] != '\0' && *end == '\0';
+}
+
+// The command address a wrapper's own arguments give: function index,
+// domain, physical port and the protocol's path.
+inline vexo::adapter::CommandAddress address_of(u32 index, u32 domain, u32 port, u32 protocol) {
+  vexo::adapter::CommandAddress a;
+  a.function_index = static_cast<i32>(index);
+  a.domain = static_cast<u8>(domain);
+  a.port = static_cast<u8>(port);
+  a.path = protocol;
+  return a;
 }
 
 // What a NIC-function property answers on an SR-IOV virtual function: "N/A"

@@ -190,7 +190,7 @@ u32 load_view(hm_node* controller, bool configured) {
     ari_settings ari{};
     const CommandResult got = send(*a, ioctl_get_ari_settings, &ari);
     if (got.rebuilt) return 1;
-    if (got.status == 0) max_function = ari.max_function_number;
+    if (got.status == 0) max_function = ari.active_max_pf_id;
   }
   return VEXO_get_port_profile(controller, view, id, configured ? CONFIG_SAVED : CONFIG_ACTIVE, max_function);
 }

@@ -15,6 +15,7 @@
 #include "backend/config/channel_layout.h"
 #include "backend/config/descriptor_walk.h"
 #include "backend/config/function_settings_handlers.h"
+#include "backend/config/nic_attribute_handlers.h"
 #include "backend/config/profile_codes.h"
 #include "backend/config/profile_image.h"
 #include "backend/config/profile_loaders.h"
@@ -64,6 +65,20 @@ bool read_configured(hm_node* configured, std::vector<ConfiguredFunction>& funct
     return ok;
   });
   return ok;
+}
+
+// Sends a port's flow control again with the multichannel type now
+// configured for it (its Port group of the configured profile by PortNumber;
+// none gives the plain write).
+u32 reset_flow_control(hm_node* controller, hm_node* port) {
+  char number[256] = {}, type[256] = {};
+  if (read_prop(port, "PortNumber", number) == 0) {
+    char name[300];
+    std::snprintf(name, sizeof name, "Port%s", number);
+    hm_node* configured = child_group(child_group(controller, "ProfileManagement"), "ConfiguredProfile");
+    if (hm_node* configured_port = child_group(configured, name)) read_prop(configured_port, "MCType", type);
+  }
+  return VEXO_reset_flow_control_properties(port, type);
 }
 
 void hide(sli4_resc_desc_pcie& d) {
@@ -262,6 +277,16 @@ u32 do_SaveProfile(hm_node* group, hm_node*, char[6][256]) {
   if (padded_mc.size() < kSavedPorts) padded_mc.resize(kSavedPorts, 0);
   u32 result = 0;
   vexo::adapter::for_each_instance(controller, "PortDiscoveryAndConfiguration", [&](hm_node* port) {
+    // The new multichannel type may change the port's flow-control command:
+    // send the port's flow control again (a failure is only logged).
+    const CommandResult flow = send_call([&] { return reset_flow_control(controller, port); });
+    if (flow.rebuilt) {
+      result = 1;
+      return false;
+    }
+    if (flow.status != 0)
+      pdebug(kBackend, 3, "%s:VEXO_reset_flow_control_properties failed with status = %d\n", "do_SaveProfile",
+             flow.status);
     char number[256] = {};
     hm_node* management = child_group(port, "ChannelManagement");
     if (read_prop(port, "PortNumber", number) != 0 || !management) {

@@ -16,18 +16,10 @@ using vexo::adapter::answer_cached;
 using vexo::adapter::read_prop;
 using vexo::adapter::same_text;
 
+using vexo::nicfn::address_of;
 using vexo::nicfn::not_on_virtual_function;
 
 namespace {
-
-vexo::adapter::CommandAddress address_of(u32 index, u32 domain, u32 port, u32 protocol) {
-  vexo::adapter::CommandAddress a;
-  a.function_index = static_cast<i32>(index);
-  a.domain = static_cast<u8>(domain);
-  a.port = static_cast<u8>(port);
-  a.path = protocol;
-  return a;
-}
 
 // The vNIC group's function (its parent, or three levels up for iSCSI).
 struct VnicPlace {

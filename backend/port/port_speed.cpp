@@ -248,6 +248,10 @@ namespace {
 const vexo::handlers::Handler kPortSpeedHandlers[] = {
     {"do_SetPortSpeed", do_SetPortSpeed},
     {"handle_get_link_speed_properties", handle_get_link_speed_properties},
+    {"handle_portspeed", handle_portspeed},
+    {"handle_activeport", handle_activeport},
+    {"handle_FCoEWWPN", handle_FCoEWWPN},
+    {"handle_FCoELinkSpeed", handle_FCoELinkSpeed},
 };
 }  // namespace
 

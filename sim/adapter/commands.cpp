@@ -53,6 +53,7 @@ void controller_attributes(Command& c) {
   copy_text(r->manufacturer, sizeof r->manufacturer, fw.manufacturer);
   r->capability_mask = fw.capability_mask;
   r->default_eto = fw.default_eto;
+  std::memcpy(r->ncsi_version, fw.ncsi_version, sizeof r->ncsi_version);
   copy_text(r->model_number, sizeof r->model_number, fw.model_number);
   copy_text(r->description, sizeof r->description, fw.description);
   copy_text(r->serial_number, sizeof r->serial_number, c.controller.serial.c_str());

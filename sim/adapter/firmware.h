@@ -52,6 +52,9 @@ struct AdapterFirmware {
   char personalities[512] = "NIC/iSCSI";
   u8 vpd[kVpdDataBytes] = {};
   u8 config_signature[132] = {};
+  // The NC-SI version of the attributes: five u16 on generation 2, a text on 3
+  // (which may fill all 12 bytes).
+  u8 ncsi_version[12] = {};
 };
 
 // Shorthand for controller.state<AdapterFirmware>() (defaults on first use).

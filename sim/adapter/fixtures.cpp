@@ -17,10 +17,11 @@
 namespace vexo::sim {
 namespace {
 
-constexpr std::array<std::string_view, 14> kNames = {"sw3",          "sw2-nic",      "two-on-bus", "velkor",
+constexpr std::array<std::string_view, 15> kNames = {"sw3",          "sw2-nic",      "two-on-bus", "velkor",
                                                      "tarquel",      "tarquel-iscsi", "tarquel-six", "tarquel-npar",
                                                      "qop",          "baset",        "dcbx-peer",  "largest",
-                                                     "nic-vfs",      "none"};
+                                                     "nic-vfs",      "none",
+                                                     "sw2-iscsi"};
 
 // The firmware commands of every area, installed by each fixture load (tests
 // and the command-line client alike). An area adds its register function here.
@@ -70,6 +71,13 @@ void fill_firmware(Controller& c, const char* model) {
   o.personality_management_word = 0x1f;
   for (size_t i = 0; i < sizeof fw.vpd; ++i) fw.vpd[i] = static_cast<u8>(i);
   if (c.asic == Asic::Sw2 || c.asic == Asic::Sw3) fw.ffv_supported = false;
+  // The NC-SI version: five numbers on generation 2, a text on 3.
+  if (c.asic == Asic::Sw2) {
+    const u16 version[5] = {1, 0, 3, 0, 12};
+    std::memcpy(fw.ncsi_version, version, sizeof version);
+  } else if (c.asic == Asic::Sw3) {
+    set_text(reinterpret_cast<char*>(fw.ncsi_version), sizeof fw.ncsi_version, "1.1.0.5");
+  }
 }
 
 // What an adapter's firmware tells of its shape: a controller without iSCSI
@@ -164,6 +172,8 @@ bool build(Simulator& sim, std::string_view name) {
       for (u8 n = 0; n < 4; ++n) f.vfs[n] = {{0x02, 0x5e, 0x56, 0x46, 0, n}, static_cast<u16>(n ? 100 + n : 0), 100, 1, {}};
       break;
     }
+  } else if (name == "sw2-iscsi") {
+    add(sim, {Asic::Sw2, "SW2SIM0002", 2, 2, 2, 12}, "SW2-2P");
   } else if (name != "none") {
     return false;
   }

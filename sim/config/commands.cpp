@@ -6,8 +6,11 @@
 #include "sim/adapter/firmware.h"
 #include "sim/config/boot_firmware.h"
 #include "sim/config/mac_firmware.h"
+#include "sim/config/nic_attribute_firmware.h"
+#include "sim/config/ncsi_firmware.h"
 #include "sim/config/personality_firmware.h"
 #include "sim/config/profile_firmware.h"
+#include "sim/config/qos_firmware.h"
 #include "sim/config/record_io.h"
 #include "sim/config/vnic_firmware.h"
 
@@ -240,7 +243,10 @@ void get_ari(Command& c) {
   ProfileFirmware& p = profiles(c.controller);
   if (refused(c, p)) return;
   ari_settings r{};
-  r.max_function_number = p.ari_max_function;
+  r.next_max_pf_id = p.ari_default ? 0 : p.ari_configured;
+  r.max_pf_id = p.ari_ipl_max;
+  r.active_max_pf_id = p.ari_max_function;
+  r.flags = p.ari_flags;
   put(c, &r, sizeof r);
 }
 
@@ -342,6 +348,9 @@ void register_config_commands(Simulator& sim) {
   register_vnic_commands(sim);
   register_boot_commands(sim);
   register_personality_commands(sim);
+  register_nic_attribute_commands(sim);
+  register_qos_commands(sim);
+  register_ncsi_commands(sim);
 }
 
 }  // namespace vexo::sim

@@ -56,6 +56,8 @@ struct ProfileFirmware {
   u8 ari_max_function = 0;        // active maximum function number (get ARI, byte 2)
   u8 ari_configured = 0;          // last set ARI request byte 0
   bool ari_default = false;       // last set ARI request asked for the default
+  u8 ari_ipl_max = 15;            // highest function number the initial program load supports (byte 1)
+  u8 ari_flags = 0;               // byte 3 as answered: bit 7 cari, the maximum is settable
   u8 active_link = 0;
   u8 next_link = 0;
   u8 factory_link = 0;
@@ -63,6 +65,7 @@ struct ProfileFirmware {
   std::optional<i32> link_count;  // descriptor count answered in place of link_configs.size()
   u32 capabilities = 0;           // get capabilities word
   u32 function_caps = 0;          // firmware configuration byte 120
+  u32 function_mode = 0;          // firmware configuration byte 12 (bit 17: set the switch type)
   sw_conf legacy{};
   sw_conf_v1 legacy_v1{};
   std::vector<std::vector<u8>> profile_writes;  // payloads of set profile configuration

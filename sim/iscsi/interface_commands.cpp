@@ -175,6 +175,7 @@ void interface_info(Command& c) {
   if (wanted == kIpTypeV4) {
     if (s.address_set && !zero(s.address, 4)) add(kIpTypeV4, s.address, 4, s.mask);
   } else {
+    r->dhcp_state = s.ipv6_config_states | (s.ipv6_auto ? 0x400u : 0u);
     for (const Ipv6Entry& v : s.ipv6)
       if (v.ip_type) add(v.ip_type, v.address, 16, nullptr);
   }

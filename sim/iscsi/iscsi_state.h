@@ -44,6 +44,9 @@ struct IscsiFunctionState {
   Ipv6Entry ipv6[kSimIpv6Entries] = {};
   u8 gateway6[16] = {};
   bool ipv6_auto = false;
+  // IPv6 configuration states (the u16 at byte 12 of an IPv6 interface
+  // answer): bit 8 static, bit 9 DHCP, bit 10 automatic (also while ipv6_auto).
+  u16 ipv6_config_states = 0;
   // Entry status the next modify-IP-entry answers (0, 47, 11, 13, ...); the
   // entry is kept only with 0. Reset after one use.
   u32 next_entry_status = 0;

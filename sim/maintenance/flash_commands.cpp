@@ -122,6 +122,7 @@ void firmware_configuration(Command& c) {
     *r = fw_config_record{};
     r->asic_revision = maintenance(c.controller).asic_revision;
     r->function_caps = profiles(c.controller).function_caps;
+    r->function_mode = profiles(c.controller).function_mode;
     if (c.port_number < c.controller.ports) r->function_caps |= port_firmware(c.controller, c.port_number).function_caps;
     const DiscoveryState& d = discovery_state(c);
     r->target_count_a = d.fw_target_counts[0];

@@ -63,6 +63,9 @@ void link_status(Command& c) {
   } else if (auto* r = record_of<nic_link_params>(c)) {
     *r = nic_link_params{};
     r->active_port = p->active_port;
+    // The speed code of the link (the physical speed codes 3 to 8 are the same).
+    r->mac_speed = p->enabled ? p->physical_port_speed : 0;
+    r->qos_link_speed = p->qos_link_speed;
   }
 }
 

@@ -65,19 +65,19 @@ TEST_F(Network, PortalAndPortProperties) {
 
   const unsigned char mac[6] = {0x00, 0x90, 0xFA, 0x01, 0x02, 0x0A};
   ASSERT_EQ(fn<int(const unsigned char*, int)>("vexo_ima_test_nic_side")(mac, 1), 0);
+  // PortSpeed comes from the port's link as the firmware reports it.
   struct Speed {
-    const char* text;
+    unsigned physical, qos;  // physical speed code, QoS limit in 10 Mb/s
     IMA_UINT rate;
   };
-  for (const Speed& sp :
-       {Speed{"10 Gbps", 10000}, Speed{"1000 mbps", 1000}, Speed{"N/A", 0}, Speed{"2.5 Gbps", 2500}}) {
-    set(kPnp0, "PortSpeed", sp.text);
+  for (const Speed& sp : {Speed{4, 0, 10000}, Speed{4, 100, 1000}, Speed{0, 0, 0}, Speed{4, 250, 2500}}) {
+    ASSERT_EQ(fn<int(unsigned, unsigned, unsigned)>("vexo_ima_test_port_speed")(0, sp.physical, sp.qos), 0);
     set(kPnp0, "PortMaxSpeed", "10 Gbps");
     set(kPnp0, "MaxMTUSize", "9000");
     Guarded<IMA_PNP_PROPERTIES> p;
     ASSERT_EQ(fn<IMA_STATUS(IMA_OID, IMA_PNP_PROPERTIES*)>("IMA_VMW_GetPnpProperties")(pnp(), p.get()), 0u);
     EXPECT_TRUE(p.guards_intact());
-    EXPECT_EQ(p.at<uint32_t>(32), sp.rate) << sp.text;
+    EXPECT_EQ(p.at<uint32_t>(32), sp.rate) << sp.physical << " " << sp.qos;
     EXPECT_EQ(p.at<uint32_t>(28), 10000u);
     EXPECT_EQ(p.at<uint32_t>(36), 9000u);
     EXPECT_EQ(std::memcmp(p.record() + 16, mac, 6), 0);

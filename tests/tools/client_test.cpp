@@ -76,8 +76,6 @@ TEST_F(Client, ShowTellsTheRuleOfOneNode) {
            {"/VEXODebugLevel", "/VEXODebugLevel = 0\n  writable, one of 0|1|2|3|4|5|6 (case ignored)\n"},
            {"/Stoneweaver0/FFVName", "\n  writable, text of 4..32 characters\n"},
            {"/Stoneweaver0/SerialNumber", "\n  read-only, text of 1..32 characters\n"},
-           {"/Stoneweaver0/PortDiscoveryAndConfiguration0/TxFlowControl",
-            "\n  (this build of the library has no handler for it: set writes nothing)\n"},
            {"/Stoneweaver0/Diagnostics/OEMVDHostToDDRDMATest",
             "/Stoneweaver0/Diagnostics/HostToDDRDMATest\n  OEMVDHostToDDRDMATest Pattern=<text, 3..16 chars> "
             "ByteCount=<64..4096> LoopCount=<1..4096>\n  This command copies"},
@@ -86,6 +84,32 @@ TEST_F(Client, ShowTellsTheRuleOfOneNode) {
     EXPECT_EQ(o.exit_code, 0) << path << ": " << o.err;
     EXPECT_NE(o.out.find(part), std::string::npos) << path << ": " << o.out;
   }
+}
+
+// A writable property that this build has no handler for: show says so, and
+// a set stores nothing (the library answers 3 and no status). The candidates
+// lose their place as their backends land; with none left there is nothing
+// to show.
+TEST_F(Client, APropertyWithoutHandlerTellsSoAndWritesNothing) {
+  const char* const kCandidates[] = {"/Stoneweaver0/iSCSIPhysicalHBA0/LogicalHBA0/iSCSIQoS/MaxBytesPerSecond"};
+  const std::string note = "\n  (this build of the library has no handler for it: set writes nothing)\n";
+  std::string path;
+  for (const char* candidate : kCandidates) {
+    const Outcome o = run({"show", candidate});
+    ASSERT_EQ(o.exit_code, 0) << candidate << ": " << o.err;
+    if (o.out.find(note) != std::string::npos) {
+      path = candidate;
+      break;
+    }
+  }
+  if (path.empty()) GTEST_SKIP() << "every candidate has its handler now";
+  const Outcome o = run({"set", path + "=1"});
+  EXPECT_EQ(o.exit_code, 1);
+  EXPECT_NE(o.err.find("set " + path +
+                       ": this build of the library has no handler for this property, so nothing was written\n"),
+            std::string::npos)
+      << o.err;
+  EXPECT_EQ(o.out, "");
 }
 
 // Failures print the library's status code and message on standard error and
@@ -109,11 +133,6 @@ TEST_F(Client, ErrorsPrintTheStatusAndExitNonZero) {
            {{"get", "/Stoneweaver0/NoSuchProperty"}, 1, "no property \"NoSuchProperty\" in /Stoneweaver0 (show "},
            {{"get", "/Stoneweaver0"}, 1, "error: /Stoneweaver0 is a group, not a property\n"},
            {{"get", "/Stoneweaver0/SerialNumber/Size"}, 1, "/Stoneweaver0/SerialNumber is a property, not a group\n"},
-           // A property without handler stores nothing: the library answers 3 and no status.
-           {{"set", "/Stoneweaver0/PortDiscoveryAndConfiguration0/TxFlowControl=disabled"},
-            1,
-            "set /Stoneweaver0/PortDiscoveryAndConfiguration0/TxFlowControl: this build of the library has no "
-            "handler for this property, so nothing was written\n"},
            // No action has a handler yet: the library answers 1 and no status.
            {{"OEMVDEraseAllConfiguration", "/Stoneweaver0"},
             1,

@@ -1,5 +1,6 @@
-// The tour's configuration: channels and profiles with their reboot notices,
-// and a NIC function's virtual functions, each where the adapter has them.
+// The tour's configuration: profiles with their reboot notices and the
+// NIC-function attributes kept beside them, channels and bandwidth soft caps,
+// a NIC function's virtual functions and NC-SI, each where the adapter has them.
 #include "tools/tour/tour.h"
 
 namespace vexo::cli::tour {
@@ -44,6 +45,31 @@ void profile_steps(TourContext& tour) {
   }
 }
 
+// Attributes the firmware keeps beside the profiles: a port's flow control,
+// a NIC function's VEPA state and the highest PCI function number, on a
+// controller that keeps profiles (tarquel).
+void nic_attribute_steps(TourContext& tour) {
+  const std::string configured = tour.controller + "/ProfileManagement/ConfiguredProfile";
+  if (tour.port.empty() || !tour.has(configured + "/Port0")) return;
+  tour.add("The port's flow control, as the adapter runs it", "get " + tour.port + "/TxFlowControl");
+  tour.add("Stopping the port's reaction to pause frames, then reading it back from the adapter",
+           "set " + tour.port + "/RxFlowControl=Disabled");
+  tour.add("", "get " + tour.port + "/RxFlowControl");
+  tour.add("VEPA sends a NIC function's traffic through the switch; it needs SR-IOV on the function",
+           "set " + tour.controller + "/NICPhysicalHBA0/VEPAState=Enabled", Expect::kRefused);
+  tour.add("The highest PCI function number after the next reboot, and whether it may be changed",
+           "get " + configured + "/MaxFunctionNumber");
+  tour.add("", "get " + configured + "/SettableMaxFunctionNumber");
+}
+
+// Bandwidth soft caps of a NIC function whose link is shared (tarquel-npar).
+void bandwidth_steps(TourContext& tour) {
+  const std::string nic = tour.controller + "/NICPhysicalHBA0";
+  if (tour.port.empty() || !tour.has(tour.port + "/ChannelManagement/Channel1")) return;
+  tour.add("A NIC function's share of its 10 Gbit/s link, in units of 100 Mbit/s", "get " + nic + "/MinBitsPerSecond");
+  tour.add("", "get " + nic + "/MaxBitsPerSecond");
+}
+
 // Virtual functions, on a NIC function that has some (nic-vfs).
 void vf_steps(TourContext& tour) {
   const std::string nic = tour.controller + "/NICPhysicalHBA0";
@@ -55,6 +81,16 @@ void vf_steps(TourContext& tour) {
       "(here recorded, never run), and the VF shows what the driver reports",
       "set " + nic + "/NICLogicalHBA1/VLANID=200");
   tour.steps.back().show_tool_calls = true;
+}
+
+// NC-SI with its static and dynamic port settings (generation 2: sw2-nic).
+void ncsi_steps(TourContext& tour) {
+  const std::string ncsi = tour.controller + "/NCSI";
+  if (tour.controller.empty() || !tour.has(ncsi + "/NCSIDynamicConfiguration0")) return;
+  tour.add("NC-SI: what the management controller shares of the ports", "show " + ncsi + " -l 2");
+  tour.add("Waking the host from port 1: a dynamic NC-SI setting, read back from the adapter",
+           "set " + ncsi + "/NCSIDynamicConfiguration0/EnableWOLPort1=Yes");
+  tour.add("", "get " + ncsi + "/NCSIDynamicConfiguration0/EnableWOLPort1");
 }
 
 }  // namespace vexo::cli::tour

@@ -14,7 +14,7 @@ void dump_steps(TourContext& tour) {
   tour.add(
       "Its restore on another host with the same adapter: the creating actions run again and\n"
       "the saved values are written; the dump of that host then shows the same",
-      "restore " + saved);
+      "restore " + saved, Expect::kAdapterMayLack);
   tour.steps.back().fresh_adapter = true;
   tour.add("", "dump", Expect::kAfterSuccess);
 }

@@ -52,8 +52,11 @@ constexpr Area kAreas[] = {
     {port_steps, ""},
     {diag_steps, ""},
     {profile_steps, "tarquel"},
+    {nic_attribute_steps, ""},
     {channel_steps, "tarquel-npar"},
+    {bandwidth_steps, ""},
     {vf_steps, "nic-vfs"},
+    {ncsi_steps, "sw2-nic"},
     {iscsi_steps, vexo::sim::kDefaultFixture},
     {firmware_steps, ""},
     {maintenance_steps, ""},
@@ -70,6 +73,7 @@ constexpr Hint kHints[] = {
     {"show {controller} -l 2", ""},
     {"show / --adapter largest -l 1", "sixteen controllers"},
     {"--adapter tarquel-npar", "the tour on a Tarquel adapter alone"},
+    {"--adapter sw2-nic", "the tour on a NIC-only SW2 adapter, with NC-SI"},
     {"--script FILE", "several commands in one process"},
 };
 
@@ -191,7 +195,7 @@ class Runner {
       }
     }
     if (!last_ok_ && step.expect == Expect::kAdapterMayLack && picked_) {
-      std::printf("# (the adapter %s does not do this)\n", adapter_.c_str());
+      std::printf("# (on the adapter %s this step fails: see the message above)\n", adapter_.c_str());
       return true;
     }
     return step.expect == Expect::kRefused ? !last_ok_ : last_ok_;

@@ -18,9 +18,10 @@ enum class Expect {
   kSucceeds,
   kRefused,       // shows how the library refuses
   kAfterSuccess,  // runs only when the step before it succeeded
-  // Something that not every generation does (the DMA test on a Velkor): on an
-  // adapter picked with --adapter a refusal is shown and the tour goes on; on
-  // the tour's own adapters it must succeed.
+  // Something that not every adapter does (the DMA test on a Velkor; the
+  // restore of a dump on sw2-nic, whose empty semi-volatile MAC address the
+  // property's own rule refuses): on an adapter picked with --adapter a failure
+  // is shown and the tour goes on; on the tour's own adapters it must succeed.
   kAdapterMayLack,
 };
 
@@ -60,7 +61,10 @@ void port_steps(TourContext& tour);
 void diag_steps(TourContext& tour);
 void profile_steps(TourContext& tour);
 void channel_steps(TourContext& tour);
+void nic_attribute_steps(TourContext& tour);
+void bandwidth_steps(TourContext& tour);
 void vf_steps(TourContext& tour);
+void ncsi_steps(TourContext& tour);
 void iscsi_steps(TourContext& tour);
 void firmware_steps(TourContext& tour);
 void maintenance_steps(TourContext& tour);

@@ -58,9 +58,15 @@ struct link_status_v1 {
   u8 reserved9[3];
 };
 // NIC link parameters (the same opcode, header version 0, 12 bytes).
+// The answer also carries the link's speed code (mac_speed: 3 1Gb, 4 10Gb, 5
+// 20Gb, 6 25Gb, 7 40Gb, 8 100Gb; any other no usable speed) and its QoS speed.
 struct nic_link_params {
   u8 active_port;
-  u8 reserved1[11];
+  u8 reserved1;
+  u8 mac_speed;
+  u8 reserved3[3];
+  u16 qos_link_speed;
+  u8 reserved8[4];
 };
 
 // Beacon set (subsystem 1, opcode 69) and get (opcode 70).
@@ -111,6 +117,7 @@ static_assert(sizeof(link_status_v1) == 12 && offsetof(link_status_v1, physical_
               offsetof(link_status_v1, qos_link_speed) == 6);
 static_assert(offsetof(link_status_v1, link_state) == 1 && offsetof(link_status_v1, logical_link_state) == 8);
 static_assert(sizeof(nic_link_params) == 12 && offsetof(nic_link_params, active_port) == 0);
+static_assert(offsetof(nic_link_params, mac_speed) == 2 && offsetof(nic_link_params, qos_link_speed) == 6);
 static_assert(sizeof(beacon_set_record) == 4 && offsetof(beacon_set_record, enable) == 1 &&
               offsetof(beacon_set_record, beacon_duration) == 2 && offsetof(beacon_set_record, status_duration) == 3);
 static_assert(sizeof(beacon_get_record) == 4);

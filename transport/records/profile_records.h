@@ -274,13 +274,18 @@ struct get_reset_params {
 };
 static_assert(sizeof(get_reset_params) == 4);
 
-// Get ARI settings (opcode 94) answer: byte 2 the active maximum function number.
+// Get ARI settings (opcode 94) answer (`get_ari_settings`): the highest PCI
+// function number after the next reboot, the one the initial program load
+// supports, the active one, and whether it may be changed.
 struct ari_settings {
-  u8 reserved0[2];
-  u8 max_function_number;
-  u8 reserved3;
+  u8 next_max_pf_id;
+  u8 max_pf_id;
+  u8 active_max_pf_id;
+  u8 flags;  // bit 7 cari: the maximum function number is settable
 };
-static_assert(sizeof(ari_settings) == 4 && offsetof(ari_settings, max_function_number) == 2);
+static_assert(sizeof(ari_settings) == 4 && offsetof(ari_settings, max_pf_id) == 1 &&
+              offsetof(ari_settings, active_max_pf_id) == 2 && offsetof(ari_settings, flags) == 3);
+inline constexpr u8 kAriSettable = 0x80;
 
 // Get profile list (opcode 166).
 struct profile_descriptor {
@@ -347,9 +352,12 @@ struct sw_conf_entry {
   u8 pf_number;
   u8 pf_state;  // 0 storage protocol, 1 NIC
   u8 pf_type;   // 0 NIC, 1 iSCSI, 2 FCoE
-  u8 reserved7[45];
+  u8 reserved7[9];
+  u8 mac[6];  // the last-configured MAC address of the function
+  u8 reserved22[30];
 };
 static_assert(sizeof(sw_conf_entry) == 52);
+static_assert(offsetof(sw_conf_entry, mac) == 16);
 static_assert(offsetof(sw_conf_entry, pf_number) == 4 && offsetof(sw_conf_entry, pf_state) == 5);
 static_assert(offsetof(sw_conf_entry, pf_type) == 6);
 

@@ -8,6 +8,7 @@
 
 #include "backend/config/function_settings_handlers.h"
 #include "profiles_fixture.h"
+#include "sim/config/vnic_firmware.h"
 
 namespace vexo::test {
 namespace {
@@ -170,6 +171,30 @@ TEST_F(ChannelsTest, TarquelSetsMultichannelPerPortNotControllerWide) {
   EXPECT_EQ(set(std::string(kCP) + "/Port0/MCType", "kdqmc"), 0u);
   EXPECT_EQ(run("Stoneweaver0/ChannelManagement", "ConfigureChannelManagement", {"Disabled"}), 1u);
   EXPECT_EQ(status().first, 289u);
+}
+
+}  // namespace
+}  // namespace vexo::test
+
+namespace vexo::test {
+namespace {
+
+// The vNIC name a switch gave a channel's function shows only while the port
+// runs a switch-controlled mode.
+TEST_F(ChannelsTest, VnicNameOfAChannelInASwitchControlledMode) {
+  load("tarquel-npar");
+  for (auto& d : profiles().active)
+    if (d[0] == DESC_PORT && (d[4] & 0x3F) == 0) d[5] = 6;  // port 0 runs UFP
+  for (auto& f : controller().functions) {
+    vexo::sim::vnics(f).named = true;
+    vexo::sim::vnics(f).name = std::string(100, 'v');  // fills the field without a NUL
+  }
+  ASSERT_EQ(VEXO_init(), 0u);
+  ASSERT_EQ(get("Stoneweaver0/ProfileManagement/ActiveProfile/Port0/MCType"), "UFP");
+  EXPECT_EQ(get(std::string(kPort0) + "/Channel0/vNICName"), std::string(88, 'v')) << "bounded by the field";
+  EXPECT_EQ(get("Stoneweaver0/PortDiscoveryAndConfiguration1/ChannelManagement/Channel0/vNICName"), "N/A");
+  vexo::sim::vnics(controller().functions[0]).named = false;
+  EXPECT_EQ(get(std::string(kPort0) + "/Channel0/vNICName"), "");
 }
 
 }  // namespace

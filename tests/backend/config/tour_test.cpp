@@ -42,12 +42,28 @@ TEST(ChannelTour, ShowsAPortsChannelsAChangedBandwidthAndTheRebootNotice) {
            std::string("  Channel1/\n    FunctionNumber = 0x2\n"),
            std::string("    MaxBandWidth = 50\n"),
            "$ vexocli --adapter tarquel-npar get " + cm + "/Channel1/MaxBandWidth\n100\n",
+           std::string("$ vexocli --adapter tarquel-npar get /Stoneweaver0/NICPhysicalHBA0/MaxBitsPerSecond\n50\n"),
        })
     EXPECT_NE(o.out.find(part), std::string::npos) << part << "\n" << o.out;
   EXPECT_NE(o.err.find("status 252: Changed the SRIOV state successfully. Please reboot the machine for changes to "
                        "take effect."),
             std::string::npos)
       << o.err;
+}
+
+TEST(NcsiTour, ShowsTheNcsiSetsAndAChangedWakeOnLan) {
+  TestRoot tmp;
+  const Outcome o =
+      run_program({env_or("VEXO_BUILD_DIR") + "/tools/vexocli", "--adapter", "sw2-nic"}, "", {"TMPDIR=" + tmp.dir()});
+  ASSERT_EQ(o.exit_code, 0) << o.err;
+  const std::string ncsi = "/Stoneweaver0/NCSI";
+  for (const std::string& part : {
+           "$ vexocli --adapter sw2-nic show " + ncsi + " -l 2\n",
+           std::string("  NCSISupport = Supported\n"),
+           std::string("    Port0MAC = 02:5e:0c:00:00:00\n"),
+           "$ vexocli --adapter sw2-nic get " + ncsi + "/NCSIDynamicConfiguration0/EnableWOLPort1\nYes\n",
+       })
+    EXPECT_NE(o.out.find(part), std::string::npos) << part << "\n" << o.out;
 }
 
 }  // namespace

@@ -75,6 +75,18 @@ VEXO_TEST_HOOK int vexo_ima_test_set_value(const char* path, const char* propert
   return group && set_prop_val(group, property, "%s", value) == 0 ? 0 : 1;
 }
 
+// The link of port `port` of controller 0 as its firmware reports it: the
+// physical speed code (0 link down, 4 10Gb, ...) and the QoS limit in units
+// of 10 Mb/s (0 none). 0 or 1 (no such port).
+VEXO_TEST_HOOK int vexo_ima_test_port_speed(unsigned port, unsigned physical, unsigned qos) {
+  vexo::sim::Simulator* sim = vexo::sim::installed_simulator();
+  if (!sim || sim->controllers().empty() || port >= vexo::sim::kSimPorts) return 1;
+  vexo::sim::PortFirmware& p = vexo::sim::port_firmware(sim->controllers()[0], port);
+  p.physical_port_speed = static_cast<u8>(physical);
+  p.qos_link_speed = static_cast<u16>(qos);
+  return 0;
+}
+
 // A new instance of kind (Session, Connection, LUN) under the group at path;
 // its path, or "" when none could be made.
 VEXO_TEST_HOOK const char* vexo_ima_test_add_instance(const char* path, const char* kind) {
