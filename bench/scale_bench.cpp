@@ -121,6 +121,23 @@ void BM_StartLargest(benchmark::State& state) {
 }
 BENCHMARK(BM_StartLargest)->Unit(benchmark::kMillisecond);
 
+// A first start of the largest host: no saved initiator login options, so
+// each of its 128 LogicalHBAs gets a default line written (wall time: the
+// writes reach the disk).
+void BM_FirstStartLargest(benchmark::State& state) {
+  Largest host;
+  const std::string saved = vexo::host::host_path("/scratch/Quorix/intr_logopts.txt");
+  for (auto _ : state) {
+    if (VEXO_init() != 0) abort();
+    state.PauseTiming();
+    VEXO_exit();
+    std::filesystem::remove(saved);
+    host.sim().clear_journal();
+    state.ResumeTiming();
+  }
+}
+BENCHMARK(BM_FirstStartLargest)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 struct NaiveNode {
   std::string name, description, value;
   NaiveNode* parent = nullptr;

@@ -19,6 +19,14 @@ size_t g_bytes = 0;     // usable bytes of the live blocks
 namespace vexo {
 void fail_allocation_after(i32 after) { g_fail_after = after; }
 size_t heap_bytes_held() { return g_bytes; }
+
+u8* aligned_block(size_t alignment, size_t size) {
+  ++vexo_counter;
+  if (g_fail_after >= 0 && g_fail_after-- == 0) return nullptr;
+  void* p = std::aligned_alloc(alignment, size);
+  if (p) g_bytes += malloc_usable_size(p);
+  return static_cast<u8*>(p);
+}
 }  // namespace vexo
 
 extern "C" {

@@ -21,4 +21,7 @@ void fail_allocation_after(i32 after);
 // Bytes of heap the allocator's live blocks hold (as the C library sizes
 // them); for benchmarks and tests, alongside vexo_counter.
 size_t heap_bytes_held();
+// A block of size bytes aligned to alignment (a power of two that divides
+// size), counted like vexo_dmalloc and given back with vexo_dfree.
+u8* aligned_block(size_t alignment, size_t size);
 }  // namespace vexo

@@ -82,6 +82,20 @@ u32 set_prop_val(hm_node* group, const char* name, const char* format, ...) {
   return 0;
 }
 
+}  // extern "C"
+
+namespace vexo {
+hm_node* set_value_from(hm_node* group, hm_node* hint, const char* name, std::string_view text) {
+  hm_node* child = get_node_from(group, hint, name, NODE_PROPERTY);
+  hm_node* p = final_target(child);
+  if (!p || p->kind != NODE_PROPERTY || !p->u.prop) return nullptr;
+  store_value(p->u.prop, text);
+  return child;
+}
+}  // namespace vexo
+
+extern "C" {
+
 i32 SET_CACHE_PROP_VAL(hm_node* property, const char* format, ...) {
   if (!property || property->kind != NODE_PROPERTY || !property->u.prop || !format) return 0;
   va_list ap;

@@ -86,6 +86,15 @@ hm_node* final_target(hm_node* node) {
   return node;
 }
 
+hm_node* get_node_from(hm_node* group, hm_node* hint, const char* name, u32 kind) {
+  if (hint && name && hint->parent == group && hint != group && kind <= NODE_ACTION) {
+    const size_t len = strnlen(name, kDisplayMax + 1);
+    if (len <= kDisplayMax && display_name_is(hint, name, len) && (kind == 0 || effective_kind(hint) == kind))
+      return hint;
+  }
+  return internal_get_node(group, name, kind);
+}
+
 }  // namespace vexo
 
 extern "C" {
@@ -96,8 +105,14 @@ hm_node* internal_get_node(hm_node* group, const char* name, u32 kind) {
   const size_t len = strlen(name);
   if (len > kDisplayMax) return nullptr;  // display names are cut at 34 characters
   hm_group* g = group->u.group;
-  // The name first: the kind of a link costs a walk along its chain.
-  auto matches = [&](hm_node* c) { return display_name_is(c, name, len) && (kind == 0 || effective_kind(c) == kind); };
+  // The name first: the kind of a link costs a walk along its chain. Most
+  // siblings differ at their first character, told apart here without a call.
+  const char first = ascii_lower(name[0]);
+  auto matches = [&](hm_node* c) {
+    const char own = c->name ? c->name[0] : '\0';
+    if (own != '\0' && ascii_lower(own) != first) return false;
+    return display_name_is(c, name, len) && (kind == 0 || effective_kind(c) == kind);
+  };
   if (const vexo::engine::ChildIndex* index = vexo::engine::index_of(group)) {
     if (hm_node* c = vexo::engine::find_in_index(index, vexo::engine::name_hash(name, len), matches)) return c;
   } else {

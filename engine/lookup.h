@@ -1,6 +1,8 @@
 // Instances, lookups by name and cached property values.
 #pragma once
 
+#include <string_view>
+
 #include "engine/records.h"
 
 extern "C" {
@@ -25,4 +27,13 @@ namespace vexo {
 void display_name(const hm_node* node, char out[35]);
 // Final target of a chain of links (the node itself when it is no link).
 hm_node* final_target(hm_node* node);
+// internal_get_node trying `hint` first: a child of group with that display
+// name and kind is taken at once. Every group the schema builds names its
+// children once, so there it is the child the lookup finds; writes that follow
+// the children's order (each hint the child after the one written before)
+// find every property without a search.
+hm_node* get_node_from(hm_node* group, hm_node* hint, const char* name, u32 kind);
+// set_prop_val of a plain text through get_node_from: the child found (the
+// link itself when it is one), none when group holds no such property.
+hm_node* set_value_from(hm_node* group, hm_node* hint, const char* name, std::string_view text);
 }  // namespace vexo

@@ -7,6 +7,7 @@
 
 #include "engine/child_index.h"
 #include "engine/hm.h"
+#include "engine/node_slab.h"
 #include "engine/tag_table.h"
 
 namespace {
@@ -174,7 +175,7 @@ void erase(hm_hierarchy* h, hm_node* node) {
       release(node->name);
       release(node->description);
     }
-    vexo_dfree(node);
+    vexo::engine::free_node_block(node);
   }
 }
 

@@ -86,6 +86,7 @@ enum : u32 {
   NODE_STATIC_TEXTS = 1,    // name and description are static texts, not the node's own
   NODE_INLINE_RECORDS = 2,  // the payload (and an instance's hm_dyninfo) share the node's block
   NODE_INDEXED = 4,         // a group whose children have an index (engine/child_index.h)
+  NODE_SLAB_BLOCK = 8,      // the node's block was cut from a start-up's slab (engine/node_slab.h)
 };
 
 struct hm_node {
@@ -97,7 +98,7 @@ struct hm_node {
   hm_node* next;
   hm_node* prev;
   u32 link_count;
-  u32 node_flags;  // NODE_STATIC_TEXTS, NODE_INLINE_RECORDS, NODE_INDEXED
+  u32 node_flags;  // NODE_STATIC_TEXTS, NODE_INLINE_RECORDS, NODE_INDEXED, NODE_SLAB_BLOCK
   union {
     hm_group* group;
     hm_prop* prop;

@@ -6,6 +6,7 @@
 
 #include "engine/backend_entry.h"
 #include "engine/hm.h"
+#include "engine/node_slab.h"
 
 extern "C" {
 hm_node ROOT;
@@ -156,6 +157,7 @@ u32 init_hm_data(void) {
       return 1;
     }
   }
+  vexo::engine::SlabScope slabs;  // the start-up's nodes come from slabs
   if (g_entry.init && g_entry.init() != 0) {
     release_tree();
     return 1;

@@ -31,6 +31,10 @@ u32 g_lowest_free[kMaxHierarchies];
 // The room grows geometrically while the capacity grows by 1024 at a time, so
 // most growths only move the capacity: the blocks are zeroed beyond it.
 u32 g_room[kMaxHierarchies];
+// Room of the next hierarchy set up: that of the last one released, so a
+// start-up after a stop (or a rebuild) makes its tables once at the size the
+// tree had instead of doubling its way up from the smallest.
+u32 g_next_room = kGrowth;
 
 u32 tag_map_bytes(u32 capacity) { return capacity / 8 + 1; }
 
@@ -70,6 +74,9 @@ bool new_tables(u32 capacity, hm_node*** nodes, u8** used) {
 namespace vexo::engine {
 
 i32 take_tag(hm_hierarchy* h) {
+  // While a tree is built every tag below the next one is taken: that one is free.
+  const u32 next = lowest_free(h);
+  if (next < h->capacity && (h->used_tags[next / 8] & (1u << (next % 8))) == 0) return static_cast<i32>(next);
   i32 tag = vexo::first_bit_from(h->used_tags, static_cast<i32>(h->capacity), static_cast<i32>(lowest_free(h)), false);
   if (tag >= 0) return tag;
   if (h->capacity > kFullCapacity) {
@@ -104,13 +111,14 @@ u32 hm_setup_hierarchy(hm_hierarchy* h) {
   if (!h || slot_of(h) >= 0 || hierarchy_count >= kMaxHierarchies) return 1;
   hm_node** nodes;
   u8* used;
-  if (!new_tables(kGrowth, &nodes, &used)) return 1;
+  const u32 room = std::max(g_next_room, kGrowth);
+  if (!new_tables(room, &nodes, &used)) return 1;
   h->capacity = kGrowth;
   h->nodes = nodes;
   h->used_tags = used;
   persistency_priority = 1;
   g_lowest_free[hierarchy_count] = 0;
-  g_room[hierarchy_count] = kGrowth;
+  g_room[hierarchy_count] = room;
   hierarchy_table[hierarchy_count++] = h;
   return 0;
 }
@@ -118,6 +126,7 @@ u32 hm_setup_hierarchy(hm_hierarchy* h) {
 void hm_release_hierarchy(hm_hierarchy* h) {
   i32 s = h ? slot_of(h) : -1;
   if (s < 0) return;
+  g_next_room = g_room[s];
   vexo_dfree(h->nodes);
   vexo_dfree(h->used_tags);
   h->nodes = nullptr;

@@ -9,6 +9,7 @@
 #include <string_view>
 #include <unordered_map>
 
+#include "engine/node_slab.h"
 #include "hierarchy/registry.h"
 #include "hierarchy/schema.h"
 
@@ -153,22 +154,17 @@ T* record_after(hm_node* n) {
   return reinterpret_cast<T*>(reinterpret_cast<u8*>(n) + sizeof(hm_node));
 }
 
-void release(hm_node* n) { vexo_dfree(n); }
+void release(hm_node* n) { engine::free_node_block(n); }
 
 // A node record outside the tree, in one zeroed block with `records` more
-// bytes for its payload (and an instance's hm_dyninfo) right behind it. Its
-// name and help text are the schema's own static texts, never copied: the
-// engine does not write them.
+// bytes for its payload (and an instance's hm_dyninfo) right behind it, cut
+// from the start-up's slab while one is cut. Its name and help text are the
+// schema's own static texts, never copied: the engine does not write them.
 hm_node* new_node(u32 kind, const char* name, const char* help, hm_node* parent, size_t records = 0) {
-  const size_t size = sizeof(hm_node) + records;
-  auto* n = reinterpret_cast<hm_node*>(vexo_dmalloc(static_cast<u32>(size)));
-  if (!n) {
-    vexo_dfree(n);  // vexo_counter counts the failed call as well
-    return nullptr;
-  }
-  std::memset(static_cast<void*>(n), 0, size);
+  hm_node* n = engine::new_node_block(sizeof(hm_node) + records);
+  if (!n) return nullptr;
   n->kind = kind;
-  n->node_flags = NODE_STATIC_TEXTS | (records ? u32{NODE_INLINE_RECORDS} : 0u);
+  n->node_flags |= NODE_STATIC_TEXTS | (records ? u32{NODE_INLINE_RECORDS} : 0u);
   n->name = const_cast<char*>(name ? name : "");
   n->description = const_cast<char*>(help ? help : "");
   n->parent = parent;

@@ -2,25 +2,42 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 
 namespace vexo::adapter {
 
+namespace {
+
+// The two lower-case digits of every byte value.
+struct HexPairs {
+  char digits[256][2];
+  constexpr HexPairs() : digits() {
+    constexpr char kDigits[] = "0123456789abcdef";
+    for (int b = 0; b < 256; ++b) {
+      digits[b][0] = kDigits[b >> 4];
+      digits[b][1] = kDigits[b & 15];
+    }
+  }
+};
+constexpr HexPairs kHex;
+
+}  // namespace
+
 void write_vpd_text(hm_node* group, const char* prefix, u32 first, std::span<const u8> bytes, u32 properties) {
-  static constexpr char kDigits[] = "0123456789abcdef";
+  hm_node* written = nullptr;  // the numbered properties stand one after the other
   for (u32 k = 0; k < properties; ++k) {
     const size_t begin = std::min<size_t>(size_t{k} * kVpdBytesPerProperty, bytes.size());
     const size_t end =
         k + 1 == properties ? bytes.size() : std::min<size_t>(begin + kVpdBytesPerProperty, bytes.size());
     char hex[256];
     size_t used = 0;
-    for (size_t i = begin; i < end && used < 255; ++i) {
-      hex[used++] = kDigits[bytes[i] >> 4];
-      if (used < 255) hex[used++] = kDigits[bytes[i] & 15];
-    }
+    size_t i = begin;
+    for (; i < end && used + 2 <= 255; ++i, used += 2) std::memcpy(hex + used, kHex.digits[bytes[i]], 2);
+    if (i < end && used < 255) hex[used++] = kHex.digits[bytes[i]][0];  // cut within a byte at 255
     hex[used] = 0;
     char name[32];
     std::snprintf(name, sizeof name, "%s%u", prefix, first + k);
-    set_prop_val(group, name, "%s", hex);
+    written = vexo::set_value_from(group, written ? written->next : nullptr, name, {hex, used});
   }
 }
 

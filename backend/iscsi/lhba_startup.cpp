@@ -5,16 +5,23 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "backend/adapter/addressing.h"
 #include "backend/adapter/node_handle.h"
 #include "backend/adapter/prop_util.h"
+#include "backend/iscsi/firmware_targets.h"
 #include "backend/iscsi/interface.h"
 #include "backend/iscsi/ip_text.h"
 #include "backend/iscsi/ipv6.h"
+#include "backend/iscsi/isns.h"
+#include "backend/iscsi/pending_calls.h"
+#include "backend/iscsi/routes_arp.h"
 #include "backend/iscsi/saved_files.h"
+#include "backend/iscsi/sessions.h"
+#include "backend/iscsi/targets.h"
 #include "hierarchy/iscsi/builders.h"
 #include "transport/commands.h"
 #include "transport/device_nodes.h"
@@ -85,15 +92,6 @@ bool has_portal(hm_node* target, const std::string& address, const std::string& 
   return found;
 }
 
-hm_node* add_portal(hm_node* target, const std::string& address, const std::string& port) {
-  hm_node* p = initialize_TargetPortal(target, nullptr, nullptr, nullptr);
-  if (!p) return nullptr;
-  set_prop_val(p, "TargetIPAddress", "%s", address.c_str());
-  set_prop_val(p, "TargetPortNumber", "%s", port.c_str());
-  set_prop_val(p, "PortalGroupTag", "0");
-  return p;
-}
-
 // A Static target made persistent by its AddTarget action, as a client makes one.
 hm_node* add_static_target(hm_node* lhba, const std::string& name, const std::string& address,
                            const std::string& port) {
@@ -104,11 +102,7 @@ hm_node* add_static_target(hm_node* lhba, const std::string& name, const std::st
   std::snprintf(params[1], sizeof params[1], "%s", address.c_str());
   std::snprintf(params[2], sizeof params[2], "%s", port.c_str());
   std::snprintf(params[3], sizeof params[3], "False");
-  hm_node* t = initialize_Target(lhba, lhba, action, params);
-  if (!t) return nullptr;
-  set_prop_val(t, "TargetISCSIName", "%s", name.c_str());
-  set_prop_val(t, "TargetType", "Static");
-  return t;
+  return setup_target(lhba, name.c_str(), lhba, action, params, 0);
 }
 
 void make_keys(hm_node* controller, hm_node* function, char keys[3][35]) {
@@ -116,6 +110,102 @@ void make_keys(hm_node* controller, hm_node* function, char keys[3][35]) {
   std::snprintf(keys[1], 35, "iSCSIPhysicalHBA%d", instance_of(function));
   std::snprintf(keys[2], 35, "LogicalHBA0");
 }
+
+// The initiator login options of one start-up: intr_logopts.txt read once
+// under its lock, and the default lines of the LogicalHBAs it lacks written
+// together by one rewrite at the end, their values stored once written. The
+// file and the tree end as a line appended per LogicalHBA would leave them.
+class InitiatorLines {
+ public:
+  InitiatorLines() { load(); }
+  ~InitiatorLines() { write(); }
+  InitiatorLines(const InitiatorLines&) = delete;
+  InitiatorLines& operator=(const InitiatorLines&) = delete;
+
+  u32 set_options(hm_node* lhba, char keys[3][35]) {
+    hm_node* options = child_group(lhba, "InitiatorLoginOptions");
+    if (!options || !child_group(options, "Authentication")) return 1;
+    if (!locked_) return 0;  // the builder's values stay
+    if (const std::vector<std::string>* f = find(keys)) {
+      store_login_options(options, options_from(*f, SavedKind::Initiator));
+      return 0;
+    }
+    std::vector<std::string> defaults = {keys[0], keys[1], keys[2], "Yes", "Yes",      "None",     "None",     "None",
+                                         "",      "",      "",      "",    kProhibited, kProhibited, kProhibited};
+    const std::optional<std::string> line = join_fields(defaults);
+    if (!line) return 0;
+    defaults.erase(defaults.begin(), defaults.begin() + 3);
+    std::vector<std::string> values(12);
+    for (size_t i = 0; i < 12; ++i) values[i] = defaults[login_option_field(SavedKind::Initiator, kLoginOptionNames[i]) - 4];
+    pending_.push_back({options, *line, std::move(values)});
+    return 0;
+  }
+
+  // The file is removed now: lines written before go with it.
+  void remove() {
+    write();
+    vexo::host::remove_file(saved_file(SavedKind::Initiator).path);
+    load();
+  }
+
+  // The pending lines, in their order, behind what the file holds now.
+  void write() {
+    if (pending_.empty()) return;
+    const SavedFileInfo& file = saved_file(SavedKind::Initiator);
+    vexo::host::FileLock lock(file.path);
+    std::vector<std::string> now;
+    if (lock.held() && read_saved_lines(SavedKind::Initiator, now)) {
+      std::string content;
+      auto add = [&](const std::string& line) {
+        content.append(line);
+        if (line.empty() || line.back() != '\n') content.push_back('\n');
+      };
+      for (const std::string& l : now) add(l);
+      for (const Pending& p : pending_) add(p.line);
+      if (vexo::host::rewrite_file(file.path, content, kSavedFileMode, file.copy ? file.copy : ""))
+        for (const Pending& p : pending_) store_login_options(p.options, p.values);
+    } else if (lock.held()) {
+      // A file that cannot be read whole is only appended to, a line at a time.
+      for (const Pending& p : pending_)
+        if (vexo::host::append_line(file.path, p.line, kSavedFileMode)) store_login_options(p.options, p.values);
+    }
+    pending_.clear();
+  }
+
+ private:
+  struct Pending {
+    hm_node* options;
+    std::string line;
+    std::vector<std::string> values;
+  };
+
+  void load() {
+    vexo::host::FileLock lock(saved_file(SavedKind::Initiator).path);
+    locked_ = lock.held();
+    readable_ = locked_ && read_saved_lines(SavedKind::Initiator, lines_);
+    split_.clear();
+    split_.resize(lines_.size());
+  }
+
+  // The first line whose first three fields read as the key; a line is split
+  // only once its text starts like the key, and then once.
+  const std::vector<std::string>* find(char keys[3][35]) {
+    if (!readable_) return nullptr;
+    const std::string key = std::string(keys[0]) + ',' + keys[1] + ',' + keys[2];
+    for (size_t i = 0; i < lines_.size(); ++i) {
+      if (!matches_key_text(lines_[i], key, true)) continue;
+      if (split_[i].empty()) split_[i] = split_fields(lines_[i]);
+      if (key_matches(split_[i], keys)) return &split_[i];
+    }
+    return nullptr;
+  }
+
+  bool locked_ = false;
+  bool readable_ = false;
+  std::vector<std::string> lines_;
+  std::vector<std::vector<std::string>> split_;
+  std::vector<Pending> pending_;
+};
 
 }  // namespace
 
@@ -131,36 +221,18 @@ u32 VEXO_set_config_signature(u32 function_index, i32 controller_instance) {
 }
 
 u32 VEXO_set_ini_loginopts_prop(hm_node* lhba, char keys[3][35]) {
-  hm_node* options = child_group(lhba, "InitiatorLoginOptions");
-  if (!options || !child_group(options, "Authentication")) return 1;
-  const SavedFileInfo& file = saved_file(SavedKind::Initiator);
-  vexo::host::FileLock lock(file.path);
-  if (!lock.held()) return 0;  // the builder's values stay
-  std::vector<std::string> lines;
-  if (read_saved_lines(SavedKind::Initiator, lines)) {
-    // A line is split only once its first three fields read as the key.
-    const std::string key = std::string(keys[0]) + ',' + keys[1] + ',' + keys[2];
-    for (const std::string& line : lines) {
-      if (!matches_key_text(line, key, true)) continue;
-      const std::vector<std::string> f = split_fields(line);
-      if (!key_matches(f, keys)) continue;
-      store_login_options(options, options_from(f, SavedKind::Initiator));
-      return 0;
-    }
-  }
-  std::vector<std::string> defaults = {keys[0], keys[1], keys[2], "Yes", "Yes", "None", "None", "None", "", "", "", "",
-                                       kProhibited, kProhibited, kProhibited};
-  const std::optional<std::string> line = join_fields(defaults);
-  if (!line || !vexo::host::append_line(file.path, *line, kSavedFileMode)) return 0;
-  defaults.erase(defaults.begin(), defaults.begin() + 3);
-  std::vector<std::string> values(12);
-  for (size_t i = 0; i < 12; ++i) values[i] = defaults[login_option_field(SavedKind::Initiator, kLoginOptionNames[i]) - 4];
-  store_login_options(options, values);
-  return 0;
+  InitiatorLines file;
+  const u32 r = file.set_options(lhba, keys);
+  file.write();
+  return r;
 }
 
 u32 VEXO_set_target_loginopts_prop(char keys[3][35], hm_node* lhba) {
   if (!lhba) return 1;
+  // A target's values are those of its first static line, as every later
+  // read and write takes them; a session line holds what a session logged in
+  // with then, and gives the values only to a target without a static line.
+  std::set<hm_node*> from_static_line;
   return rewrite_saved_file(SavedKind::Target, [&](const std::string& line, std::string&) {
     const std::vector<std::string> f = split_fields(line);
     if (!key_matches(f, keys)) return LineFate::Keep;
@@ -176,11 +248,14 @@ u32 VEXO_set_target_loginopts_prop(char keys[3][35], hm_node* lhba) {
     hm_node* options = child_group(target, "TargetLoginOptions");
     if (!options || !child_group(options, "Authentication")) return LineFate::Abandon;
     if (!has_portal(target, address, port)) {
-      add_portal(target, address, port);
+      setup_portal(target, address.c_str(), port.c_str(), "0", nullptr, nullptr, nullptr);
       const std::string type = field(f, 18);
       set_prop_val(target, "TargetType", "%s", type.empty() ? "Static" : type.c_str());
     }
-    store_login_options(options, options_from(f, SavedKind::Target));
+    if (!from_static_line.count(target)) {
+      store_login_options(options, options_from(f, SavedKind::Target));
+      if (field(f, 7).empty()) from_static_line.insert(target);
+    }
     return LineFate::Keep;
   });
 }
@@ -225,20 +300,40 @@ u32 setup_iscsi(hm_node* lhba, const char* enabled, hm_node*, hm_node*, char[6][
   hm_node* ipv6 = child_group(tcpip, "IPv6Configuration");
   if (!ipv6) return 1;
   const u32 index = function->u.group->handle->function_index;
+  const u8 domain = static_cast<u8>(instance_of(lhba));
   const u8 port = static_cast<u8>(get_phba_port_number(function));
   for (u32 which = 0; which < 2; ++which) {
     char text[40] = {};
-    VEXO_get_IPv6configuration_properties(index, 0, port, 48, text, which);
+    VEXO_get_IPv6configuration_properties(index, domain, port, 48, text, which);
     set_prop_val(ipv6, which ? "InitiatorRoutableAddress2" : "InitiatorRoutableAddress1", "%s",
                  *text ? text : kIpv6Zero);
   }
-  return get_all_interfaces(index, port, 0, tcpip);
+  // Every step runs; the first failure is the result, and then sessions and
+  // LUNs are not read.
+  u32 result = get_all_interfaces(index, port, domain, tcpip);
+  const u32 routes = get_routeEntry_attribs(index, domain, port, tcpip);
+  if (!result) result = routes;
+  const u32 arp = get_Arp_Entry_attribs(index, domain, port, tcpip, nullptr, nullptr, nullptr);
+  if (!result) result = arp;
+  char scratch[6][256] = {};
+  const u32 targets = get_all_targets(lhba, index, domain, port, 0, nullptr, nullptr, scratch);
+  if (!result) result = targets;
+  if (result) return result;
+  std::memset(scratch, 0, sizeof scratch);
+  get_all_sessions(lhba, index, domain, port, nullptr, nullptr, scratch);
+  for_each_instance(lhba, "Target", [&](hm_node* target) {
+    std::memset(scratch, 0, sizeof scratch);
+    get_all_luns(target, domain, port, internal_get_node(target, "ReScanLUNS", NODE_ACTION), scratch, nullptr);
+    return true;
+  });
+  return 0;
 }
 
 u32 VEXO_set_lhba_prop(void) {
   hm_node* first = get_first_instance(&ROOT, "Stoneweaver");
   if (!first) return 1;
   u32 result = 0;
+  InitiatorLines initiator_file;
   for_each_instance(&ROOT, "Stoneweaver", [&](hm_node* controller) {
     hm_node* head = get_first_instance(controller, "iSCSIPhysicalHBA");
     if (!head || !head->u.group->handle) {
@@ -255,7 +350,7 @@ u32 VEXO_set_lhba_prop(void) {
     if (signature.signature != kOwnConfigSignature) {
       pdebug(kBackend, 5, "%s:configuration signature %u: the saved initiator login options go.\n",
              "VEXO_set_lhba_prop", signature.signature);
-      vexo::host::remove_file(saved_file(SavedKind::Initiator).path);
+      initiator_file.remove();
     }
     VEXO_set_config_signature(head_index, instance);
     for_each_instance(controller, "iSCSIPhysicalHBA", [&](hm_node* function) {
@@ -266,7 +361,7 @@ u32 VEXO_set_lhba_prop(void) {
       }
       char keys[3][35];
       make_keys(controller, function, keys);
-      VEXO_set_ini_loginopts_prop(lhba, keys);
+      initiator_file.set_options(lhba, keys);
       char vmhba[32] = {};
       if (ioctl_get_vmhba_name(function->u.group->handle->function_index, vmhba) == 0)
         set_prop_val(lhba, "IfName", "%.*s", static_cast<int>(sizeof vmhba), vmhba);
@@ -274,6 +369,12 @@ u32 VEXO_set_lhba_prop(void) {
         pdebug(kBackend, 3, "%s:updating lhba properties failed.\n", "VEXO_set_lhba_prop");
       VEXO_set_target_loginopts_prop(keys, lhba);
       VEXO_set_stp_loginopts_prop(keys, lhba);
+      if (hm_node* isns = child_group(function, "iSNS")) {
+        char params[6][256] = {};
+        get_all_isns(function, function->u.group->handle->function_index, 0,
+                     static_cast<u8>(get_phba_port_number(function)), isns,
+                     internal_get_node(isns, "ConfigureiSNSServer", NODE_ACTION), params);
+      }
       return true;
     });
     return result == 0;

@@ -188,6 +188,44 @@ TEST_F(Lookup, ParameterDescriptorsByName) {
   EXPECT_EQ(vexo_internal_get_param(&ROOT, "First"), nullptr);
 }
 
+// A hint is taken only when it is a child of the group with the name and kind
+// asked for; anything else is looked up as without one. Writes through the
+// hint store the value as set_prop_val does, through links to their targets.
+TEST_F(Lookup, AHintIsTakenOnlyWhenItIsTheChildAskedFor) {
+  hm_node* g = add_group(&ROOT, "G");
+  hm_node* other = add_group(&ROOT, "Other");
+  hm_node* a = add_property(g, "Data0", "");
+  hm_node* b = add_property(g, "Data1", "");
+  hm_node* sub = add_group(g, "Data2");
+  hm_node* elsewhere = add_property(other, "Data1", "");
+  hm_node* target = add_property(other, "Target", "");
+  hm_node* link = create_link(g, "Data3", target, nullptr, nullptr, nullptr);
+  struct Case {
+    hm_node* hint;
+    const char* name;
+    u32 kind;
+    hm_node* found;
+  } cases[] = {
+      {b, "data1", NODE_PROPERTY, b},          // the hint itself, case ignored
+      {a, "Data1", NODE_PROPERTY, b},          // another name: looked up
+      {elsewhere, "Data1", NODE_PROPERTY, b},  // a child of another group
+      {sub, "Data2", NODE_PROPERTY, nullptr},  // the kind decides
+      {g, "Data0", NODE_PROPERTY, a},          // the group itself (past its last child)
+      {nullptr, "Data0", 0, a},
+      {link, "Data3", NODE_PROPERTY, link},    // a link counts as its target
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(vexo::get_node_from(g, c.hint, c.name, c.kind), c.found);
+  }
+  EXPECT_EQ(vexo::set_value_from(g, b, "Data1", "written"), b);
+  EXPECT_STREQ(b->u.prop->val, "written");
+  EXPECT_EQ(vexo::set_value_from(g, b->next, "Data3", std::string(300, 'x')), link);
+  EXPECT_EQ(std::string(target->u.prop->val), std::string(255, 'x'));
+  EXPECT_EQ(vexo::set_value_from(g, nullptr, "Data2", "x"), nullptr);
+  EXPECT_EQ(vexo::set_value_from(g, nullptr, "Missing", "x"), nullptr);
+}
+
 }  // namespace
 }  // namespace vexo::test
 

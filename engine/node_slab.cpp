@@ -1,0 +1,81 @@
+#include "engine/node_slab.h"
+
+#include <cstdint>
+#include <cstring>
+
+#include "engine/allocator.h"
+
+namespace vexo::engine {
+namespace {
+
+// A slab is aligned to its own size, so a block finds its slab by masking its
+// address; the header takes the first bytes.
+constexpr size_t kSlabBytes = 64 * 1024;
+constexpr size_t kLargestFromSlab = kSlabBytes / 16;
+
+struct Slab {
+  u32 live;  // blocks of this slab not yet given back
+  u32 used;  // bytes cut so far, the header included
+};
+constexpr u32 kFirstBlock = 64;
+static_assert(sizeof(Slab) <= kFirstBlock);
+
+Slab* g_current = nullptr;  // the slab being cut, none outside a build
+int g_scopes = 0;
+
+Slab* slab_of(const void* block) {
+  return reinterpret_cast<Slab*>(reinterpret_cast<uintptr_t>(block) & ~(uintptr_t{kSlabBytes} - 1));
+}
+
+hm_node* own_block(size_t size) {
+  auto* n = reinterpret_cast<hm_node*>(vexo_dmalloc(static_cast<u32>(size)));
+  if (!n) {
+    vexo_dfree(n);  // vexo_counter counts the failed call as well
+    return nullptr;
+  }
+  std::memset(static_cast<void*>(n), 0, size);
+  return n;
+}
+
+}  // namespace
+
+SlabScope::SlabScope() { ++g_scopes; }
+
+SlabScope::~SlabScope() {
+  if (--g_scopes == 0) g_current = nullptr;  // its nodes give it back as they go
+}
+
+hm_node* new_node_block(size_t size) {
+  if (g_scopes == 0 || size > kLargestFromSlab) return own_block(size);
+  const u32 rounded = static_cast<u32>((size + 7) & ~size_t{7});
+  if (!g_current || g_current->used + rounded > kSlabBytes) {
+    auto* slab = reinterpret_cast<Slab*>(vexo::aligned_block(kSlabBytes, kSlabBytes));
+    if (!slab) {
+      vexo_dfree(slab);  // vexo_counter counts the failed call as well
+      return nullptr;
+    }
+    slab->live = 0;
+    slab->used = kFirstBlock;
+    g_current = slab;  // a full slab is left to its nodes
+  }
+  auto* n = reinterpret_cast<hm_node*>(reinterpret_cast<u8*>(g_current) + g_current->used);
+  g_current->used += rounded;
+  ++g_current->live;
+  std::memset(static_cast<void*>(n), 0, size);
+  n->node_flags = NODE_SLAB_BLOCK;
+  return n;
+}
+
+void free_node_block(hm_node* node) {
+  if (!node) return;
+  if ((node->node_flags & NODE_SLAB_BLOCK) == 0) {
+    vexo_dfree(node);
+    return;
+  }
+  Slab* slab = slab_of(node);
+  if (--slab->live != 0) return;
+  if (slab == g_current) g_current = nullptr;
+  vexo_dfree(slab);
+}
+
+}  // namespace vexo::engine

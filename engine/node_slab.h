@@ -1,0 +1,31 @@
+// Node blocks of a start-up: while a build of the whole tree runs, the blocks
+// of its nodes (each a node with its records right behind it) are cut from
+// slabs of the counting allocator instead of one heap block each. A slab goes
+// back to the heap once the last of its nodes is deleted, so vexo_counter and
+// the bytes held stay exact; nodes made outside a build get blocks of their
+// own.
+#pragma once
+
+#include <cstddef>
+
+#include "engine/records.h"
+
+namespace vexo::engine {
+
+// Blocks taken while one stands come from slabs (scopes nest: the outermost
+// one counts). The slab being cut is left at the end, never cut again.
+class SlabScope {
+ public:
+  SlabScope();
+  ~SlabScope();
+  SlabScope(const SlabScope&) = delete;
+  SlabScope& operator=(const SlabScope&) = delete;
+};
+
+// A zeroed block of size bytes (a node and its records); none when memory is
+// short. A block cut from a slab has NODE_SLAB_BLOCK in its node_flags.
+hm_node* new_node_block(size_t size);
+// Gives back a block of new_node_block (its node_flags says where it came from).
+void free_node_block(hm_node* node);
+
+}  // namespace vexo::engine
