@@ -60,12 +60,16 @@ void iscsi_steps(TourContext& tour) {
   tour.add("", "OEMVDDiscoverTargets " + discovery + "/SendTargetPortal0", Expect::kAfterSuccess);
   tour.add("", "show " + lhba + " -l 1", Expect::kAfterSuccess);
   const std::string authentication = lhba + "/Target0/TargetLoginOptions/Authentication";
-  tour.add("CHAP for one discovered target; the listing never shows the secret",
+  tour.add("CHAP for one discovered target: the secret is typed (shown here as ********), and no\n"
+           "listing shows it",
            "OEMVDConfigureCHAP " + authentication +
                " -OEMVDparams AuthenticationMethod=\"One-Way CHAP\",TargetCHAPName=\"disk0\","
                "TargetSecret=\"TourSecret12\"",
            Expect::kAfterSuccess);
   tour.add("", "show " + authentication, Expect::kAfterSuccess);
+  tour.add("Deleting the two discovered targets this host does not use",
+           "OEMVDDeleteTarget " + lhba + " -OEMVDparams InstanceNumber=\"1\"", Expect::kAfterSuccess);
+  tour.add("", "OEMVDDeleteTarget " + lhba + " -OEMVDparams InstanceNumber=\"2\"", Expect::kAfterSuccess);
   tour.add(
       "The initiator's login options live in its line of intr_logopts.txt: a value set there\n"
       "is read back from the line, and the next start restores it",
