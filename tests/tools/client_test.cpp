@@ -481,7 +481,7 @@ TEST_F(Client, TourRunsEveryAreaInOrderAndEndsWithARestore) {
            "$ vexocli ima\n",
            "$ vexocli dump /",
            "$ vexocli restore /",
-           "GROUP|ROOT/Stoneweaver0/iSCSIPhysicalHBA0/LogicalHBA0/Discovery/SendTargetPortal0|",
+           "GROUP|ROOT/Stoneweaver0/iSCSIPhysicalHBA0/Network/TCPIPConfiguration/ARPTable/ARPTableEntry0|",
        }) {
     const size_t found = o.out.find(part, at);
     ASSERT_NE(found, std::string::npos) << part << " (in order)\n" << o.out;
