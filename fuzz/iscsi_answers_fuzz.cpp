@@ -19,6 +19,7 @@
 #include "backend/iscsi/sessions.h"
 #include "engine/hm.h"
 #include "fuzz/input_slices.h"
+#include "fuzz/piece_answer.h"
 #include "ground/host_root.h"
 #include "sim/adapter/firmware.h"
 #include "sim/simulator.h"
@@ -29,18 +30,6 @@ namespace fs = std::filesystem;
 
 std::unique_ptr<vexo::sim::Simulator> sim;
 std::vector<uint8_t> pieces[3];
-
-// Answers with the piece: as much as the payload holds, its whole length as
-// the actual length (status 4 when it does not fit).
-vexo::sim::Handler answer_with(size_t piece) {
-  return [piece](vexo::sim::Command& c) {
-    const std::vector<uint8_t>& p = pieces[piece];
-    const size_t n = p.size() < c.payload.size() ? p.size() : c.payload.size();
-    if (n) std::memcpy(c.payload.data(), p.data(), n);
-    c.actual_length = static_cast<uint32_t>(p.size());
-    if (p.size() > c.payload.size()) c.status = 4;
-  };
-}
 
 void one_target_one_session(vexo::sim::Command& c) {
   std::memset(c.payload.data(), 0, c.payload.size());
@@ -65,9 +54,9 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   if (!vexo::sim::load_fixture(*sim, "sw3")) abort();
   sim->on(6, 30, one_target_one_session);
   sim->on(6, 29, one_target_one_session);
-  sim->on(6, 32, answer_with(0));
-  sim->on(6, 14, answer_with(1));
-  sim->on(6, 16, answer_with(2));
+  sim->on(6, 32, vexo::fuzz::answer_sized(pieces[0]));
+  sim->on(6, 14, vexo::fuzz::answer_sized(pieces[1]));
+  sim->on(6, 16, vexo::fuzz::answer_sized(pieces[2]));
   return 0;
 }
 

@@ -18,6 +18,7 @@
 #include "engine/hm.h"
 #include "fuzz/host_root_per_process.h"
 #include "fuzz/input_slices.h"
+#include "fuzz/piece_answer.h"
 #include "sim/adapter/firmware.h"
 #include "sim/simulator.h"
 
@@ -25,15 +26,6 @@ namespace {
 
 std::unique_ptr<vexo::sim::Simulator> sim;
 std::vector<uint8_t> pieces[3];
-
-vexo::sim::Handler answer_with(size_t piece) {
-  return [piece](vexo::sim::Command& c) {
-    const std::vector<uint8_t>& p = pieces[piece];
-    std::memset(c.payload.data(), 0, c.payload.size());
-    const size_t n = p.size() < c.payload.size() ? p.size() : c.payload.size();
-    if (n) std::memcpy(c.payload.data(), p.data(), n);
-  };
-}
 
 hm_node* child(hm_node* group, const char* name) { return group ? internal_get_node(group, name, NODE_GROUP) : nullptr; }
 
@@ -48,11 +40,11 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   vexo::fuzz::start_process_root(VEXO_FUZZ_HOST_ROOT);
   sim = std::make_unique<vexo::sim::Simulator>(vexo::fuzz::process_root());
   if (!vexo::sim::load_fixture(*sim, "sw3")) abort();
-  sim->on(2, 10, answer_with(0));
-  sim->on(2, 8, answer_with(1));
-  sim->on(2, 7, answer_with(2));
-  sim->on(1, 1, answer_with(2));
-  sim->on(1, 5, answer_with(2));
+  sim->on(2, 10, vexo::fuzz::answer_zero_filled(pieces[0]));
+  sim->on(2, 8, vexo::fuzz::answer_zero_filled(pieces[1]));
+  sim->on(2, 7, vexo::fuzz::answer_zero_filled(pieces[2]));
+  sim->on(1, 1, vexo::fuzz::answer_zero_filled(pieces[2]));
+  sim->on(1, 5, vexo::fuzz::answer_zero_filled(pieces[2]));
   if (VEXO_init() != 0) abort();
   return 0;
 }

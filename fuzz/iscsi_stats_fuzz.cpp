@@ -21,6 +21,7 @@
 #include "backend/iscsi/session_stats.h"
 #include "engine/hm.h"
 #include "fuzz/input_slices.h"
+#include "fuzz/piece_answer.h"
 #include "ground/host_root.h"
 #include "hierarchy/iscsi/builders.h"
 #include "sim/adapter/firmware.h"
@@ -32,18 +33,6 @@ namespace fs = std::filesystem;
 
 std::unique_ptr<vexo::sim::Simulator> sim;
 std::vector<uint8_t> pieces[3];
-
-// Answers with the piece: as much as the payload holds, its whole length as
-// the actual length (status 4 when it does not fit).
-vexo::sim::Handler answer_with(size_t piece) {
-  return [piece](vexo::sim::Command& c) {
-    const std::vector<uint8_t>& p = pieces[piece];
-    const size_t n = p.size() < c.payload.size() ? p.size() : c.payload.size();
-    if (n) std::memcpy(c.payload.data(), p.data(), n);
-    c.actual_length = static_cast<uint32_t>(p.size());
-    if (p.size() > c.payload.size()) c.status = 4;
-  };
-}
 
 // The handle the session of the tree carries: the list's first, when it has one.
 u32 first_listed_handle() {
@@ -63,11 +52,11 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   vexo::host::set_root(root.string());
   sim = std::make_unique<vexo::sim::Simulator>(root.string());
   if (!vexo::sim::load_fixture(*sim, "sw3")) abort();
-  sim->on(6, 29, answer_with(0));
-  sim->on(6, 48, answer_with(1));
-  sim->on(6, 46, answer_with(2));
-  sim->on(6, 47, answer_with(2));
-  sim->on(2, 30, answer_with(2));
+  sim->on(6, 29, vexo::fuzz::answer_sized(pieces[0]));
+  sim->on(6, 48, vexo::fuzz::answer_sized(pieces[1]));
+  sim->on(6, 46, vexo::fuzz::answer_sized(pieces[2]));
+  sim->on(6, 47, vexo::fuzz::answer_sized(pieces[2]));
+  sim->on(2, 30, vexo::fuzz::answer_sized(pieces[2]));
   return 0;
 }
 

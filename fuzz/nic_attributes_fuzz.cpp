@@ -18,6 +18,7 @@
 #include "engine/hm.h"
 #include "fuzz/fuzz_host_root.h"
 #include "fuzz/input_slices.h"
+#include "fuzz/piece_answer.h"
 #include "ground/host_root.h"
 #include "sim/adapter/firmware.h"
 #include "sim/simulator.h"
@@ -26,15 +27,6 @@ namespace {
 
 std::unique_ptr<vexo::sim::Simulator> g_sim;
 std::vector<uint8_t> g_pieces[3];
-
-// Answers with the piece, cut or zero-filled to the payload.
-vexo::sim::Handler answer_with(size_t piece) {
-  return [piece](vexo::sim::Command& c) {
-    const std::vector<uint8_t>& p = g_pieces[piece];
-    std::fill(c.payload.begin(), c.payload.end(), 0);
-    if (!p.empty()) std::memcpy(c.payload.data(), p.data(), std::min(c.payload.size(), p.size()));
-  };
-}
 
 struct Touch {
   const char* group;  // below ROOT
@@ -85,7 +77,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
       {{2, 25}, 1}, {{1, 164}, 2}, {{1, 121}, 2}, {{1, 5}, 2},
   };
   for (const auto& [command, piece] : kAnswered)
-    g_sim->on(static_cast<u8>(command.first), static_cast<u8>(command.second), answer_with(piece));
+    g_sim->on(static_cast<u8>(command.first), static_cast<u8>(command.second), vexo::fuzz::answer_zero_filled(g_pieces[piece]));
   return 0;
 }
 

@@ -8,12 +8,14 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <utility>
 
 #include "backend/adapter/addressing.h"
 #include "backend/adapter/node_handle.h"
 #include "backend/adapter/prop_util.h"
 #include "hierarchy/iscsi/builders.h"
 #include "ground/host_root.h"
+#include "support/dump_text.h"
 
 namespace vexo::test {
 
@@ -105,22 +107,8 @@ mode_t IscsiBackendTest::mode_of(const std::string& file) const {
   return ::stat(root.path("/scratch/Quorix/" + file).c_str(), &st) == 0 ? (st.st_mode & 07777) : 0;
 }
 
-std::string IscsiBackendTest::dump_writable() {
-  char* text = nullptr;
-  size_t size = 0;
-  FILE* out = open_memstream(&text, &size);
-  save_node(&ROOT, out, PROP_WRITABLE);
-  std::fclose(out);
-  std::string s(text, size);
-  std::free(text);
-  return s;
-}
+std::string IscsiBackendTest::dump_writable() { return dump_writable_text(); }
 
-u32 IscsiBackendTest::restore(std::string text) {
-  FILE* in = fmemopen(text.data(), text.size(), "r");
-  const u32 r = restore_hm(in);
-  std::fclose(in);
-  return r;
-}
+u32 IscsiBackendTest::restore(std::string text) { return restore_text(std::move(text)); }
 
 }  // namespace vexo::test
