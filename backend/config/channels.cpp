@@ -146,7 +146,11 @@ u32 read_channel(hm_node* property, char* buffer, Which which) {
   if (port_mc_state(p->controller, p->port, s) != 0) return 1;
   if (which == Which::OuterVlan && !vnic1_or_ufp(s.configured))
     return answer_value(channel, property->name, "N/A", buffer);
-  if (which == Which::Lpvid && same_text(s.configured, "UFP")) return answer_value(channel, property->name, "N/A", buffer);
+  // No port VLAN id to configure: a UFP port, or one that runs no channels
+  // after the next boot (a profile chosen for it may take them away while they
+  // still run), where a write is refused. N/A, as the dump then skips it.
+  if (which == Which::Lpvid && (same_text(s.configured, "UFP") || no_multichannel(s.configured)))
+    return answer_value(channel, property->name, "N/A", buffer);
   u8 config = CONFIG_SAVED;
   if ((which == Which::Link || which == Which::MinBw || which == Which::MaxBw) && vnic1_or_ufp(s.current))
     config = CONFIG_ACTIVE;

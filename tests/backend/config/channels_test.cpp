@@ -9,6 +9,7 @@
 #include "backend/config/function_settings_handlers.h"
 #include "profiles_fixture.h"
 #include "sim/config/vnic_firmware.h"
+#include "support/dump_text.h"
 
 namespace vexo::test {
 namespace {
@@ -133,6 +134,34 @@ TEST_F(ChannelsTest, PortsWithoutMultichannelRefuseChannelWrites) {
   const std::string ch = std::string(kPort0) + "/Channel0";
   EXPECT_EQ(run(ch, "ConfigureQoS", {"10", "20"}), 1u);
   EXPECT_EQ(status().first, 323u);
+}
+
+// Choosing a profile without channels for the next boot leaves the running
+// channels no LPVID to configure: it reads N/A (not the 0 of the chosen
+// profile's descriptor), and a dump taken then restores both into a fresh
+// start on that adapter and on a fresh one still running its channels.
+TEST_F(ChannelsTest, AfterChoosingAProfileWithoutChannelsLpvidReadsNaAndItsDumpRestores) {
+  start("tarquel-npar");
+  const std::string ch = std::string(kPort0) + "/Channel1";
+  ASSERT_EQ(run(kPM, "SetProfileId", {"3"}), 0u);
+  ASSERT_EQ(get(std::string(kCP) + "/Port0/MCType"), "None");
+  EXPECT_EQ(get(std::string(kAP) + "/Port0/MCType"), "NPAR");
+  EXPECT_EQ(get(ch + "/LPVID"), "N/A");
+  EXPECT_EQ(set(ch + "/LPVID", "100"), 1u);
+  EXPECT_EQ(status().first, 323u);
+  const std::string dump = dump_writable_text();
+  ASSERT_NE(dump.find("/Channel1/LPVID|N/A\n"), std::string::npos) << dump;
+
+  while (vexo_client_count > 0) VEXO_exit();
+  ASSERT_EQ(VEXO_init(), 0u);
+  EXPECT_EQ(restore_text(dump), 0u) << "the same adapter, the library started again";
+
+  TearDown();
+  start("tarquel-npar");
+  sim->clear_journal();
+  EXPECT_EQ(restore_text(dump), 0u) << "another host with the same adapter";
+  EXPECT_EQ(get(std::string(kCP) + "/Port0/MCType"), "None") << "the restored choice";
+  EXPECT_EQ(get(ch + "/LPVID"), "N/A");
 }
 
 TEST_F(ChannelsTest, ConfigureChannelManagementSwitchesGenerationThreeOnlyAndNamesWholeTypes) {
