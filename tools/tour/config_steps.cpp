@@ -21,8 +21,8 @@ void channel_steps(TourContext& tour) {
 
 // Profiles, on a controller that keeps them (a Tarquel adapter). Not where the
 // port runs channels: choosing a profile for the next boot there takes the
-// running channels' settings away at once (their LPVID reads 0 and is refused
-// until the reboot), which the dump and restore at the end would then trip on.
+// running channels' settings away at once (their LPVID reads N/A and writes
+// are refused until the reboot), which the channel steps would then show.
 void profile_steps(TourContext& tour) {
   const std::string profiles = tour.controller + "/ProfileManagement";
   if (tour.controller.empty() || !tour.has(profiles + "/ConfiguredProfile/Port0/Function0")) return;
