@@ -149,7 +149,14 @@ class Restorer {
     // Only an action of the group it ran on: that is how clients run the
     // actions that create groups, and a dump line may name nothing else.
     if (group && action && vexo::final_target(action)->parent != vexo::final_target(group)) action = nullptr;
-    if (group && action && fill_params(f, action, params)) {
+    // One run of an action may make several groups the dump holds a line for
+    // each (a discovery makes every target the server lists): the line of
+    // such a group takes the group the earlier replay made, and the action
+    // does not run again.
+    if (group && action) created = claim_spare(action, old_path);
+    if (created) {
+      outcome = Outcome::kApplied;
+    } else if (group && action && fill_params(f, action, params)) {
       // The same road as a client's call, so the new instance groups are collected.
       std::vector<u32> new_tags(VEXO_MAX_NEW_TAGS, 0);
       const u32 generation = vexo::tree_generation;
@@ -158,6 +165,7 @@ class Restorer {
       if (r == 0) {
         outcome = Outcome::kApplied;
         created = find_created(new_tags, old_path);
+        keep_spares(new_tags, action, created);
       }
     }
     if (created) {
@@ -200,6 +208,28 @@ class Restorer {
       if (!first) first = n;
     }
     return first;
+  }
+
+  // The other instance groups a replay of action made, for the lines after.
+  void keep_spares(const std::vector<u32>& tags, const hm_node* action, const hm_node* created) {
+    for (size_t i = 0; i < tags.size() && tags[i] != 0; ++i) {
+      hm_node* n = get_node(static_cast<i32>(tags[i]));
+      if (n != created && is_instance_group(n)) spares_.push_back({action->tag, tags[i]});
+    }
+  }
+
+  // A group an earlier replay of action made that stands for old_path (as
+  // find_created picks one), taken out of the spares; none when there is none.
+  hm_node* claim_spare(const hm_node* action, std::string_view old_path) {
+    std::vector<u32> tags;
+    for (const Spare& s : spares_)
+      if (s.action == action->tag) tags.push_back(s.group);
+    if (tags.empty()) return nullptr;
+    tags.push_back(0);
+    hm_node* n = find_created(tags, old_path);
+    if (!n) return nullptr;
+    std::erase_if(spares_, [&](const Spare& s) { return s.group == n->tag; });
+    return n;
   }
 
   // PROPERTY|property|value
@@ -265,7 +295,13 @@ class Restorer {
     return hops;
   }
 
+  struct Spare {
+    u32 action;  // tag of the action whose replay made the group
+    u32 group;
+  };
+
   Renames renames_;
+  std::vector<Spare> spares_;
   size_t links_ = 0;
 };
 

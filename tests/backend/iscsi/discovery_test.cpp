@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -184,6 +185,26 @@ TEST_F(Discovery, ARestartBringsBackThePortalAndTheDiscoveredTargets) {
   ASSERT_EQ(act(kDiscovery + "/RefreshAvailableTargets"), 0u) << status().second;
   EXPECT_EQ(target_names(lhba()).size(), 3u);
   EXPECT_EQ(saved("savetgt.txt"), targets) << "no line twice";
+}
+
+// A dump taken after discovery restores into a fresh start on a fresh host:
+// the first DiscoverTargets line makes all three targets again, and the lines
+// of the other two reach the targets it made without a second discovery.
+TEST_F(Discovery, ADumpOfDiscoveredTargetsRestoresWithOneDiscovery) {
+  ASSERT_EQ(add_portal(), 0u);
+  ASSERT_EQ(act(kPortal0 + "/DiscoverTargets"), 0u) << status().second;
+  ASSERT_EQ(set(kLhba + "/Target2/ETO", "90"), 0u) << status().second;
+  const std::string dump = dump_writable(), targets = saved("savetgt.txt");
+  VEXO_exit();
+  std::filesystem::remove_all(root.path("/scratch/Quorix"));
+  std::filesystem::create_directories(root.path("/scratch/Quorix"));
+  start(fixture());
+  EXPECT_EQ(restore(dump), 0u) << status().second;
+  EXPECT_EQ(target_names(lhba()), kThree);
+  EXPECT_EQ(get(kLhba + "/Target2/ETO"), "90");
+  EXPECT_EQ(count(6, 33), 1u) << "one SendTargets exchange";
+  EXPECT_EQ(saved("savetgt.txt"), targets) << "no line twice";
+  EXPECT_EQ(dump_writable(), dump);
 }
 
 class TarquelDiscovery : public Discovery {
