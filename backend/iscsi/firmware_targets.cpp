@@ -134,8 +134,12 @@ u32 get_all_targets(hm_node* lhba, u32 index, u8 domain, u8 port, u32 kind, void
     vexo::set_status(vexo::Status::DiscoveryParamsGetFailed);
     return got.status;
   }
+  // The iSNS server the record names (configured or from DHCP) stays: a
+  // record without it would lose the server at every start-up and refresh.
   discovery_params wanted{};
-  wanted.flags = current.flags & kDiscoveryIsnsEnabled;
+  wanted.flags = current.flags & (kDiscoveryIsnsEnabled | kDiscoveryServerConfigured | kDiscoveryServerFromDhcp);
+  wanted.server_count = current.server_count;
+  std::memcpy(wanted.servers, current.servers, sizeof wanted.servers);
   std::string initiator;
   if (!text_of(child_group(lhba, "InitiatoriSCSIName"), "InitiatoriSCSIName", initiator)) return 1;
   std::snprintf(wanted.initiator_name, sizeof wanted.initiator_name, "%.223s", initiator.c_str());

@@ -5,16 +5,23 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "backend/adapter/addressing.h"
 #include "backend/adapter/node_handle.h"
 #include "backend/adapter/prop_util.h"
+#include "backend/iscsi/firmware_targets.h"
 #include "backend/iscsi/interface.h"
 #include "backend/iscsi/ip_text.h"
 #include "backend/iscsi/ipv6.h"
+#include "backend/iscsi/isns.h"
+#include "backend/iscsi/pending_calls.h"
+#include "backend/iscsi/routes_arp.h"
 #include "backend/iscsi/saved_files.h"
+#include "backend/iscsi/sessions.h"
+#include "backend/iscsi/targets.h"
 #include "hierarchy/iscsi/builders.h"
 #include "transport/commands.h"
 #include "transport/device_nodes.h"
@@ -85,15 +92,6 @@ bool has_portal(hm_node* target, const std::string& address, const std::string& 
   return found;
 }
 
-hm_node* add_portal(hm_node* target, const std::string& address, const std::string& port) {
-  hm_node* p = initialize_TargetPortal(target, nullptr, nullptr, nullptr);
-  if (!p) return nullptr;
-  set_prop_val(p, "TargetIPAddress", "%s", address.c_str());
-  set_prop_val(p, "TargetPortNumber", "%s", port.c_str());
-  set_prop_val(p, "PortalGroupTag", "0");
-  return p;
-}
-
 // A Static target made persistent by its AddTarget action, as a client makes one.
 hm_node* add_static_target(hm_node* lhba, const std::string& name, const std::string& address,
                            const std::string& port) {
@@ -104,11 +102,7 @@ hm_node* add_static_target(hm_node* lhba, const std::string& name, const std::st
   std::snprintf(params[1], sizeof params[1], "%s", address.c_str());
   std::snprintf(params[2], sizeof params[2], "%s", port.c_str());
   std::snprintf(params[3], sizeof params[3], "False");
-  hm_node* t = initialize_Target(lhba, lhba, action, params);
-  if (!t) return nullptr;
-  set_prop_val(t, "TargetISCSIName", "%s", name.c_str());
-  set_prop_val(t, "TargetType", "Static");
-  return t;
+  return setup_target(lhba, name.c_str(), lhba, action, params, 0);
 }
 
 void make_keys(hm_node* controller, hm_node* function, char keys[3][35]) {
@@ -235,6 +229,10 @@ u32 VEXO_set_ini_loginopts_prop(hm_node* lhba, char keys[3][35]) {
 
 u32 VEXO_set_target_loginopts_prop(char keys[3][35], hm_node* lhba) {
   if (!lhba) return 1;
+  // A target's values are those of its first static line, as every later
+  // read and write takes them; a session line holds what a session logged in
+  // with then, and gives the values only to a target without a static line.
+  std::set<hm_node*> from_static_line;
   return rewrite_saved_file(SavedKind::Target, [&](const std::string& line, std::string&) {
     const std::vector<std::string> f = split_fields(line);
     if (!key_matches(f, keys)) return LineFate::Keep;
@@ -250,11 +248,14 @@ u32 VEXO_set_target_loginopts_prop(char keys[3][35], hm_node* lhba) {
     hm_node* options = child_group(target, "TargetLoginOptions");
     if (!options || !child_group(options, "Authentication")) return LineFate::Abandon;
     if (!has_portal(target, address, port)) {
-      add_portal(target, address, port);
+      setup_portal(target, address.c_str(), port.c_str(), "0", nullptr, nullptr, nullptr);
       const std::string type = field(f, 18);
       set_prop_val(target, "TargetType", "%s", type.empty() ? "Static" : type.c_str());
     }
-    store_login_options(options, options_from(f, SavedKind::Target));
+    if (!from_static_line.count(target)) {
+      store_login_options(options, options_from(f, SavedKind::Target));
+      if (field(f, 7).empty()) from_static_line.insert(target);
+    }
     return LineFate::Keep;
   });
 }
@@ -299,14 +300,33 @@ u32 setup_iscsi(hm_node* lhba, const char* enabled, hm_node*, hm_node*, char[6][
   hm_node* ipv6 = child_group(tcpip, "IPv6Configuration");
   if (!ipv6) return 1;
   const u32 index = function->u.group->handle->function_index;
+  const u8 domain = static_cast<u8>(instance_of(lhba));
   const u8 port = static_cast<u8>(get_phba_port_number(function));
   for (u32 which = 0; which < 2; ++which) {
     char text[40] = {};
-    VEXO_get_IPv6configuration_properties(index, 0, port, 48, text, which);
+    VEXO_get_IPv6configuration_properties(index, domain, port, 48, text, which);
     set_prop_val(ipv6, which ? "InitiatorRoutableAddress2" : "InitiatorRoutableAddress1", "%s",
                  *text ? text : kIpv6Zero);
   }
-  return get_all_interfaces(index, port, 0, tcpip);
+  // Every step runs; the first failure is the result, and then sessions and
+  // LUNs are not read.
+  u32 result = get_all_interfaces(index, port, domain, tcpip);
+  const u32 routes = get_routeEntry_attribs(index, domain, port, tcpip);
+  if (!result) result = routes;
+  const u32 arp = get_Arp_Entry_attribs(index, domain, port, tcpip, nullptr, nullptr, nullptr);
+  if (!result) result = arp;
+  char scratch[6][256] = {};
+  const u32 targets = get_all_targets(lhba, index, domain, port, 0, nullptr, nullptr, scratch);
+  if (!result) result = targets;
+  if (result) return result;
+  std::memset(scratch, 0, sizeof scratch);
+  get_all_sessions(lhba, index, domain, port, nullptr, nullptr, scratch);
+  for_each_instance(lhba, "Target", [&](hm_node* target) {
+    std::memset(scratch, 0, sizeof scratch);
+    get_all_luns(target, domain, port, internal_get_node(target, "ReScanLUNS", NODE_ACTION), scratch, nullptr);
+    return true;
+  });
+  return 0;
 }
 
 u32 VEXO_set_lhba_prop(void) {
@@ -349,6 +369,12 @@ u32 VEXO_set_lhba_prop(void) {
         pdebug(kBackend, 3, "%s:updating lhba properties failed.\n", "VEXO_set_lhba_prop");
       VEXO_set_target_loginopts_prop(keys, lhba);
       VEXO_set_stp_loginopts_prop(keys, lhba);
+      if (hm_node* isns = child_group(function, "iSNS")) {
+        char params[6][256] = {};
+        get_all_isns(function, function->u.group->handle->function_index, 0,
+                     static_cast<u8>(get_phba_port_number(function)), isns,
+                     internal_get_node(isns, "ConfigureiSNSServer", NODE_ACTION), params);
+      }
       return true;
     });
     return result == 0;

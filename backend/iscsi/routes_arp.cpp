@@ -60,52 +60,31 @@ hm_node* entry_named(hm_node* table, const char* kind, const char* number) {
   return internal_get_node(table, name.c_str(), NODE_GROUP);
 }
 
-// The table's own TCPIPConfiguration and the address of its commands.
-struct TableContext {
-  hm_node* table = nullptr;
-  Interface interface;
-  vexo::adapter::CommandAddress address() const { return interface.address(); }
-};
-
-TableContext context_of(hm_node* table) {
-  TableContext c;
-  c.table = table;
-  c.interface = interface_of(table);
-  return c;
-}
-
-u32 save_route(const TableContext& c, u32 action, const u8 destination[4], const u8 mask[4], const u8 gateway[4],
-               bool& rebuilt) {
+CommandResult save_route(const Interface& i, u32 action, const u8 destination[4], const u8 mask[4],
+                         const u8 gateway[4]) {
   route_save_params r;
   std::memset(&r, 0, sizeof r);
   r.action = action;
   std::memcpy(r.route.destination, destination, 4);
   std::memcpy(r.route.mask, mask, 4);
   std::memcpy(r.route.gateway, gateway, 4);
-  const CommandResult sent = send(c.address(), ioctl_Save_Route_Table, &r);
-  rebuilt = sent.rebuilt;
-  return sent.rebuilt ? 1 : sent.status;
+  return send(i.address(), ioctl_Save_Route_Table, &r);
 }
 
-u32 save_arp(const TableContext& c, u32 action, const u8 address[4], const u8 mac[6], bool& rebuilt) {
+CommandResult save_arp(const Interface& i, u32 action, const u8 address[4], const u8 mac[6]) {
   arp_save_params r;
   std::memset(&r, 0, sizeof r);
   r.action = action;
   std::memcpy(r.entry.address, address, 4);
   std::memcpy(r.entry.mac, mac, 6);
-  const CommandResult sent = send(c.address(), ioctl_Save_Arp_Table, &r);
-  rebuilt = sent.rebuilt;
-  return sent.rebuilt ? 1 : sent.status;
+  return send(i.address(), ioctl_Save_Arp_Table, &r);
 }
 
-u32 rebuild_routes(const TableContext& c) {
-  const Interface& i = c.interface;
-  return get_routeEntry_attribs(i.index, c.address().domain, i.port, i.tcpip);
-}
+// The rebuilds for the interface of a table group (commands of domain 0).
+u32 rebuild_routes(const Interface& i) { return get_routeEntry_attribs(i.index, i.address().domain, i.port, i.tcpip); }
 
-u32 rebuild_arp(const TableContext& c, hm_node* creating_group, hm_node* creating_action, char params[6][256]) {
-  const Interface& i = c.interface;
-  return get_Arp_Entry_attribs(i.index, c.address().domain, i.port, i.tcpip, creating_group, creating_action, params);
+u32 rebuild_arp(const Interface& i, hm_node* creating_group, hm_node* creating_action, char params[6][256]) {
+  return get_Arp_Entry_attribs(i.index, i.address().domain, i.port, i.tcpip, creating_group, creating_action, params);
 }
 
 void clear_params(char params[6][256]) {
@@ -241,23 +220,22 @@ u32 VEXO_delete_available_routes(hm_node* function) {
 }
 
 u32 do_AddRouteTableEntry(hm_node* group, hm_node*, char params[6][256]) {
-  const TableContext c = context_of(group);
-  if (!c.interface.tcpip) return 1;
+  const Interface i = interface_of(group);
+  if (!i.tcpip) return 1;
   u8 destination[4] = {}, mask[4] = {}, gateway[4] = {};
   if (!validateIPAddress(params[0], destination, kIpRuleHost) || !validateIPAddress(params[1], mask, kIpRuleAny) ||
       !validateIPAddress(params[2], gateway, kIpRuleHost))
     return vexo::fail(Status::IpInvalidValue);
-  bool rebuilt = false;
-  const u32 status = save_route(c, kTableActionAdd, destination, mask, gateway, rebuilt);
-  if (rebuilt) return 1;
-  if (status == vexo::status_code(Status::ManualRoutesExceeded)) return vexo::fail(Status::ManualRoutesExceeded);
-  if (status != 0) return vexo::fail(Status::RouteSaveFailed);
-  return rebuild_routes(c);
+  const CommandResult sent = save_route(i, kTableActionAdd, destination, mask, gateway);
+  if (sent.rebuilt) return 1;
+  if (sent.status == vexo::status_code(Status::ManualRoutesExceeded)) return vexo::fail(Status::ManualRoutesExceeded);
+  if (sent.status != 0) return vexo::fail(Status::RouteSaveFailed);
+  return rebuild_routes(i);
 }
 
 u32 do_DeleteRouteTableEntry(hm_node* group, hm_node*, char params[6][256]) {
-  const TableContext c = context_of(group);
-  if (!c.interface.tcpip) return 1;
+  const Interface i = interface_of(group);
+  if (!i.tcpip) return 1;
   hm_node* entry = entry_named(group, kRouteEntry, params[0]);
   if (!entry) return vexo::fail(Status::InvalidInstanceNumber);
   char d[256], m[256], g[256];
@@ -268,34 +246,32 @@ u32 do_DeleteRouteTableEntry(hm_node* group, hm_node*, char params[6][256]) {
   validateIPAddress(d, destination, kIpRuleAny);
   validateIPAddress(m, mask, kIpRuleAny);
   validateIPAddress(g, gateway, kIpRuleAny);
-  bool rebuilt = false;
-  const u32 status = save_route(c, kTableActionDelete, destination, mask, gateway, rebuilt);
-  if (rebuilt) return 1;
-  if (status != 0) return vexo::fail(Status::RouteSaveFailed);
-  return rebuild_routes(c);
+  const CommandResult sent = save_route(i, kTableActionDelete, destination, mask, gateway);
+  if (sent.rebuilt) return 1;
+  if (sent.status != 0) return vexo::fail(Status::RouteSaveFailed);
+  return rebuild_routes(i);
 }
 
 u32 do_RefreshRouteTableEntry(hm_node* group, hm_node*, char[6][256]) {
-  const TableContext c = context_of(group);
-  return c.interface.tcpip ? rebuild_routes(c) : 1;
+  const Interface i = interface_of(group);
+  return i.tcpip ? rebuild_routes(i) : 1;
 }
 
 u32 do_AddARPTableEntry(hm_node* group, hm_node* action, char params[6][256]) {
-  const TableContext c = context_of(group);
-  if (!c.interface.tcpip) return 1;
+  const Interface i = interface_of(group);
+  if (!i.tcpip) return 1;
   u8 address[4] = {}, mac[6] = {};
   if (!validateIPAddress(params[0], address, kIpRuleHost) || validateMACAddress(params[1], mac) != 1)
     return vexo::fail(Status::IpInvalidValue);
-  bool rebuilt = false;
-  const u32 status = save_arp(c, kTableActionAdd, address, mac, rebuilt);
-  if (rebuilt) return 1;
-  if (status != 0) return vexo::fail(Status::ArpSaveFailed);
-  return rebuild_arp(c, group, action, params);
+  const CommandResult sent = save_arp(i, kTableActionAdd, address, mac);
+  if (sent.rebuilt) return 1;
+  if (sent.status != 0) return vexo::fail(Status::ArpSaveFailed);
+  return rebuild_arp(i, group, action, params);
 }
 
 u32 do_DeleteARPTableEntry(hm_node* group, hm_node*, char params[6][256]) {
-  const TableContext c = context_of(group);
-  if (!c.interface.tcpip) return 1;
+  const Interface i = interface_of(group);
+  if (!i.tcpip) return 1;
   hm_node* entry = entry_named(group, kArpEntry, params[0]);
   if (!entry) return vexo::fail(Status::InvalidInstanceNumber);
   char a[256], m[256];
@@ -303,18 +279,17 @@ u32 do_DeleteARPTableEntry(hm_node* group, hm_node*, char params[6][256]) {
   u8 address[4] = {}, mac[6] = {};
   validateIPAddress(a, address, kIpRuleAny);
   validateMACAddress(m, mac);
-  bool rebuilt = false;
-  const u32 status = save_arp(c, kTableActionDelete, address, mac, rebuilt);
-  if (rebuilt) return 1;
-  if (status != 0) return vexo::fail(Status::ArpSaveFailed);
+  const CommandResult sent = save_arp(i, kTableActionDelete, address, mac);
+  if (sent.rebuilt) return 1;
+  if (sent.status != 0) return vexo::fail(Status::ArpSaveFailed);
   // The rebuilt entries record no creating action: a restore must never
   // replay a delete.
-  return rebuild_arp(c, nullptr, nullptr, nullptr);
+  return rebuild_arp(i, nullptr, nullptr, nullptr);
 }
 
 u32 do_RefreshARPTableEntry(hm_node* group, hm_node*, char[6][256]) {
-  const TableContext c = context_of(group);
-  return c.interface.tcpip ? rebuild_arp(c, nullptr, nullptr, nullptr) : 1;
+  const Interface i = interface_of(group);
+  return i.tcpip ? rebuild_arp(i, nullptr, nullptr, nullptr) : 1;
 }
 
 }  // extern "C"

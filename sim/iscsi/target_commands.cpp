@@ -22,6 +22,8 @@ constexpr u8 kMalformed = 3;
 constexpr u8 kShortBuffer = 4;
 constexpr u8 kNoSuchSession = 11;
 constexpr u8 kNoSuchEntry = 31;
+constexpr u8 kFailed = 1;
+constexpr u16 kUnreachable = 19;
 constexpr u32 kDiscoveredBase = 0x1000;
 
 void set_remote(RemoteTarget& t, const char* name, u8 last_octet, const char* secret, Policy chap) {
@@ -269,6 +271,10 @@ void set_discovery(Command& c) {
     std::memcpy(e.address, n.dhcp_isns_address, 4);
     e.port = n.dhcp_isns_port;
     if (n.discovery.server_count == 0) n.discovery.server_count = 1;
+  }
+  if (n.isns_unreachable && n.discovery.server_count != 0) {
+    c.status = kFailed;
+    c.additional_status = kUnreachable;
   }
 }
 

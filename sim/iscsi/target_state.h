@@ -65,6 +65,9 @@ struct IscsiNetwork {
   // The iSNS server DHCP offers when the discovery parameters ask for it.
   u8 dhcp_isns_address[4] = {192, 168, 10, 40};
   u16 dhcp_isns_port = 3205;
+  // The iSNS server does not answer: a discovery parameters write with a
+  // server is kept, and answered "destination host not reachable" (1/19).
+  bool isns_unreachable = false;
 };
 static_assert(std::is_trivially_copyable_v<IscsiNetwork>);
 

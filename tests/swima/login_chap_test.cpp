@@ -137,7 +137,10 @@ TEST_F(LoginAndChap, MethodTable) {
   ASSERT_EQ(set_methods({1, 0}), 0u);
   EXPECT_EQ(host.value(kLoginAuth, "CHAPParam"), "Preferred");
   EXPECT_EQ(host.value(kLoginAuth, "TargetSecret"), "OneWaySecret01");
-  set(kLoginAuth, "CHAPParam", "Discouraged");
+  // Into the initiator's saved line, which every read of its values reloads.
+  ASSERT_EQ(fn<int(const char*, const char*, const char*)>("vexo_ima_test_save_value")(kLoginAuth.c_str(), "CHAPParam",
+                                                                                      "Discouraged"),
+            0);
   EXPECT_EQ(in_use(lhba()), (std::vector<IMA_AUTHMETHOD>{0, 1}));
   // [0] on one-way CHAP switches it off.
   ASSERT_EQ(set_methods({0}), 0u);
@@ -161,6 +164,14 @@ TEST_F(LoginAndChap, MutualCHAPTakesTwoDistinctDefaults) {
                                              "OneWaySecret01", ""}));
   const std::string auth = kLhba0 + "/Target0/TargetLoginOptions/Authentication";
   EXPECT_EQ(host.value(auth, "AuthenticationMethod"), "Mutual CHAP");
+  // No level given: the CHAP configuration keeps "Prohibited", in the tree
+  // and in the target's saved line.
+  EXPECT_EQ(host.value(auth, "CHAPParam"), "Prohibited");
+  std::ifstream saved(root.path("/scratch/Quorix/savetgt.txt"));
+  const std::string lines((std::istreambuf_iterator<char>(saved)), {});
+  EXPECT_NE(lines.find(",Mutual CHAP,mutual-default,MutualSecret02,host-default,OneWaySecret01,Static,Prohibited,"),
+            std::string::npos)
+      << "the saved line";
 
   // The getters hand the pairs to the host, whole; the log never sees them.
   Guarded<IMA_INITIATOR_AUTHPARMS> parms;

@@ -170,7 +170,10 @@ TEST_F(Sessions, RemovingANamedSessionLogsOutThatOne) {
 // session was opened with; the level is the target's own.
 TEST_F(Sessions, InUseMethodOfATargetComesFromItsSession) {
   const std::string auth = kTarget + "/TargetLoginOptions/Authentication";
-  set(auth, "CHAPParam", "Required");
+  // Into the target's saved line, which every read of its values reloads.
+  ASSERT_EQ(fn<int(const char*, const char*, const char*)>("vexo_ima_test_save_value")(auth.c_str(), "CHAPParam",
+                                                                                      "Required"),
+            0);
   auto in_use = [&] {
     IMA_UINT count = 0;
     IMA_AUTHMETHOD list[2] = {9, 9};

@@ -1,6 +1,7 @@
 // The tour's iSCSI: the function's address, a static target with its sessions,
 // LUNs and counters, the initiator's statistics and name, SendTargets discovery
-// and CHAP, a static route, an ARP entry, a ping and the function's NIC side.
+// and CHAP, the initiator's saved login options, an iSNS server, a static
+// route, an ARP entry, a ping and the function's NIC side.
 #include "tools/tour/tour.h"
 
 namespace vexo::cli::tour {
@@ -57,6 +58,14 @@ void iscsi_steps(TourContext& tour) {
                "TargetSecret=\"TourSecret12\"",
            Expect::kAfterSuccess);
   tour.add("", "show " + authentication, Expect::kAfterSuccess);
+  tour.add(
+      "The initiator's login options live in its line of intr_logopts.txt: a value set there\n"
+      "is read back from the line, and the next start restores it",
+      "set " + lhba + "/InitiatorLoginOptions/HeaderDigest=CRC32C");
+  tour.add("", "get " + lhba + "/InitiatorLoginOptions/HeaderDigest");
+  tour.add("An iSNS server for the function, kept by the firmware and rebuilt at every start",
+           "OEMVDConfigureiSNSServer " + iscsi + "/iSNS -OEMVDparams IPAddress=\"192.168.10.41\"");
+  tour.add("", "show " + iscsi + "/iSNS -l 2", Expect::kAfterSuccess);
   const std::string routes = tcpip + "/RouteTable";
   tour.add("A static route: the firmware keeps it, the route table mirrors what it holds",
            "OEMVDAddRouteTableEntry " + routes +

@@ -3,6 +3,7 @@
 // saved line, DeleteCHAP, and secrets that never reach the log.
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -140,6 +141,32 @@ TEST_F(Chap, InitiatorValuesWithoutALineWriteTheLine) {
   EXPECT_EQ(saved("intr_logopts.txt"),
             "Stoneweaver0,iSCSIPhysicalHBA0,LogicalHBA0,Yes,Yes,None,None,One-Way CHAP,,,tgt1,TargSecret12,Prohibited,"
             "Prohibited,Prohibited\n");
+}
+
+// A target's closed session is remade with the new values; when the firmware
+// refuses the new entry, the old one is put back, so the persistent login
+// the session stood for is not lost.
+TEST_F(Chap, AFailedRemakeOfAClosedSessionPutsTheOldEntryBack) {
+  ASSERT_EQ(act(kLhba + "/AddTarget", {"iqn.2026-01.net.sim:disk0", "192.168.10.20"}), 0u) << status().second;
+  ASSERT_EQ(fw_iscsi().persistent_count, 1u);
+  fw_iscsi().sessions[0].state = 0x20;  // the firmware closed it
+  sim->fail_command(6, 27, 1, 0, 1);    // the next persistent entry only
+  sim->clear_journal();
+  ASSERT_EQ(configure(kTargetAuth, {"One-Way CHAP", nullptr, nullptr, "disk", "TargetSecret1"}), 0u)
+      << status().second;
+  std::vector<const login_connection_options*> entries;
+  for (const auto* e : sim->commands())
+    if (e->subsystem() == 6 && e->opcode() == 27)
+      entries.push_back(reinterpret_cast<const login_connection_options*>(
+          e->payload.data() + offsetof(target_params, options) + offsetof(login_options, connection)));
+  ASSERT_EQ(entries.size(), 2u) << "the new entry, then the old one";
+  EXPECT_EQ(entries[0]->chap, 1u);
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(entries[0]->target_chap_secret), 13), "TargetSecret1");
+  ASSERT_EQ(fw_iscsi().persistent_count, 1u) << "the persistent login is kept";
+  const login_connection_options& kept = fw_iscsi().persistent[0].options.connection;
+  EXPECT_EQ(kept.chap, 0u) << "with the values it logged in with";
+  EXPECT_EQ(kept.target_chap_secret_length, 0u);
+  EXPECT_EQ(get(kTargetAuth + "/TargetSecret"), "TargetSecret1") << "the new values wait for the next login";
 }
 
 TEST_F(Chap, SecretsNeverReachTheLog) {

@@ -94,6 +94,42 @@ TEST_F(Discovery, RefreshCountsTheFailedPortals) {
   EXPECT_EQ(target_names(lhba()), kThree) << "the other portal's targets came";
 }
 
+// A saved session line of a target the tree lacks brings the target back and
+// logs in to it (a target without sessions takes a fresh qualifier, whatever
+// the line held); a target already in the tree gets at most its missing
+// portal, and no second login.
+TEST_F(Discovery, RefreshLogsInThroughASavedSessionLineOfANewTargetOnly) {
+  const std::string initiator = get(kLhba + "/InitiatoriSCSIName/InitiatoriSCSIName");
+  ASSERT_FALSE(initiator.empty());
+  const std::string disk = "iqn.2026-01.net.sim:disk0";
+  root.write("/scratch/Quorix/savetgt.txt", "Stoneweaver0,iSCSIPhysicalHBA0,LogicalHBA0," + disk +
+                                                ",192.168.10.20,3260,7," + initiator +
+                                                ",Yes,Yes,None,None,None,,,,,Static,Prohibited,Prohibited,Prohibited,"
+                                                "True\n");
+  auto logins_to = [&](const std::string& name) {
+    u32 n = 0;
+    for (const auto* e : sim->commands()) {
+      if (e->subsystem() != 6 || e->opcode() != 23 || e->payload.size() < sizeof(target_params)) continue;
+      target_params request;
+      std::memcpy(&request, e->payload.data(), sizeof request);
+      n += name == std::string(request.target_name, strnlen(request.target_name, sizeof request.target_name));
+    }
+    return n;
+  };
+  ASSERT_EQ(act(kDiscovery + "/RefreshAvailableTargets"), 0u) << status().second;
+  EXPECT_EQ(target_names(lhba()), std::vector<std::string>{disk});
+  EXPECT_EQ(get(kLhba + "/Target0/TargetType"), "Static");
+  EXPECT_EQ(logins_to(disk), 1u);
+  EXPECT_EQ(get(kLhba + "/Target0/Session0/SessionStatus"), "Open");
+  EXPECT_EQ(get(kLhba + "/Target0/Session0/SessionInitiatorName"), initiator);
+
+  sim->clear_journal();
+  ASSERT_EQ(act(kDiscovery + "/RefreshAvailableTargets"), 0u) << status().second;
+  EXPECT_EQ(logins_to(disk), 0u) << "the target is in the tree: no login";
+  EXPECT_FALSE(exists(kLhba + "/Target0/TargetPortal1"));
+  EXPECT_FALSE(exists(kLhba + "/Target0/Session1"));
+}
+
 TEST_F(Discovery, UnsavedPortalSendsNothing) {
   ASSERT_EQ(add_portal(), 0u);
   root.write("/scratch/Quorix/savestp.txt", "");

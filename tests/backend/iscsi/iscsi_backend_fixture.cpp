@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -86,6 +87,24 @@ std::string IscsiBackendTest::saved(const std::string& file) {
 mode_t IscsiBackendTest::mode_of(const std::string& file) const {
   struct stat st;
   return ::stat(root.path("/scratch/Quorix/" + file).c_str(), &st) == 0 ? (st.st_mode & 07777) : 0;
+}
+
+std::string IscsiBackendTest::dump_writable() {
+  char* text = nullptr;
+  size_t size = 0;
+  FILE* out = open_memstream(&text, &size);
+  save_node(&ROOT, out, PROP_WRITABLE);
+  std::fclose(out);
+  std::string s(text, size);
+  std::free(text);
+  return s;
+}
+
+u32 IscsiBackendTest::restore(std::string text) {
+  FILE* in = fmemopen(text.data(), text.size(), "r");
+  const u32 r = restore_hm(in);
+  std::fclose(in);
+  return r;
 }
 
 }  // namespace vexo::test

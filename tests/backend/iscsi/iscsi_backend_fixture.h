@@ -37,6 +37,10 @@ class IscsiBackendTest : public AdapterTest {
   i32 count_before_start = 0;
   static std::string saved(const std::string& file);  // content of /scratch/Quorix/<file>
   mode_t mode_of(const std::string& file) const;
+  // The writable values and creating actions of the tree as save_node writes
+  // them, and the restore of such a text (restore_hm's result).
+  static std::string dump_writable();
+  static u32 restore(std::string text);
 };
 
 }  // namespace vexo::test

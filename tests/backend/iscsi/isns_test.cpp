@@ -55,6 +55,45 @@ TEST_F(Isns, DeleteClearsTheEntryOfTheInstancesAddress) {
   EXPECT_EQ(last_code(), 81u);
 }
 
+// A server that does not answer: the firmware keeps the record and reports
+// the destination unreachable; the action leaves that notice and goes on.
+TEST_F(Isns, AnUnreachableServerIsANoticeAndTheServerStays) {
+  const std::pair<u32, std::string> kUnreachable = {
+      32, "Destination host not reachable. Please check cable and network connections and make sure IP address is "
+          "valid. For more information, see Troubleshooting section in Stoneweaver documentation."};
+  vexo::sim::iscsi_network(controller(), 0).isns_unreachable = true;
+  ASSERT_EQ(act(kIsns + "/ConfigureiSNSServer", {"192.168.10.41", "3206"}), 0u);
+  EXPECT_EQ(status(), kUnreachable);
+  EXPECT_EQ(get(kIsns + "/iSNSServer0/IPAddress"), "192.168.10.41");
+  EXPECT_EQ(get(kIsns + "/iSNSServer0/PortNumber"), "3206");
+  EXPECT_EQ(fw().flags & 0x50, 0x10u);
+
+  ASSERT_EQ(act(kIsns + "/DiscoveryiSNSThruDHCP"), 0u);
+  EXPECT_EQ(status(), kUnreachable);
+  EXPECT_EQ(fw().flags & 0x50, 0x40u);
+  EXPECT_EQ(get(kIsns + "/iSNSServer1/IPAddress"), "192.168.10.40") << "DHCP's server, beside the first";
+
+  // Another refusal of the write is a failure, with its own message.
+  sim->fail_command(2, 29, 1, 5);
+  EXPECT_NE(act(kIsns + "/DiscoveryiSNSThruDHCP"), 0u);
+  EXPECT_EQ(last_code(), 81u);
+}
+
+// The refresh of the targets writes the initiator's name into the record; the
+// server stays in it, so a restart or the next refresh still finds it.
+TEST_F(Isns, ARefreshOfTheTargetsKeepsTheServer) {
+  ASSERT_EQ(act(kIsns + "/ConfigureiSNSServer", {"192.168.10.41"}), 0u) << status().second;
+  sim->clear_journal();
+  ASSERT_EQ(act("Stoneweaver0/iSCSIPhysicalHBA0/LogicalHBA0/Discovery/RefreshAvailableTargets"), 0u)
+      << status().second;
+  ASSERT_EQ(commands(2, 29), 1u) << "the record was written";
+  EXPECT_EQ(fw().server_count, 1u);
+  EXPECT_EQ(fw().servers[0].address[3], 41u);
+  EXPECT_EQ(fw().flags & 0x50, 0x10u);
+  ASSERT_EQ(group_iSNS(isns()), 0u);
+  EXPECT_EQ(get(kIsns + "/iSNSServer0/IPAddress"), "192.168.10.41");
+}
+
 TEST_F(Isns, EnabledSwitchesTheRecord) {
   EXPECT_EQ(get(kIsns + "/iSNSEnabled"), "No");
   ASSERT_EQ(set(kIsns + "/iSNSEnabled", "Yes"), 0u) << status().second;

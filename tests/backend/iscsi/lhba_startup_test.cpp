@@ -4,10 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <map>
 #include <string>
 
 #include "backend/adapter/adapter_fixture.h"
 #include "backend/adapter/prop_util.h"
+#include "backend/iscsi/iscsi_backend_fixture.h"
 #include "sim/iscsi/iscsi_state.h"
 
 namespace vexo::test {
@@ -126,6 +128,131 @@ TEST_F(LhbaStartup, MissingInitiatorLinesGoBehindWhatTheFileHolds) {
   ASSERT_EQ(VEXO_init(), 0u);
   EXPECT_EQ(file("intr_logopts.txt"), foreign + "\n" + default_line(kKey0) + default_line(kKey1));
   EXPECT_EQ(cached("Stoneweaver0/iSCSIPhysicalHBA1/LogicalHBA0/InitiatorLoginOptions", "InitialR2T"), "Yes");
+}
+
+// One run of the library configures an initiator; the next, started on the
+// same host root and adapter, shows it again as it was.
+class InitiatorRestore : public IscsiBackendTest {
+ protected:
+  // Every property below the groups at `paths`, read through the client
+  // interface (sessions and LUNs are the firmware's and come back on their
+  // own: left out).
+  std::map<std::string, std::string> view(std::initializer_list<std::string> paths) const {
+    std::map<std::string, std::string> values;
+    for (const std::string& path : paths) walk(path, values);
+    return values;
+  }
+  void walk(const std::string& path, std::map<std::string, std::string>& values) const {
+    u32 group = 0;
+    if (!find(path, &group)) return;
+    std::vector<u32> tags(512);
+    u32 count = static_cast<u32>(tags.size());
+    if (VEXO_get_child_tags(group, tags.data(), &count, CHILD_PROPERTIES) == 0) {
+      for (u32 i = 0; i < count; ++i) {
+        char name[VEXO_NAME_LEN] = {};
+        VEXO_get_node_name(tags[i], name, NODE_PROPERTY);
+        values[path + "/" + name] = get(path + "/" + name);
+      }
+    }
+    for (const std::string& child : child_groups(path))
+      if (child.rfind("Session", 0) != 0 && child.rfind("LUN", 0) != 0) walk(path + "/" + child, values);
+  }
+  std::string file(const std::string& name) const { return root.read("/scratch/Quorix/" + name); }
+};
+
+TEST_F(InitiatorRestore, ARestartRestoresTheWholeInitiator) {
+  const std::string lhba = "Stoneweaver0/iSCSIPhysicalHBA0/LogicalHBA0";
+  const std::string isns = "Stoneweaver0/iSCSIPhysicalHBA0/iSNS";
+  const std::string network = "Stoneweaver0/iSCSIPhysicalHBA0/Network";
+  const std::string options = lhba + "/InitiatorLoginOptions";
+  ASSERT_EQ(act(network + "/TCPIPConfiguration/ConfigureIPAddress", {"192.168.10.5", "255.255.255.0"}), 0u)
+      << status().second;
+  ASSERT_EQ(act(network + "/TCPIPConfiguration/RouteTable/AddRouteTableEntry",
+                {"198.51.100.0", "255.255.255.0", "192.168.10.1"}),
+            0u)
+      << status().second;
+  ASSERT_EQ(act(network + "/TCPIPConfiguration/ARPTable/AddARPTableEntry", {"192.168.10.9", "00-90-FA-01-02-03"}), 0u)
+      << status().second;
+  ASSERT_EQ(set(lhba + "/InitiatoriSCSIName/InitiatoriSCSIName", "iqn.2026-12.net.sim:host1"), 0u) << status().second;
+  ASSERT_EQ(set(lhba + "/InitiatoriSCSIName/InitiatorAlias", "host1"), 0u) << status().second;
+  // disk0 takes the initiator's values as they are now (no CHAP, which it
+  // refuses) and is logged in by the firmware.
+  ASSERT_EQ(act(lhba + "/AddTarget", {"iqn.2026-01.net.sim:disk0", "192.168.10.20"}), 0u) << status().second;
+  ASSERT_EQ(set(lhba + "/Target0/TargetLoginOptions/DataDigest", "CRC32C"), 0u) << status().second;
+  ASSERT_EQ(set(options + "/HeaderDigest", "CRC32C"), 0u) << status().second;
+  ASSERT_EQ(set(options + "/HeaderParam", "Preferred"), 0u) << status().second;
+  ASSERT_EQ(act(options + "/Authentication/ConfigureCHAP",
+                {"Mutual CHAP", "host1", "InitSecret12", "tgt1", "TargSecret12", "Required"}),
+            0u)
+      << status().second;
+  ASSERT_EQ(act(lhba + "/AddTarget", {"iqn.2026-01.net.sim:vault", "192.168.10.21"}), 0u) << status().second;
+  ASSERT_EQ(act(lhba + "/Target1/TargetLoginOptions/Authentication/ConfigureCHAP",
+                {"One-Way CHAP", nullptr, nullptr, "vault", "vaultsecret12"}),
+            0u)
+      << status().second;
+  ASSERT_EQ(act(lhba + "/Discovery/AddSendTargetPortal", {"192.168.10.30", "3260"}), 0u) << status().second;
+  ASSERT_EQ(act(lhba + "/Discovery/SendTargetPortal0/SendTargetPortalLoginOptions/Authentication/ConfigureCHAP",
+                {"One-Way CHAP", nullptr, nullptr, "stp1", "PortalSecret1"}),
+            0u)
+      << status().second;
+  ASSERT_EQ(act(lhba + "/Discovery/SendTargetPortal0/DiscoverTargets"), 0u) << status().second;
+  ASSERT_EQ(act(isns + "/ConfigureiSNSServer", {"192.168.10.41", "3206"}), 0u) << status().second;
+  ASSERT_TRUE(exists(lhba + "/Target2")) << "tape0, discovered";
+
+  ASSERT_TRUE(exists(lhba + "/Target0/Session0/Connection0"));
+  ASSERT_FALSE(exists(lhba + "/Target0/LUN0")) << "AddTarget reads no LUNs";
+  const auto before = view({lhba, isns, network});
+  const std::string targets = file("savetgt.txt"), portals = file("savestp.txt"), initiator = file("intr_logopts.txt");
+  VEXO_exit();
+  ASSERT_EQ(VEXO_init(), 0u);
+  const auto after = view({lhba, isns, network});
+  for (const auto& [path, value] : before) {
+    // No saved line holds a portal group tag: the firmware tells its own
+    // targets' tags, a portal made from a line has "0".
+    if (path.ends_with("/PortalGroupTag")) continue;
+    const auto found = after.find(path);
+    EXPECT_TRUE(found != after.end() && found->second == value)
+        << path << ": " << value << " became " << (found == after.end() ? "<gone>" : found->second);
+  }
+  for (const auto& [path, value] : after) EXPECT_TRUE(before.count(path)) << path << " is new: " << value;
+  EXPECT_EQ(file("savetgt.txt"), targets);
+  EXPECT_EQ(file("savestp.txt"), portals);
+  EXPECT_EQ(file("intr_logopts.txt"), initiator);
+  // What the comparison stands on.
+  EXPECT_EQ(after.at(options + "/Authentication/InitiatorSecret"), "InitSecret12");
+  EXPECT_EQ(after.at(lhba + "/Target0/TargetLoginOptions/DataDigest"), "CRC32C")
+      << "the static line's value, not the older one of the session line";
+  EXPECT_EQ(after.at(lhba + "/Target2/TargetType"), "Discovered");
+  EXPECT_EQ(after.at(lhba + "/Discovery/SendTargetPortal0/SendTargetPortalLoginOptions/Authentication/TargetCHAPName"),
+            "stp1");
+  EXPECT_EQ(after.at(isns + "/iSNSServer0/IPAddress"), "192.168.10.41");
+  EXPECT_EQ(after.at(network + "/TCPIPConfiguration/InitiatorIPAddress"), "192.168.10.5");
+  EXPECT_EQ(after.at(lhba + "/InitiatoriSCSIName/InitiatorAlias"), "host1");
+  EXPECT_EQ(after.at(network + "/TCPIPConfiguration/RouteTable/RouteTableEntry0/Destination"), "198.51.100.0");
+  EXPECT_EQ(after.at(network + "/TCPIPConfiguration/ARPTable/ARPTableEntry0/IPAddress"), "192.168.10.9");
+  // The session comes from the firmware again, and the start-up reads the
+  // LUNs behind it.
+  ASSERT_TRUE(exists(lhba + "/Target0/Session0"));
+  EXPECT_TRUE(exists(lhba + "/Target0/LUN0"));
+}
+
+// Without the function's MAC address the firmware's network values, targets,
+// sessions and LUNs are not read; the saved targets and portals and the iSNS
+// server still come back.
+TEST_F(InitiatorRestore, WithoutTheMacAddressTheSavedPartsStillComeBack) {
+  const std::string lhba = "Stoneweaver0/iSCSIPhysicalHBA0/LogicalHBA0";
+  const std::string isns = "Stoneweaver0/iSCSIPhysicalHBA0/iSNS";
+  ASSERT_EQ(act(lhba + "/AddTarget", {"iqn.2026-01.net.sim:disk0", "192.168.10.20"}), 0u) << status().second;
+  ASSERT_EQ(act(lhba + "/Discovery/AddSendTargetPortal", {"192.168.10.30", "3260"}), 0u) << status().second;
+  ASSERT_EQ(act(isns + "/ConfigureiSNSServer", {"192.168.10.41"}), 0u) << status().second;
+  VEXO_exit();
+  sim->fail_command(1, 1, 1, 0);
+  ASSERT_EQ(VEXO_init(), 0u);
+  EXPECT_EQ(cached(lhba + "/Target0", "TargetISCSIName"), "iqn.2026-01.net.sim:disk0") << "from its saved line";
+  EXPECT_EQ(cached(lhba + "/Target0/TargetPortal0", "PortalGroupTag"), "0") << "not the firmware's";
+  EXPECT_FALSE(exists(lhba + "/Target0/Session0")) << "sessions are not read";
+  EXPECT_EQ(cached(lhba + "/Discovery/SendTargetPortal0", "IPAddress"), "192.168.10.30");
+  EXPECT_EQ(cached(isns + "/iSNSServer0", "IPAddress"), "192.168.10.41");
 }
 
 }  // namespace

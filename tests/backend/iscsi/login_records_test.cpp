@@ -8,6 +8,7 @@
 
 #include "backend/iscsi/isid.h"
 #include "backend/iscsi/login_records.h"
+#include "backend/iscsi/saved_files.h"
 #include "backend/iscsi/target_params.h"
 #include "backend/iscsi/iscsi_backend_fixture.h"
 
@@ -103,13 +104,15 @@ TEST_F(LoginRecordsTree, ChapPartFromTheLoginOptionGroup) {
   hm_node* options = internal_get_node(lhba(), "InitiatorLoginOptions", NODE_GROUP);
   hm_node* authentication = internal_get_node(options, "Authentication", NODE_GROUP);
   ASSERT_NE(authentication, nullptr);
-  set_prop_val(authentication, "AuthenticationMethod", "Mutual CHAP");
-  set_prop_val(authentication, "InitiatorCHAPName", "host1");
-  set_prop_val(authentication, "InitiatorSecret", "0x%s", "00112233445566778899aabb");
-  set_prop_val(authentication, "TargetCHAPName", "target1");
-  set_prop_val(authentication, "TargetSecret", "SixteenCharsLong");
-  set_prop_val(options, "HeaderDigest", "CRC32C");
-  set_prop_val(options, "InitialR2T", "No");
+  // The initiator's values live in its intr_logopts.txt line, which every
+  // read reloads: they are put there as the library puts them.
+  const std::string auth_path = "Stoneweaver0/iSCSIPhysicalHBA0/LogicalHBA0/InitiatorLoginOptions/Authentication";
+  ASSERT_EQ(act(auth_path + "/ConfigureCHAP",
+                {"Mutual CHAP", "host1", "0x00112233445566778899aabb", "target1", "SixteenCharsLong"}),
+            0u)
+      << status().second;
+  ASSERT_EQ(set("Stoneweaver0/iSCSIPhysicalHBA0/LogicalHBA0/InitiatorLoginOptions/HeaderDigest", "CRC32C"), 0u);
+  ASSERT_EQ(VEXO_set_initiator_loginoptions(lhba(), options, authentication, "InitialR2T", "No"), 0u);
 
   login_options lo;
   std::memcpy(&lo, get_default_login_options(), sizeof lo);

@@ -15,24 +15,6 @@ namespace {
 const std::string kTcpip = "Stoneweaver0/iSCSIPhysicalHBA0/Network/TCPIPConfiguration";
 const std::string kIpv6 = kTcpip + "/IPv6Configuration";
 
-std::string dump_writable() {
-  char* text = nullptr;
-  size_t size = 0;
-  FILE* out = open_memstream(&text, &size);
-  save_node(&ROOT, out, PROP_WRITABLE);
-  std::fclose(out);
-  std::string s(text, size);
-  std::free(text);
-  return s;
-}
-
-u32 restore(std::string text) {
-  FILE* in = fmemopen(text.data(), text.size(), "r");
-  const u32 r = restore_hm(in);
-  std::fclose(in);
-  return r;
-}
-
 class RoundTrip : public IscsiBackendTest {
  protected:
   std::string_view fixture() const override { return "tarquel-iscsi"; }

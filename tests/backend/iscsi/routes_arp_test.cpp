@@ -224,18 +224,26 @@ TEST_F(RoutesArp, OnlyAnAddIsRecordedAsCreatingAction) {
   EXPECT_EQ(get(kArp + "/ARPTableEntry0/IPAddress"), "192.0.2.31");
   EXPECT_EQ(creating_action(kArp + "/ARPTableEntry0"), nullptr);
 
-  char* text = nullptr;
-  size_t size = 0;
-  FILE* out = open_memstream(&text, &size);
-  save_node(&ROOT, out, PROP_WRITABLE);
-  std::fclose(out);
-  const std::string dump(text, size);
-  std::free(text);
+  const std::string dump = dump_writable();
   EXPECT_EQ(dump.find("DeleteARPTableEntry"), std::string::npos) << dump;
 
   ASSERT_EQ(act(kArp + "/AddARPTableEntry", {"192.0.2.32", "00-00-5e-00-53-32"}), 0u);
   ASSERT_EQ(refresh_arp(), 0u);
   EXPECT_EQ(creating_action(kArp + "/ARPTableEntry0"), nullptr);
+}
+
+// An added entry comes back through a dump and its restore into a fresh
+// library on a fresh adapter: its add is replayed, the firmware holds it again.
+TEST_F(RoutesArp, AnAddedArpEntryComesBackThroughRestore) {
+  ASSERT_EQ(act(kArp + "/AddARPTableEntry", {"192.0.2.30", "00-00-5e-00-53-30"}), 0u);
+  const std::string dump = dump_writable();
+  VEXO_exit();
+  start(fixture());
+  ASSERT_TRUE(net().arp.empty());
+  EXPECT_EQ(restore(dump), 0u) << status().second;
+  ASSERT_EQ(net().arp.size(), 1u);
+  EXPECT_EQ(get(kArp + "/ARPTableEntry0/MACAddress"), "00-00-5e-00-53-30");
+  EXPECT_EQ(dump_writable(), dump);
 }
 
 TEST_F(RoutesArp, ArpCountsBeyondTheRecordChangeNothing) {

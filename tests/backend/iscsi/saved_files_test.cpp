@@ -222,8 +222,10 @@ TEST_F(SavedFiles, SecretsNeverReachTheLog) {
   vexo_debug_level = 6;
   hm_node* ini = internal_get_node(lhba(), "InitiatorLoginOptions", NODE_GROUP);
   hm_node* ini_auth = internal_get_node(ini, "Authentication", NODE_GROUP);
-  set_prop_val(ini_auth, "InitiatorSecret", "InitSecret123");
-  set_prop_val(ini_auth, "TargetSecret", "TargSecret456");
+  // Into the initiator's line, which every read of its values reloads.
+  ASSERT_EQ(VEXO_set_initiator_loginoptions(lhba(), ini, ini_auth, "InitiatorSecret", "InitSecret123"), 0u);
+  ASSERT_EQ(VEXO_set_initiator_loginoptions(lhba(), ini, ini_auth, "TargetSecret", "TargSecret456"), 0u);
+  ASSERT_NE(saved("intr_logopts.txt").find("InitSecret123"), std::string::npos);
   hm_node* t = add_target("iqn.t1", "10.0.0.1", "3260");
   ASSERT_EQ(VEXO_add_target_into_file(lhba(), t, "iqn.t1", "10.0.0.1", "3260", "", "True"), 0u);
   write("intr_logopts.txt", initiator_line(kKey0));

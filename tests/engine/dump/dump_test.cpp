@@ -5,6 +5,8 @@
 #include <string>
 
 #include "dump_fixture.h"
+#include "backend/iscsi/lhba_startup.h"
+#include "backend/iscsi/saved_files.h"
 #include "hierarchy/builders.h"
 #include "hierarchy/iscsi/builders.h"
 
@@ -111,9 +113,14 @@ TEST_F(DumpTest, CHAPSecretsAreNeverWritten) {
       "ROOT/Stoneweaver0/iSCSIPhysicalHBA0/LogicalHBA0/InitiatorLoginOptions/Authentication";
   hm_node* group = at(authentication, NODE_GROUP);
   ASSERT_NE(group, nullptr);
-  ASSERT_EQ(set_prop_val(group, "InitiatorSecret", "%s", "s3cret-initiator"), 0u);
-  ASSERT_EQ(set_prop_val(group, "TargetSecret", "%s", "s3cret-target"), 0u);
-  ASSERT_EQ(set_prop_val(group, "InitiatorCHAPName", "%s", "chap-name"), 0u);
+  // The values live in the initiator's saved line, which every read reloads:
+  // the line as start-up writes it, then the values through its writer.
+  hm_node* lhba = group->parent->parent;
+  char keys[3][35] = {"Stoneweaver0", "iSCSIPhysicalHBA0", "LogicalHBA0"};
+  ASSERT_EQ(VEXO_set_ini_loginopts_prop(lhba, keys), 0u);
+  for (auto [property, value] : {std::pair{"InitiatorSecret", "s3cret-initiator"}, {"TargetSecret", "s3cret-target"},
+                                 {"InitiatorCHAPName", "chap-name"}})
+    ASSERT_EQ(VEXO_set_initiator_loginoptions(lhba, group->parent, group, property, value), 0u) << property;
 
   const std::string text = dump(PROP_READONLY | PROP_WRITABLE);
   EXPECT_NE(text.find("PROPERTY|" + authentication + "/InitiatorCHAPName|"), std::string::npos) << text;

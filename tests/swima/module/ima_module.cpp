@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "backend/iscsi/saved_files.h"
 #include "engine/hm.h"
 #include "ground/host_root.h"
 #include "hierarchy/iscsi/builders.h"
@@ -73,6 +74,32 @@ hm_node* node_at(const char* path) {
 VEXO_TEST_HOOK int vexo_ima_test_set_value(const char* path, const char* property, const char* value) {
   hm_node* group = node_at(path);
   return group && set_prop_val(group, property, "%s", value) == 0 ? 0 : 1;
+}
+
+// Writes a login value of the login-option or Authentication group at path
+// as the library keeps it: into its owner's saved line, which every read of
+// the value reloads, then as the cached value. 0 or 1.
+VEXO_TEST_HOOK int vexo_ima_test_save_value(const char* path, const char* property, const char* value) {
+  hm_node* group = node_at(path);
+  if (!group || !group->parent) return 1;
+  char name[35];
+  vexo::display_name(group, name);
+  const bool in_authentication = std::strcmp(name, "Authentication") == 0;
+  hm_node* options = in_authentication ? group->parent : group;
+  hm_node* authentication = in_authentication ? group : internal_get_node(group, "Authentication", NODE_GROUP);
+  using Writer = u32 (*)(hm_node*, hm_node*, hm_node*, const char*, const char*);
+  static const std::pair<const char*, Writer> kWriters[] = {
+      {"InitiatorLoginOptions", VEXO_set_initiator_loginoptions},
+      {"SendTargetPortalLoginOptions", VEXO_set_stploginoptions},
+      {"TargetLoginOptions", VEXO_set_target_loginoptions},
+  };
+  vexo::display_name(options, name);
+  for (const auto& [kind, writer] : kWriters) {
+    if (std::strcmp(name, kind) != 0) continue;
+    if (writer(options->parent, options, authentication, property, value) != 0) return 1;
+    return set_prop_val(group, property, "%s", value) == 0 ? 0 : 1;
+  }
+  return 1;
 }
 
 // The link of port `port` of controller 0 as its firmware reports it: the
