@@ -31,6 +31,7 @@ targets=(
   "iscsi_network_fuzz 8192"
   "iscsi_stats_fuzz 8192"
   "nic_attributes_fuzz 4096"
+  "flash_region_fuzz 4096"
 )
 mkdir -p "$build/ufi_seed_images"
 "$build/ufi_seeds" "$build/ufi_seed_images"

@@ -29,3 +29,8 @@ string(REGEX REPLACE "/$" "" VEXO_PC_TO_PREFIX "${VEXO_PC_TO_PREFIX}")
 configure_file(${CMAKE_CURRENT_LIST_DIR}/vexo.pc.in ${CMAKE_BINARY_DIR}/vexo.pc @ONLY)
 install(FILES ${CMAKE_BINARY_DIR}/vexo.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
 
+
+# The command-line client (with its simulated adapter) beside the library.
+if(TARGET vexocli)
+  install(TARGETS vexocli RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+endif()

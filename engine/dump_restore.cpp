@@ -213,9 +213,10 @@ class Restorer {
     char buffer[VEXO_VALUE_LEN] = {};
     memcpy(buffer, value.data(), value.size());
     // "N/A" stands where the adapter has no value: nothing to restore, unless
-    // the property takes it as a value of its own. So does a placeholder the
-    // property shows now and its own rule refuses ("0.0.0.0": no gateway).
-    if (value == "N/A" || value == t->u.prop->val) {
+    // the property takes it as a value of its own. So does an empty value (a
+    // read that answered nothing) and a placeholder the property shows now,
+    // when its own rule refuses them ("0.0.0.0": no gateway).
+    if (value == "N/A" || value.empty() || value == t->u.prop->val) {
       char copy[VEXO_VALUE_LEN];
       memcpy(copy, buffer, sizeof copy);
       const hm_prop* q = t->u.prop;

@@ -158,6 +158,7 @@
   X(SessionAttributesFailed,    92, "Failed to obtain session attribute params. Application internal error occurred. Please check vexo2d.log file for more information.") \
   X(InitiatorStatsFailed,       95, "Failed to obtain initiator statistics params. Application internal error occurred. Please check vexo2d.log file for more information.") \
   X(LoginStatsFailed,           96, "Failed to obtain initiator login statistics params. Application internal error occurred. Please check vexo2d.log file for more information.") \
+  X(BootTargetSetFailed,       258, "Failed to set this session as boot target. Please check vexo2d.log file for more information.") \
   /* ima */ \
   /* config */ \
   X(CurrentMacAddressFailed,   246, "Failed to get current MACAddress. Please check vexo2d.log file for more information.") \

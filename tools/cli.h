@@ -28,6 +28,18 @@ using Args = std::vector<std::string>;
 void set_location(std::string location);
 void error(const std::string& text);
 void note(const std::string& text);
+// While one lives, errors and notes are not printed (the tour looks for the
+// nodes a fixture has without telling the ones it lacks).
+class QuietErrors {
+ public:
+  QuietErrors();
+  ~QuietErrors();
+  QuietErrors(const QuietErrors&) = delete;
+  QuietErrors& operator=(const QuietErrors&) = delete;
+
+ private:
+  bool was_;
+};
 // Reports a failed library call: the status code and message the library left,
 // read right away (every VEXO_* call resets them). A call can also fail
 // without leaving a status; then silent_reason (when given) tells the user
@@ -38,6 +50,14 @@ void library_notice(const std::string& what);
 // A value with its control characters escaped ("\x1b"), so that what the
 // adapter or a peer put in it cannot drive the terminal.
 std::string printable(std::string_view text);
+
+// What the simulated adapter `name` is, in a few words ("" for a name
+// without a summary).
+std::string_view fixture_summary(std::string_view name);
+
+// Creates the folders of a host root that the library and the simulated
+// adapter expect (tmp, scratch, etc/vmware, the drivers' device folder).
+void make_host_folders(const std::string& dir);
 
 // ---- nodes and paths ----
 struct Node {
@@ -67,6 +87,12 @@ std::optional<Node> resolve_action(std::string_view group_path, std::string_view
 // property or action has a handler in this build (one without answers "not
 // implemented" or stores nothing), and a list property's valid values.
 bool has_handler(uint32_t tag);
+// Whether a property holds a secret (the CHAP secrets), as the library marks
+// it for its dump and log: listings show such a value only when it is asked
+// for by name.
+bool is_secret(uint32_t property);
+// The names of the parameters of an action that carry a secret.
+std::vector<std::string> secret_params(uint32_t action);
 std::string valid_values(uint32_t property);
 
 // ---- commands ----

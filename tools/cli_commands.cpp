@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdio>
+#include <utility>
 
 #include "engine/vexo.h"
 #include "tools/cli.h"
@@ -84,7 +85,13 @@ const Command* find_command(std::string_view word) {
   return nullptr;
 }
 
+bool& quiet() {
+  static bool is = false;
+  return is;
+}
+
 void out_line(const char* label, const std::string& text) {
+  if (quiet()) return;
   std::fflush(stdout);
   std::fprintf(stderr, "%s%s%s\n", location().c_str(), label, text.c_str());
 }
@@ -92,6 +99,8 @@ void out_line(const char* label, const std::string& text) {
 }  // namespace
 
 void set_location(std::string where) { location() = std::move(where); }
+QuietErrors::QuietErrors() : was_(std::exchange(quiet(), true)) {}
+QuietErrors::~QuietErrors() { quiet() = was_; }
 void error(const std::string& text) { out_line("error: ", text); }
 void note(const std::string& text) { out_line("note: ", text); }
 

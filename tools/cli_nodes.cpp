@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "engine/hm.h"  // the node records, for what the interface does not tell
+#include "engine/secret_marks.h"
 #include "engine/vexo.h"
 #include "tools/cli.h"
 
@@ -103,6 +104,22 @@ bool has_handler(uint32_t tag) {
   if (n->kind == NODE_PROPERTY) return n->u.prop->handler != nullptr;
   if (n->kind == NODE_ACTION) return n->u.action->handler != nullptr;
   return false;
+}
+
+bool is_secret(uint32_t property) {
+  const hm_node* n = get_node(static_cast<i32>(property));
+  return n && vexo::is_secret_property(n);
+}
+
+std::vector<std::string> secret_params(uint32_t action) {
+  std::vector<std::string> names;
+  const hm_node* n = get_node(static_cast<i32>(action));
+  hm_param_info info{};
+  if (!n || VEXO_get_param_info(action, &info) != 0) return names;
+  for (int32_t i = 0; i < info.param_count && i < VEXO_MAX_PARAMS; ++i) {
+    if (vexo::is_secret_param(n, i)) names.emplace_back(info.params[i].name);
+  }
+  return names;
 }
 
 std::string valid_values(uint32_t property) {

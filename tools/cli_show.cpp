@@ -88,12 +88,15 @@ Value read_value(uint32_t group, uint32_t property) {
   return {false, "status " + std::to_string(code) + (message[0] ? std::string(": ") + message : "")};
 }
 
-// CHAP secrets stay out of listings; get names one to read it.
-bool secret_name(std::string_view name) { return name == "InitiatorSecret" || name == "TargetSecret"; }
-
+// A secret stays out of listings: the line says whether it is set, and get
+// (or show) naming the property reads it.
 std::string property_line(uint32_t group, uint32_t property, bool writable) {
+  if (is_secret(property)) {
+    const Value v = read_value(group, property);
+    const std::string line = node_name(property) + " = " + (v.ok && v.text.empty() ? "(secret, not set)" : "(secret, set: get it by name)");
+    return writable ? line + "  (writable)" : line;
+  }
   Value v = read_value(group, property);
-  if (v.ok && !v.text.empty() && secret_name(node_name(property))) v.text = "(set; read it with get)";
   std::string line = node_name(property) + " = " + (v.ok ? printable(v.text) : "? (" + printable(v.text) + ")");
   return writable ? line + "  (writable)" : line;
 }

@@ -18,6 +18,13 @@
 namespace fs = std::filesystem;
 using namespace vexo::cli;
 
+void vexo::cli::make_host_folders(const std::string& dir) {
+  std::error_code ec;
+  for (const char* sub : {"/tmp", "/scratch", "/etc/vmware", "/vmfs/devices/char/vmkdriver"}) {
+    fs::create_directories(dir + sub, ec);
+  }
+}
+
 namespace {
 
 // The host root of this run: a fresh folder "vexocli.XXXXXX" under $TMPDIR
@@ -35,9 +42,7 @@ class PrivateRoot {
     std::error_code ec;
     dir_ = fs::absolute(tmpl, ec).string();
     if (ec) dir_ = tmpl;
-    for (const char* sub : {"/tmp", "/scratch", "/etc/vmware", "/vmfs/devices/char/vmkdriver"}) {
-      fs::create_directories(dir_ + sub, ec);
-    }
+    make_host_folders(dir_);
     vexo::host::set_root(dir_);
   }
   ~PrivateRoot() {
@@ -86,23 +91,25 @@ class Client {
 
 void usage() {
   std::printf(
-      "usage: vexocli [OPTIONS] COMMAND [ARGS...]   runs one command\n"
-      "       vexocli [OPTIONS] --script FILE       runs one command a line (FILE \"-\": standard input)\n"
-      "       vexocli [OPTIONS]                     a short tour of the library\n"
+      "usage: vexocli [OPTIONS] COMMAND [ARGS...] [OPTIONS]   runs one command\n"
+      "       vexocli [OPTIONS] --script FILE                 runs one command a line (FILE \"-\": standard input)\n"
+      "       vexocli [OPTIONS]                               a short tour of the library\n"
       "Runs the library against a simulated adapter in a private temporary host root\n"
       "($TMPDIR or /tmp, vexocli.XXXXXX, removed at exit) and speaks its hierarchy.\n"
       "options:\n"
-      "  --adapter NAME  the simulated adapter:");
-  for (std::string_view name : vexo::sim::fixture_names()) std::printf(" %s", std::string(name).c_str());
+      "  --adapter NAME  the simulated adapter (default %s), one of\n",
+      std::string(vexo::sim::kDefaultFixture).c_str());
+  for (std::string_view name : vexo::sim::fixture_names()) {
+    std::printf("    %-14s %s\n", std::string(name).c_str(), std::string(fixture_summary(name)).c_str());
+  }
   std::printf(
-      " (default %s)\n"
       "  --script FILE   runs the commands of FILE in one process; errors are reported and the\n"
       "                  script goes on; the exit code is that of the worst command\n"
       "  --keep-root     keeps the host root (its path is printed at exit); the library's debug\n"
       "                  log (set /VEXODebugLevel=6) is its tmp/vexo2d.log\n"
       "  --help          this text\n"
-      "exit codes: 0 success, 1 a command failed, 2 a command was written wrongly\n",
-      std::string(vexo::sim::kDefaultFixture).c_str());
+      "Options may also follow the command: vexocli show / --adapter largest\n"
+      "exit codes: 0 success, 1 a command failed, 2 a command was written wrongly\n");
   print_help("");
 }
 
@@ -113,31 +120,59 @@ bool known_adapter(std::string_view name) {
   return false;
 }
 
-Result run(std::string_view program, const Args& args) {
-  std::string adapter(vexo::sim::kDefaultFixture);
+struct Options {
+  std::string adapter{vexo::sim::kDefaultFixture};
   std::optional<std::string> script;
   bool keep = false;
+};
+
+// Takes the global option at args[i] (--keep-root, --adapter NAME, --script
+// FILE) into options and moves i past it; false when args[i] is none of them.
+// A missing value is a usage error.
+std::optional<bool> take_option(const Args& args, size_t& i, Options& options) {
+  const std::string& a = args[i];
+  if (a == "--keep-root") {
+    options.keep = true;
+  } else if (a == "--adapter" || a == "--script") {
+    if (i + 1 == args.size()) {
+      error(a + (a == "--adapter" ? " needs the name of a simulated adapter"
+                                  : " needs a file name, or - for standard input"));
+      return std::nullopt;
+    }
+    (a == "--adapter" ? options.adapter : options.script.emplace()) = args[++i];
+  } else {
+    return false;
+  }
+  ++i;
+  return true;
+}
+
+Result run(std::string_view program, const Args& args) {
+  Options options;
   size_t i = 0;
-  for (; i < args.size() && args[i].size() > 1 && args[i][0] == '-'; ++i) {
-    const std::string& a = args[i];
-    if (a == "--help" || a == "-h") {
+  while (i < args.size() && args[i].size() > 1 && args[i][0] == '-') {
+    if (args[i] == "--help" || args[i] == "-h") {
       usage();
       return kOk;
-    } else if (a == "--keep-root") {
-      keep = true;
-    } else if (a == "--adapter" || a == "--script") {
-      if (i + 1 == args.size()) {
-        error(a + (a == "--adapter" ? " needs the name of a simulated adapter"
-                                    : " needs a file name, or - for standard input"));
-        return kUsage;
-      }
-      (a == "--adapter" ? adapter : script.emplace()) = args[++i];
-    } else {
-      error("unknown option " + a + " (see --help)");
+    }
+    const std::optional<bool> taken = take_option(args, i, options);
+    if (!taken) return kUsage;
+    if (!*taken) {
+      error("unknown option " + args[i] + " (see --help)");
       return kUsage;
     }
   }
-  const Args command(args.begin() + static_cast<long>(i), args.end());
+  // The global options may also follow the command, as people type them
+  // ("show / --adapter largest"); the command keeps every other word.
+  Args command;
+  while (i < args.size()) {
+    const std::optional<bool> taken = take_option(args, i, options);
+    if (!taken) return kUsage;
+    if (!*taken) command.push_back(args[i++]);
+  }
+  const std::string& adapter = options.adapter;
+  const std::optional<std::string>& script = options.script;
+  const bool keep = options.keep;
   if (script && !command.empty()) {
     error("give either --script or a command, not both");
     return kUsage;

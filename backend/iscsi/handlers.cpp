@@ -2,8 +2,10 @@
 // handler registry at every start-up.
 #include "backend/iscsi/handlers.h"
 
+#include "backend/iscsi/boot_session.h"
 #include "backend/iscsi/chap.h"
 #include "backend/iscsi/discovery.h"
+#include "backend/iscsi/erase_configuration.h"
 #include "backend/iscsi/eto.h"
 #include "backend/iscsi/firmware_targets.h"
 #include "backend/iscsi/initiator_name.h"
@@ -100,6 +102,9 @@ const vexo::handlers::Handler kIscsiHandlers[] = {
     {"handle_SsnAttr_properties", handle_SsnAttr_properties},
     {"handle_NodeAttr_properties", handle_NodeAttr_properties},
     {"handle_TargetAlias", handle_TargetAlias},
+    {"handle_boot_session", handle_boot_session},
+    {"do_EraseConfiguration", do_EraseConfiguration},
+    {"do_EraseAllConfiguration", do_EraseAllConfiguration},
 };
 
 }  // namespace

@@ -16,13 +16,6 @@ namespace {
 // 55: the firmware asks for an immediate reboot.
 const u32 kRebootAsked = vexo::status_code(Status::FirmwareUpdatedReboot);
 
-CommandResult erase_region(const CommandAddress& address, u32 region) {
-  erase_rom_request request{};
-  request.operation = kFlashOpErase;
-  request.region = region;
-  return vexo::adapter::send(address, ioctl_erase_ROM, &request);
-}
-
 CommandAddress group_address(hm_node* group, u32 path) {
   CommandAddress address;
   address.function_index = get_port_number(group);
@@ -34,6 +27,19 @@ CommandAddress group_address(hm_node* group, u32 path) {
 }
 
 }  // namespace
+
+namespace vexo::maintenance {
+
+CommandResult erase_region(const CommandAddress& address, u32 region) {
+  erase_rom_request request{};
+  request.operation = kFlashOpErase;
+  request.region = region;
+  return vexo::adapter::send(address, ioctl_erase_ROM, &request);
+}
+
+}  // namespace vexo::maintenance
+
+using vexo::maintenance::erase_region;
 
 extern "C" {
 

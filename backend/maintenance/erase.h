@@ -2,6 +2,7 @@
 // and the factory profile reset; each takes effect after a reboot.
 #pragma once
 
+#include "backend/adapter/command.h"
 #include "engine/hm.h"
 
 extern "C" {
@@ -12,3 +13,9 @@ u32 VEXO_EraseNICConfiguration(hm_node* group);
 u32 do_ErasePortandDiscoveryConfiguration(hm_node* group, hm_node* action, char params[6][256]);
 u32 do_ResetFactoryDefaults(hm_node* controller, hm_node* action, char params[6][256]);
 }
+
+namespace vexo::maintenance {
+// The erase request for one configuration region of the flash (regions in
+// transport/records/maintenance_records.h), sent to address.
+vexo::adapter::CommandResult erase_region(const vexo::adapter::CommandAddress& address, u32 region);
+}  // namespace vexo::maintenance

@@ -1,6 +1,7 @@
 // Named hosts for tests, benchmarks and the command-line client.
 #include "sim/adapter/fixtures.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <cstring>
@@ -8,6 +9,7 @@
 
 #include "sim/adapter/firmware.h"
 #include "sim/maintenance/maintenance_firmware.h"
+#include "sim/config/personality_firmware.h"
 #include "sim/config/profile_firmware.h"
 #include "sim/iscsi/iscsi_state.h"
 #include "sim/port/port_firmware.h"
@@ -45,6 +47,8 @@ void set_text(char* to, size_t width, const char* from) {
 void fill_firmware(Controller& c, const char* model) {
   AdapterFirmware& fw = firmware(c);
   set_text(fw.model_number, sizeof fw.model_number, model);
+  // A host driver's version is at most six characters in the tree.
+  set_text(fw.driver_version, sizeof fw.driver_version, "12.0.4");
   cntr_additional_attribs& a = fw.additional;
   a.on_die_temperature = 45;
   set_text(a.fcoe_universal_version, 32, "11.2.1.0");
@@ -76,9 +80,27 @@ void fill_firmware(Controller& c, const char* model) {
   }
 }
 
+// What an adapter's firmware tells of its shape: a controller without iSCSI
+// functions offers and is configured for NIC alone, and each port answers
+// itself as the active port of the functions on it (the link parameters name
+// ports 0 and 1 only).
+void fill_shape(Controller& c) {
+  const bool has_iscsi = std::any_of(c.functions.begin(), c.functions.end(),
+                                     [](const Function& f) { return f.kind == FunctionKind::Iscsi; });
+  if (!has_iscsi) {
+    set_text(firmware(c).personalities, sizeof firmware(c).personalities, "NIC");
+    personality(c).configured = "NIC";
+  }
+  for (size_t p = 0; p < 2 && p < static_cast<size_t>(c.ports); ++p) {
+    port_firmware(c, p).active_port = static_cast<u8>(p);
+  }
+}
+
 Controller& add(Simulator& sim, const ControllerSpec& spec, const char* model) {
   Controller& c = sim.add_controller(spec);
   fill_firmware(c, model);
+  if (c.asic == Asic::Tarquel) preload_iscsi_regions(c);
+  fill_shape(c);
   return c;
 }
 

@@ -132,6 +132,8 @@ void firmware_configuration(Command& c) {
 
 std::string object_name(const char* name) { return std::string(name, strnlen(name, kObjectNameBytes)); }
 
+bool is_iscsi_region(const std::string& name) { return name.rfind(kIscsiRegionFolder, 0) == 0; }
+
 void read_object(Command& c) {
   auto* q = record_of<read_object_request>(c);
   if (!q) return;
@@ -143,26 +145,35 @@ void read_object(Command& c) {
   const std::vector<u8> empty;
   const std::vector<u8>& object = it == m.objects.end() ? empty : it->second;
   std::memset(a, 0, sizeof *a);
-  if (wanted == 0) {
+  // The iSCSI regions are read in one request without a length: the answer
+  // holds as much of the region as fits. Other objects are sized first.
+  const bool whole = wanted == 0 && is_iscsi_region(name);
+  if (wanted == 0 && !whole) {
     a->count = static_cast<u32>(object.size()) + m.read_extra;
     return;
   }
   const u32 from = std::min<u32>(offset, static_cast<u32>(object.size()));
-  const u32 n = std::min({wanted, static_cast<u32>(object.size()) - from, kReadObjectData});
+  const u32 n = std::min({whole ? kReadObjectData : wanted, static_cast<u32>(object.size()) - from, kReadObjectData});
   std::memcpy(a->data, object.data() + from, n);
   a->count = n + m.read_extra;
   if (from + n >= object.size()) a->flags |= kReadObjectEnd;
 }
 
+// A write carries the 112 bytes before the data and the chunk's own length
+// of data (a short object sends no more than that).
 void write_object(Command& c) {
-  auto* q = record_of<write_object_request>(c);
-  if (!q) return;
+  constexpr size_t head = offsetof(write_object_request, data);
+  if (c.payload.size() < head) {
+    c.status = kMalformed;
+    return;
+  }
+  auto* q = reinterpret_cast<write_object_request*>(c.payload.data());
   MaintenanceFirmware& m = maintenance(c.controller);
   const std::string name = object_name(q->name);
   const u32 length = q->length & kObjectLengthMask, offset = q->offset;
   const bool end = (q->length & kObjectEndBit) != 0;
   std::vector<u8>& pending = m.pending_objects[name];
-  if (length > kObjectChunk || offset != pending.size()) {
+  if (length > kObjectChunk || c.payload.size() < head + length || offset != pending.size()) {
     c.status = kMalformed;
     return;
   }

@@ -17,6 +17,8 @@
 // A committed component or object that begins with "SIMFW " followed by a
 // version text (up to 31 characters) becomes the controller's firmware
 // version on flash; the "/prg" object takes the revision of its file header.
+// The store also holds the iSCSI regions of a Tarquel adapter's ports
+// (preload_iscsi_regions, iscsi_regions.cpp).
 #pragma once
 
 #include <map>
@@ -69,6 +71,16 @@ struct MaintenanceFirmware {
 
 // The maintenance firmware of a controller: controller.state<MaintenanceFirmware>().
 MaintenanceFirmware& maintenance(Controller& controller);
+
+// ---- the iSCSI regions (objects of the store above) ----
+// The folder of the iSCSI regions' object names; a read of one without a
+// length answers the whole region.
+inline constexpr char kIscsiRegionFolder[] = "/iscsidata/";
+// "/iscsidata/Port<port, hex>/Instance0/Region<region>".
+std::string iscsi_region_object(u8 port, u32 region);
+// Regions 2 and 3 of every port as a Tarquel adapter leaves the factory: the
+// header and one TLV of the boot code's own settings, padded.
+void preload_iscsi_regions(Controller& controller);
 
 // Installs every maintenance command handler (flash, objects, logs and dumps)
 // into the simulator, each once.

@@ -9,6 +9,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 
 #include "support/run_program.h"
 
@@ -104,6 +105,32 @@ TEST_F(Installed, CMakePackageGivesTheImportedTarget) {
   Outcome ran = run_program({dir_ + "/build/consumer"});
   EXPECT_EQ(ran.exit_code, 0) << ran.err;
   EXPECT_EQ(ran.out.rfind("linked, ", 0), 0u) << ran.out;
+}
+
+// The command-line client is installed beside the library.
+TEST_F(Installed, ClientRunsFromTheInstalledTree) {
+  Outcome o = run_program({prefix_ + "/bin/vexocli", "--help"});
+  EXPECT_EQ(o.exit_code, 0) << o.err;
+  EXPECT_EQ(o.out.rfind("usage: vexocli", 0), 0u) << o.out;
+}
+
+// The C block of the README's section on using the library from C builds
+// against the installed tree with pkg-config (built, not run: it starts the
+// library, which would work on this machine's /tmp).
+TEST_F(Installed, ReadmeExampleBuildsWithPkgConfig) {
+  std::ifstream in(env_or("VEXO_SOURCE_DIR") + "/README.md");
+  const std::string readme((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const size_t section = readme.find("\n## Using the library from C");
+  const size_t start = readme.find("```c\n", section);
+  const size_t end = readme.find("```\n", start + 5);
+  ASSERT_TRUE(section != std::string::npos && start != std::string::npos && end != std::string::npos)
+      << "the README has no C example";
+  const std::string example = readme.substr(start + 5, end - start - 5);
+  std::ofstream(dir_ + "/example.c") << example;
+  Outcome built =
+      shell("cc -std=c11 -Wall -Wextra -Werror " + kSanitize + " example.c $(pkg-config --cflags --libs vexo) -o example",
+            {"PKG_CONFIG_PATH=" + lib() + "/pkgconfig"});
+  EXPECT_EQ(built.exit_code, 0) << example << built.out << built.err;
 }
 
 TEST_F(Installed, EveryInterfaceNameResolvesWithDlopen) {

@@ -7,6 +7,8 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <set>
+#include <sstream>
 #include <thread>
 
 #include "support/run_program.h"
@@ -121,8 +123,6 @@ TEST_F(Client, ErrorsPrintTheStatusAndExitNonZero) {
     std::string err;
   };
   const std::string folder = fs::absolute(".").string();
-  const std::string not_implemented =
-      ": not implemented: this build of the library has no handler for this action, so nothing was done\n";
   const std::string dma_params = ",ByteCount=64,LoopCount=1";
   for (const Case& c : std::vector<Case>{
            {{"set", "/VEXODebugLevel=7"}, 1, "set /VEXODebugLevel: status 6: Invalid value.\n"},
@@ -131,10 +131,6 @@ TEST_F(Client, ErrorsPrintTheStatusAndExitNonZero) {
            {{"get", "/Stoneweaver0/NoSuchProperty"}, 1, "no property \"NoSuchProperty\" in /Stoneweaver0 (show "},
            {{"get", "/Stoneweaver0"}, 1, "error: /Stoneweaver0 is a group, not a property\n"},
            {{"get", "/Stoneweaver0/SerialNumber/Size"}, 1, "/Stoneweaver0/SerialNumber is a property, not a group\n"},
-           // No action has a handler yet: the library answers 1 and no status.
-           {{"OEMVDEraseAllConfiguration", "/Stoneweaver0"},
-            1,
-            "OEMVDEraseAllConfiguration /Stoneweaver0" + not_implemented},
            // Commas, '=' and quotes inside a quoted value stay in it: the value
            // is passed whole (its length is checked), no parameter is split off.
            {{"OEMVDHostToDDRDMATest", dma, "-OEMVDparams", "Pattern=\"A,=\\\"B\"" + dma_params},
@@ -183,6 +179,80 @@ TEST_F(Client, HelpOnEveryCommand) {
   EXPECT_EQ(o.exit_code, 0);
   EXPECT_NE(o.out.find("--adapter NAME"), std::string::npos);
   EXPECT_NE(o.out.find(" sw3 "), std::string::npos) << o.out;
+}
+
+// The simulated adapters look like adapters: a controller without iSCSI
+// functions offers no iSCSI personality, a driver version fits its property,
+// and no two functions share a MAC address.
+TEST_F(Client, AdaptersShowValuesAnAdapterWould) {
+  struct Case {
+    std::string adapter, path, value;
+  };
+  for (const Case& c : std::vector<Case>{
+           {"sw2-nic", "/Stoneweaver0/Personality/AvailablePersonalities", "NIC\n"},
+           {"sw2-nic", "/Stoneweaver0/Personality/ConfiguredPersonality", "NIC\n"},
+           {"tarquel", "/Stoneweaver0/Personality/ConfiguredPersonality", "NIC\n"},
+           {"sw3", "/Stoneweaver0/Personality/AvailablePersonalities", "NIC/iSCSI\n"},
+           {"sw3", "/Stoneweaver0/NICPhysicalHBA0/Driver/DriverVersion", "12.0.4\n"},
+       }) {
+    Outcome o = run({"--adapter", c.adapter, "get", c.path});
+    EXPECT_EQ(o.exit_code, 0) << c.adapter << " " << c.path << ": " << o.err;
+    EXPECT_EQ(o.out, c.value) << c.adapter << " " << c.path;
+  }
+  Outcome o = run({"--adapter", "largest", "show", "/", "-l", "all"});
+  ASSERT_EQ(o.exit_code, 0) << o.err;
+  std::istringstream lines(o.out);
+  std::set<std::string> macs;
+  int functions = 0;
+  for (std::string line; std::getline(lines, line);) {
+    const size_t at = line.find("  PermanentMACAddress = ");
+    if (at == std::string::npos || line.find_first_not_of(' ') != at + 2) continue;
+    ++functions;
+    EXPECT_TRUE(macs.insert(line.substr(at + 24, 17)).second) << "shared: " << line;
+  }
+  EXPECT_EQ(functions, 128 + 64);
+}
+
+// The global options may follow the command, as people type them; the
+// command keeps its own words.
+TEST_F(Client, GlobalOptionsMayFollowTheCommand) {
+  struct Case {
+    std::vector<std::string> args;
+    int exit_code;
+    std::string out;
+  };
+  for (const Case& c : std::vector<Case>{
+           {{"show", "/", "--adapter", "largest", "-l", "1"}, 0, "\n  Stoneweaver15/\n"},
+           {{"--adapter", "sw3", "get", "/Stoneweaver0/ModelNumber", "--adapter", "velkor"}, 0, "VLK-2P\n"},
+           {{"show", "/", "--adapter"}, 2, ""},
+           {{"show", "/", "--script", "-"}, 2, ""},
+       }) {
+    Outcome o = run(c.args);
+    EXPECT_EQ(o.exit_code, c.exit_code) << c.args.back() << ": " << o.err;
+    EXPECT_NE(o.out.find(c.out), std::string::npos) << o.out;
+  }
+}
+
+// --help says what each simulated adapter is.
+TEST_F(Client, HelpDescribesEveryAdapter) {
+  Outcome o = run({"--help"});
+  ASSERT_EQ(o.exit_code, 0);
+  const size_t from = o.out.find("--adapter NAME");
+  const size_t to = o.out.find("--script FILE", from);
+  ASSERT_NE(to, std::string::npos) << o.out;
+  std::istringstream list(o.out.substr(from, to - from));
+  std::string line;
+  std::getline(list, line);
+  int adapters = 0;
+  while (std::getline(list, line)) {
+    std::istringstream words(line);
+    std::string name, first_word;
+    if (!(words >> name)) continue;  // the blanks before --script
+    words >> first_word;
+    EXPECT_FALSE(first_word.empty()) << "no summary for the adapter " << name;
+    ++adapters;
+  }
+  EXPECT_GE(adapters, 14);
 }
 
 // One process runs the whole script: what one line sets, the next sees; a
@@ -338,6 +408,91 @@ TEST_F(Client, TourShowsSetsRunsAndDumps) {
   o = run({"--adapter", "none"});
   EXPECT_EQ(o.exit_code, 0) << o.err;
   EXPECT_NE(o.out.find("$ vexocli --adapter none show /\n"), std::string::npos) << o.out;
+}
+
+}  // namespace
+
+// What a dump writes, a fresh start on the same adapter takes back whole: on
+// every simulated adapter the client offers (their names from --help).
+TEST_F(Client, EveryAdaptersDumpRestoresIntoAFreshStart) {
+  const Outcome help = run({"--help"});
+  // The adapters are the lines "    NAME  what it is" below the --adapter option.
+  std::istringstream lines(help.out.substr(help.out.find("--adapter NAME")));
+  std::vector<std::string> adapters;
+  std::string line;
+  std::getline(lines, line);
+  while (std::getline(lines, line) && line.rfind("    ", 0) == 0) adapters.push_back(line.substr(4, line.find(' ', 4) - 4));
+  const std::string dump = fs::absolute("client-every-dump.txt").string();
+  for (const std::string& name : adapters) {
+    SCOPED_TRACE(name);
+    const Outcome o = run({"--adapter", name, "--script", "-"}, "dump " + dump + "\nrestore " + dump + "\n");
+    EXPECT_EQ(o.exit_code, 0) << o.err;
+  }
+  EXPECT_GT(adapters.size(), 10u) << help.out;
+  fs::remove(dump);
+}
+namespace {
+
+// A listing marks a secret and leaves its value out, the dump never holds
+// it, and get naming the property reads it.
+TEST_F(Client, SecretsAreShownOnlyWhenAskedForByName) {
+  const std::string lhba = "/Stoneweaver0/iSCSIPhysicalHBA0/LogicalHBA0";
+  const std::string authentication = lhba + "/Target0/TargetLoginOptions/Authentication";
+  Outcome o = run({"--script", "-"},
+                  "OEMVDAddTarget " + lhba +
+                      " -OEMVDparams TargetName=\"iqn.2026-01.net.sim:disk0\",IPAddress=\"192.168.10.20\"\n"
+                      "OEMVDConfigureCHAP " + authentication +
+                      " -OEMVDparams AuthenticationMethod=\"One-Way CHAP\",TargetCHAPName=\"disk0\","
+                      "TargetSecret=\"ClientSecret12\"\n"
+                      "show " + authentication + "\n"
+                      "show " + lhba + " -l all\n"
+                      "dump\n"
+                      "get " + authentication + "/TargetSecret\n");
+  ASSERT_EQ(o.exit_code, 0) << o.err;
+  EXPECT_NE(o.out.find("\n  TargetSecret = (secret, set: get it by name)"), std::string::npos) << o.out;
+  EXPECT_NE(o.out.find("\n  InitiatorSecret = (secret, not set)"), std::string::npos) << o.out;
+  const size_t secret = o.out.find("ClientSecret12");
+  EXPECT_EQ(secret, o.out.size() - std::string("ClientSecret12\n").size()) << o.out;
+  EXPECT_EQ(o.err.find("ClientSecret12"), std::string::npos) << o.err;
+}
+
+// The tour meets the subsystems in the order a person would, each on an
+// adapter that has it, and ends with a dump restored on another host.
+TEST_F(Client, TourRunsEveryAreaInOrderAndEndsWithARestore) {
+  Outcome o = run({});
+  ASSERT_EQ(o.exit_code, 0) << o.err;
+  size_t at = 0;
+  for (const char* part : {
+           "$ vexocli show / -l 2\n",
+           "$ vexocli show /Stoneweaver0/NICPhysicalHBA0\n",
+           "/DCBX/PriorityGroups/AdministratorPGSetting -l 2\n",
+           "OEMVDBeacon /Stoneweaver0/PortDiscoveryAndConfiguration0",
+           "$ vexocli OEMVDHostToDDRDMATest ",
+           "$ vexocli --adapter tarquel OEMVDSetProfileId ",
+           "$ vexocli --adapter tarquel-npar OEMVDConfigureQoS ",
+           "$ vexocli --adapter nic-vfs set /Stoneweaver0/NICPhysicalHBA0/NICLogicalHBA1/VLANID=200\n",
+           "$ vexocli OEMVDAddTarget ",
+           "$ vexocli OEMVDLogin ",
+           "$ vexocli OEMVDDiscoverTargets ",
+           "$ vexocli OEMVDConfigureCHAP ",
+           "$ vexocli OEMVDUpgradeFlashROM ",
+           "$ vexocli show /Stoneweaver0/EventLog -l 2\n",
+           "$ vexocli OEMVDRetrieveMarrowlinkCoreDump ",
+           "$ vexocli ima\n",
+           "$ vexocli dump /",
+           "$ vexocli restore /",
+           "GROUP|ROOT/Stoneweaver0/iSCSIPhysicalHBA0/Network/TCPIPConfiguration/ARPTable/ARPTableEntry0|",
+       }) {
+    const size_t found = o.out.find(part, at);
+    ASSERT_NE(found, std::string::npos) << part << " (in order)\n" << o.out;
+    at = found;
+  }
+  // The CHAP secret is never shown, not even in the command that sets it.
+  EXPECT_NE(o.out.find(",TargetSecret=\"********\"\n"), std::string::npos) << o.out;
+  EXPECT_EQ(o.out.find("TourSecret12"), std::string::npos);
+  EXPECT_EQ(o.err.find("TourSecret12"), std::string::npos);
+  // The tour looks for what an adapter has without printing what it lacks.
+  EXPECT_EQ(o.err.find("error: no group"), std::string::npos) << o.err;
 }
 
 }  // namespace

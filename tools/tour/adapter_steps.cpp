@@ -1,4 +1,5 @@
-// The tour's first look: the tree, and reading and setting properties.
+// The tour's first look: the adapter and its functions, and reading and
+// setting properties.
 #include "tools/tour/tour.h"
 
 namespace vexo::cli::tour {
@@ -6,6 +7,10 @@ namespace vexo::cli::tour {
 void adapter_steps(TourContext& tour) {
   if (!tour.controller.empty()) {
     tour.add("The tree: ROOT and the controller, two levels deep (\"/\" ends a group's name)", "show / -l 2");
+    const std::string iscsi = tour.controller + "/iSCSIPhysicalHBA0";
+    const std::string nic = tour.controller + "/NICPhysicalHBA0";
+    if (tour.has(nic)) tour.add("One of its PCI functions: a NIC function with its MAC addresses", "show " + nic);
+    if (tour.has(iscsi)) tour.add("An iSCSI function with its initiator", "show " + iscsi + " -l 2");
   } else {
     tour.add("The tree: no adapter was found, so ROOT holds only its own properties", "show /");
   }

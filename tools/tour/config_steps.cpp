@@ -1,31 +1,33 @@
-// The tour's configuration: channels and bandwidth soft caps, profiles,
-// NIC-function attributes, a NIC function's virtual functions and NC-SI, each
-// on the fixture that has them.
-#include "engine/vexo.h"
-#include "tools/cli.h"
+// The tour's configuration: profiles with their reboot notices and the
+// NIC-function attributes kept beside them, channels and bandwidth soft caps,
+// a NIC function's virtual functions and NC-SI, each where the adapter has them.
 #include "tools/tour/tour.h"
 
 namespace vexo::cli::tour {
-namespace {
 
-// Channels, on a port in multichannel mode (--adapter tarquel-npar), before the
-// profile steps choose a profile without multichannel for the next boot.
+// Channels, on a port in multichannel mode (tarquel-npar).
 void channel_steps(TourContext& tour) {
   const std::string channels = tour.port + "/ChannelManagement";
-  if (tour.port.empty() || !resolve(channels + "/Channel1", NODE_GROUP)) return;
+  if (tour.port.empty() || !tour.has(channels + "/Channel1")) return;
   tour.add("The port's channels: the functions that share its link, each with its share in percent",
            "show " + channels + " -l 2");
   tour.add("Giving one channel 20 to 100 percent of the link, then reading it back from the adapter",
-           "OEMVDConfigureQoS " + channels + "/Channel1 -OEMVDparams MinBandwidth=\"20\",MaxBandwidth=\"100\"");
-  tour.add("", "get " + channels + "/Channel1/MaxBandWidth");
+           "OEMVDConfigureQoS " + channels + "/Channel1 -OEMVDparams MinBandwidth=\"20\",MaxBandwidth=\"100\"",
+           Expect::kAdapterMayLack);
+  tour.add("", "get " + channels + "/Channel1/MaxBandWidth", Expect::kAfterSuccess);
   tour.add("Offering SR-IOV virtual functions on a NIC function: the library says a reboot is needed",
            "set " + tour.controller + "/NICPhysicalHBA1/SRIOVState=Enabled");
 }
 
-// Profiles, on a controller that keeps them (a Tarquel adapter: --adapter tarquel).
+// Profiles, on a controller that keeps them (a Tarquel adapter). Not where the
+// port runs channels: choosing a profile for the next boot there takes the
+// running channels' settings away at once (their LPVID reads 0 and is refused
+// until the reboot), which the dump and restore at the end would then trip on.
 void profile_steps(TourContext& tour) {
   const std::string profiles = tour.controller + "/ProfileManagement";
-  if (tour.controller.empty() || !resolve(profiles + "/ConfiguredProfile/Port0/Function0", NODE_GROUP)) return;
+  if (tour.controller.empty() || !tour.has(profiles + "/ConfiguredProfile/Port0/Function0")) return;
+  const std::string multichannel = tour.value(profiles + "/ActiveProfile/Port0/MCType");
+  if (!multichannel.empty() && multichannel != "None") return;
   tour.add("The profile the adapter runs now: a port with its PCI functions",
            "show " + profiles + "/ActiveProfile/Port0 -l 2");
   tour.add("Choosing the profile for the next reboot: the library says a reboot is needed",
@@ -37,14 +39,18 @@ void profile_steps(TourContext& tour) {
   tour.add("", "get " + profiles + "/ConfiguredProfile/Port0/Function0/Protocol");
   tour.add("A protocol outside the list is refused",
            "set " + profiles + "/ConfiguredProfile/Port0/Function0/Protocol=Hidden", Expect::kRefused);
+  if (const std::string running = tour.value(profiles + "/ActiveProfile/ProfileId"); !running.empty()) {
+    tour.add("Choosing the running profile again, so that the adapter stays as it is after a reboot",
+             "OEMVDSetProfileId " + profiles + " -OEMVDparams ProfileId=\"" + running + "\"");
+  }
 }
 
 // Attributes the firmware keeps beside the profiles: a port's flow control,
 // a NIC function's VEPA state and the highest PCI function number, on a
-// controller that keeps profiles (--adapter tarquel).
+// controller that keeps profiles (tarquel).
 void nic_attribute_steps(TourContext& tour) {
   const std::string configured = tour.controller + "/ProfileManagement/ConfiguredProfile";
-  if (tour.port.empty() || !resolve(configured + "/Port0", NODE_GROUP)) return;
+  if (tour.port.empty() || !tour.has(configured + "/Port0")) return;
   tour.add("The port's flow control, as the adapter runs it", "get " + tour.port + "/TxFlowControl");
   tour.add("Stopping the port's reaction to pause frames, then reading it back from the adapter",
            "set " + tour.port + "/RxFlowControl=Disabled");
@@ -56,10 +62,18 @@ void nic_attribute_steps(TourContext& tour) {
   tour.add("", "get " + configured + "/SettableMaxFunctionNumber");
 }
 
-// Virtual functions, on a NIC function that has some (--adapter nic-vfs).
+// Bandwidth soft caps of a NIC function whose link is shared (tarquel-npar).
+void bandwidth_steps(TourContext& tour) {
+  const std::string nic = tour.controller + "/NICPhysicalHBA0";
+  if (tour.port.empty() || !tour.has(tour.port + "/ChannelManagement/Channel1")) return;
+  tour.add("A NIC function's share of its 10 Gbit/s link, in units of 100 Mbit/s", "get " + nic + "/MinBitsPerSecond");
+  tour.add("", "get " + nic + "/MaxBitsPerSecond");
+}
+
+// Virtual functions, on a NIC function that has some (nic-vfs).
 void vf_steps(TourContext& tour) {
   const std::string nic = tour.controller + "/NICPhysicalHBA0";
-  if (tour.controller.empty() || !resolve(nic + "/NICLogicalHBA1", NODE_GROUP)) return;
+  if (tour.controller.empty() || !tour.has(nic + "/NICLogicalHBA1")) return;
   tour.add("The virtual functions of a NIC function, as its driver reports them", "show " + nic + " -l 1");
   tour.add("", "show " + nic + "/NICLogicalHBA1");
   tour.add(
@@ -69,33 +83,14 @@ void vf_steps(TourContext& tour) {
   tour.steps.back().show_tool_calls = true;
 }
 
-// Bandwidth soft caps of a NIC function whose link is shared (--adapter tarquel-npar).
-void bandwidth_steps(TourContext& tour) {
-  const std::string nic = tour.controller + "/NICPhysicalHBA0";
-  if (tour.port.empty() || !resolve(tour.port + "/ChannelManagement/Channel1", NODE_GROUP)) return;
-  tour.add("A NIC function's share of its 10 Gbit/s link, in units of 100 Mbit/s", "get " + nic + "/MinBitsPerSecond");
-  tour.add("", "get " + nic + "/MaxBitsPerSecond");
-}
-
-// NC-SI with its static and dynamic port settings (generation 2: --adapter sw2-nic).
+// NC-SI with its static and dynamic port settings (generation 2: sw2-nic).
 void ncsi_steps(TourContext& tour) {
   const std::string ncsi = tour.controller + "/NCSI";
-  if (tour.controller.empty() || !resolve(ncsi + "/NCSIDynamicConfiguration0", NODE_GROUP)) return;
+  if (tour.controller.empty() || !tour.has(ncsi + "/NCSIDynamicConfiguration0")) return;
   tour.add("NC-SI: what the management controller shares of the ports", "show " + ncsi + " -l 2");
   tour.add("Waking the host from port 1: a dynamic NC-SI setting, read back from the adapter",
            "set " + ncsi + "/NCSIDynamicConfiguration0/EnableWOLPort1=Yes");
   tour.add("", "get " + ncsi + "/NCSIDynamicConfiguration0/EnableWOLPort1");
-}
-
-}  // namespace
-
-void config_steps(TourContext& tour) {
-  channel_steps(tour);
-  bandwidth_steps(tour);
-  profile_steps(tour);
-  nic_attribute_steps(tour);
-  vf_steps(tour);
-  ncsi_steps(tour);
 }
 
 }  // namespace vexo::cli::tour

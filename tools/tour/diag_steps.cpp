@@ -11,12 +11,12 @@ void diag_steps(TourContext& tour) {
       "Diagnostics",
       "OEMVDHostToDDRDMATest " + diagnostics +
           " -OEMVDparams Pattern=\"A5A5A5A5A5A5A5A5\",ByteCount=\"1024\",LoopCount=\"4\"",
-      Expect::kMayFail);
+      Expect::kAdapterMayLack);
   tour.add("", "show " + diagnostics, Expect::kAfterSuccess);
   tour.add("A network loopback test: port 0 enters MAC loopback, the test runs, the port leaves it",
            "OEMVDEnterLoopBackMode " + diagnostics +
                " -OEMVDparams SourcePortNumber=\"0\",DestinationPortNumber=\"0\",LoopbackType=\"MacLoopBack\"",
-           Expect::kMayFail);
+           Expect::kAdapterMayLack);
   tour.add("",
            "OEMVDNetworkLoopBackTest " + diagnostics +
                " -OEMVDparams Pattern=\"A5A5A5A5A5A5A5A5\",ByteCount=\"1500\",LoopCount=\"10\","

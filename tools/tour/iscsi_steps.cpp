@@ -1,7 +1,8 @@
 // The tour's iSCSI: the function's address, a static target with its sessions,
-// LUNs and counters, the initiator's statistics and name, SendTargets discovery
-// and CHAP, the initiator's saved login options, an iSNS server, a static
-// route, an ARP entry, a ping and the function's NIC side.
+// LUNs and counters, the boot mark of a session, the initiator's statistics and
+// name, SendTargets discovery and CHAP, the initiator's saved login options, an
+// iSNS server, a static route, an ARP entry, a ping, the function's NIC side and
+// the erase of its iSCSI configuration.
 #include "tools/tour/tour.h"
 
 namespace vexo::cli::tour {
@@ -40,6 +41,13 @@ void iscsi_steps(TourContext& tour) {
   tour.add("The initiator's name, written to every iSCSI function in lower case",
            "set " + lhba + "/InitiatoriSCSIName/InitiatoriSCSIName=IQN.2026-01.net.sim:Host1");
   tour.add("", "get " + lhba + "/InitiatoriSCSIName/InitiatoriSCSIName");
+  const std::string boot = target + "/Session0/iSCSIBoot";
+  tour.add(
+      "The boot mark of a session, kept by the firmware (a Tarquel adapter also writes the\n"
+      "boot target into the iSCSI region of its flash); a boot session cannot be logged out",
+      "set " + boot + "=True", Expect::kAfterSuccess);
+  tour.add("", "OEMVDLogout " + target + " -OEMVDparams InstanceNumber=\"0\"", Expect::kRefused);
+  tour.add("", "set " + boot + "=False");
   tour.add("A target with a logged-in session cannot be deleted",
            "OEMVDDeleteTarget " + lhba + " -OEMVDparams InstanceNumber=\"0\"", Expect::kRefused);
   tour.add("Logging both sessions out, then deleting the target",
@@ -52,12 +60,16 @@ void iscsi_steps(TourContext& tour) {
   tour.add("", "OEMVDDiscoverTargets " + discovery + "/SendTargetPortal0", Expect::kAfterSuccess);
   tour.add("", "show " + lhba + " -l 1", Expect::kAfterSuccess);
   const std::string authentication = lhba + "/Target0/TargetLoginOptions/Authentication";
-  tour.add("CHAP for one discovered target; the listing never shows the secret",
+  tour.add("CHAP for one discovered target: the secret is typed (shown here as ********), and no\n"
+           "listing shows it",
            "OEMVDConfigureCHAP " + authentication +
                " -OEMVDparams AuthenticationMethod=\"One-Way CHAP\",TargetCHAPName=\"disk0\","
                "TargetSecret=\"TourSecret12\"",
            Expect::kAfterSuccess);
   tour.add("", "show " + authentication, Expect::kAfterSuccess);
+  tour.add("Deleting the two discovered targets this host does not use",
+           "OEMVDDeleteTarget " + lhba + " -OEMVDparams InstanceNumber=\"1\"", Expect::kAfterSuccess);
+  tour.add("", "OEMVDDeleteTarget " + lhba + " -OEMVDparams InstanceNumber=\"2\"", Expect::kAfterSuccess);
   tour.add(
       "The initiator's login options live in its line of intr_logopts.txt: a value set there\n"
       "is read back from the line, and the next start restores it",
@@ -76,6 +88,11 @@ void iscsi_steps(TourContext& tour) {
   tour.add("", "OEMVDPing " + tcpip + " -OEMVDparams IPAddress=\"192.0.2.1\"");
   tour.add("The Ethernet side of the function: MTU, fastest speed, MAC and logical link",
            "show " + iscsi + "/Network/NICConfiguration");
+  tour.add(
+      "Erasing the function's iSCSI configuration: routes, targets, portals, login options and\n"
+      "CHAP leave the tree now, the adapter forgets them at the next reboot",
+      "OEMVDEraseConfiguration " + iscsi);
+  tour.add("", "show " + lhba + " -l 1");
 }
 
 }  // namespace vexo::cli::tour

@@ -94,9 +94,10 @@ inline constexpr u32 kFlashOpErase = 3;
 inline constexpr u32 kOffsetOptype = 7;
 
 // Erase of a flash region (operation 3), as the erase of the NIC and the
-// port-and-discovery configuration sends it.
+// port-and-discovery configuration (and of the iSCSI configuration) sends it.
 inline constexpr u32 kRegionNicConfig = 14;
 inline constexpr u32 kRegionPortDiscovery = 15;
+inline constexpr u32 kRegionIscsiConfig = 6;
 struct erase_rom_request {
   u32 operation;  // kFlashOpErase
   u32 region;

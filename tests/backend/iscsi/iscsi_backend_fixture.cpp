@@ -9,6 +9,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "backend/adapter/addressing.h"
+#include "backend/adapter/node_handle.h"
 #include "backend/adapter/prop_util.h"
 #include "hierarchy/iscsi/builders.h"
 #include "ground/host_root.h"
@@ -75,6 +77,20 @@ hm_node* IscsiBackendTest::add_session(hm_node* target, const std::string& quali
   set_prop_val(c, "DestinationIPAddress", "%s", address.c_str());
   set_prop_val(c, "DestinationPortNumber", "%s", port.c_str());
   return s;
+}
+
+bool IscsiBackendTest::hang_firmware_session(hm_node* session, u32 flags) {
+  vexo::sim::IscsiFunctionState& f = fw_iscsi();
+  if (!session || f.session_count >= vexo::sim::kSimSessions) return false;
+  session_params& record = f.sessions[f.session_count++];
+  record = session_params{};
+  record.session_handle = 0x5000 + f.session_count;
+  record.flags = flags;
+  node_handle* h = vexo::adapter::new_node_handle(static_cast<u32>(vexo::adapter::function_index_of(function(0))));
+  if (!h) return false;
+  h->handle = record.session_handle;
+  session->u.group->handle = h;
+  return true;
 }
 
 std::string IscsiBackendTest::saved(const std::string& file) {

@@ -30,6 +30,9 @@ class IscsiBackendTest : public AdapterTest {
   // A Session under the target with these cached values and one Connection.
   hm_node* add_session(hm_node* target, const std::string& qualifier_hex, const std::string& initiator,
                        const std::string& status, const std::string& address, const std::string& port);
+  // A firmware session of function 0 with these flags behind a session made
+  // by add_session (its node_handle); false when the firmware holds no room.
+  bool hang_firmware_session(hm_node* session, u32 flags);
   vexo::sim::IscsiFunctionState& fw_iscsi(size_t position = 0) { return vexo::sim::iscsi_state(controller(), position); }
 
   u32 last_code() const { return status().first; }

@@ -45,7 +45,7 @@ TEST_F(Logout, LogsOutTheFirstSessionAndEndsItsPersistence) {
 TEST_F(Logout, Refusals) {
   EXPECT_EQ(act(kTarget0 + "/Logout", {"5"}), 1u);
   EXPECT_EQ(last_code(), 20u);
-  set_prop_val(get_first_instance(target(), "Session"), "iSCSIBoot", "True");
+  fw_iscsi().sessions[0].flags |= kSessionBoot;  // iSCSIBoot reads the firmware's mark
   sim->clear_journal();
   EXPECT_EQ(act(kTarget0 + "/Logout"), 1u);
   EXPECT_EQ(last_code(), 126u);

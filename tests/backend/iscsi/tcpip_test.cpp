@@ -156,7 +156,7 @@ TEST_F(Tcpip, ABootSessionGuardsTheAddressAndDhcp) {
   EXPECT_EQ(value("InitiatorIPAddress"), "0.0.0.0");
   hm_node* t = add_target("iqn.boot", "10.0.0.1");
   hm_node* s = add_session(t, "0001", "iqn.vd", "Open", "10.0.0.1", "3260");
-  set_prop_val(s, "iSCSIBoot", "True");
+  ASSERT_TRUE(hang_firmware_session(s, kSessionBoot));  // iSCSIBoot reads the firmware's mark
   sim->clear_journal();
   EXPECT_EQ(action("ConfigureIPAddress", {"192.168.1.10", "255.255.255.0"}), 1u);
   EXPECT_EQ(last_code(), 44u);
