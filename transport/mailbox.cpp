@@ -52,6 +52,18 @@ bool node_of(u32 protocol, u32 index, i32* oshandle) {
   return false;
 }
 
+// Fills an unzeroed mailbox of `length` payload bytes: the header zeroed and
+// the payload copied in (zeroed without one), each byte written once.
+void load_mailbox(u8* mailbox, const void* payload, u32 length) {
+  std::memset(mailbox, 0, kMailboxHeaderBytes);
+  u8* room = mailbox + kMailboxHeaderBytes;
+  if (payload) {
+    std::memcpy(room, payload, length);
+  } else {
+    std::memset(room, 0, length);
+  }
+}
+
 void log_failure(const char* function, int result) {
   const int e = errno;
   pdebug(kBackend, 3, "%s:Unable to process command ioctl_result = %d errno = %d err_str = %s\n", function, result, e,
@@ -139,9 +151,9 @@ u32 VEXO_prepare_mailbox_cmd(u32 index, u8 opcode, u8 subsystem, u32 length, u16
   // The length is counted in 32 bits: a payload the 16-bit buffer length
   // cannot carry is refused, not cut.
   if (length > kMaxMailboxPayload) return 1;
-  CountedBuffer<> buffer(length + kMailboxHeaderBytes);
+  CountedBuffer<> buffer(length + kMailboxHeaderBytes, vexo::kUnzeroed);
   if (!buffer) return 1;
-  if (payload) std::memcpy(buffer.get() + kMailboxHeaderBytes, payload, length);
+  load_mailbox(buffer.get(), payload, length);
   if (VEXO_IssueIOCTL(oshandle, opcode, subsystem, length, buffer.get(), domain, port_number, protocol, index) != 0) {
     return 1;
   }
@@ -163,12 +175,12 @@ u32 VEXO_get_mailbox_cmd_size(u32 index, u8 opcode, u8 subsystem, u16 length, u1
   i32 oshandle = -1;
   if (!node_of(protocol, index, &oshandle)) return 1;
   if (length > kMaxMailboxPayload) return 1;
-  CountedBuffer<> buffer(length + kMailboxHeaderBytes);
+  CountedBuffer<> buffer(length + kMailboxHeaderBytes, vexo::kUnzeroed);
   if (!buffer) {
     pdebug(kBackend, 3, "%s:Failed to Allocate memory\n", __func__);
     return 1;
   }
-  if (payload) std::memcpy(buffer.get() + kMailboxHeaderBytes, payload, length);
+  load_mailbox(buffer.get(), payload, length);
   if (VEXO_IssueIOCTL(oshandle, opcode, subsystem, length, buffer.get(), domain, port_number, protocol, index) != 0) {
     return 1;
   }

@@ -75,6 +75,17 @@ TEST_F(MailboxTest, AnswerIsCopiedBackBeforeTheStatusIsLookedAt) {
   sim.accept(2, 62);
   EXPECT_EQ(ioctl_clear_event_log(1, 0, 0, 0), 0u);
   EXPECT_EQ(last_command().payload, Bytes(16, 0));
+
+  // The same length again without a record: the buffer the first call gave
+  // back is handed out again, and none of its bytes reach the wire.
+  sim.accept(1, 32);
+  u8 filled[48];
+  std::memset(filled, 0xEE, sizeof filled);
+  EXPECT_EQ(VEXO_prepare_mailbox_cmd(1, 32, 1, sizeof filled, 0, filled, 0, 0, 0, transport::kPathIscsi), 0u);
+  EXPECT_EQ(last_command().payload, Bytes(sizeof filled, 0xEE));
+  EXPECT_EQ(VEXO_prepare_mailbox_cmd(1, 32, 1, sizeof filled, 0, nullptr, 0, 0, 0, transport::kPathIscsi), 0u);
+  EXPECT_EQ(last_command().payload, Bytes(sizeof filled, 0));
+  EXPECT_EQ(last_command().request_length(), sizeof filled);
 }
 
 TEST_F(MailboxTest, DriverFailureFailsWithOne) {
