@@ -19,7 +19,7 @@
 #include "backend/iscsi/sessions.h"
 #include "engine/hm.h"
 #include "fuzz/input_slices.h"
-#include "fuzz/piece_answer.h"
+#include "fuzz/input_answer.h"
 #include "ground/host_root.h"
 #include "sim/adapter/firmware.h"
 #include "sim/simulator.h"

@@ -18,7 +18,7 @@
 #include "engine/hm.h"
 #include "fuzz/host_root_per_process.h"
 #include "fuzz/input_slices.h"
-#include "fuzz/piece_answer.h"
+#include "fuzz/input_answer.h"
 #include "sim/adapter/firmware.h"
 #include "sim/simulator.h"
 

@@ -21,7 +21,7 @@
 #include "backend/iscsi/session_stats.h"
 #include "engine/hm.h"
 #include "fuzz/input_slices.h"
-#include "fuzz/piece_answer.h"
+#include "fuzz/input_answer.h"
 #include "ground/host_root.h"
 #include "hierarchy/iscsi/builders.h"
 #include "sim/adapter/firmware.h"
