@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "engine/hm.h"
+#include "fuzz/host_root_per_process.h"
 #include "ground/host_root.h"
 #include "sim/adapter/firmware.h"
 #include "sim/simulator.h"
@@ -81,13 +82,9 @@ void read_all(uint32_t group) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  const fs::path root = VEXO_FUZZ_HOST_ROOT;
-  std::error_code ec;
-  fs::remove_all(root, ec);
-  for (const char* sub : {"/tmp", "/etc/vmware", "/vmfs/devices/char/vmkdriver", "/scratch/Quorix"})
-    fs::create_directories(root.string() + sub);
-  vexo::host::set_root(root.string());
-  g_sim = std::make_unique<vexo::sim::Simulator>(root.string());
+  vexo::fuzz::start_process_root(VEXO_FUZZ_HOST_ROOT);
+  const std::string& root = vexo::fuzz::process_root();
+  g_sim = std::make_unique<vexo::sim::Simulator>(root);
   if (!vexo::sim::load_fixture(*g_sim, "dcbx-peer")) abort();
   if (VEXO_init() != 0) abort();
   for (auto [subsystem, opcode] : {std::pair{16, 1}, {16, 3}, {1, 108}, {15, 1}, {15, 3}})

@@ -19,6 +19,7 @@
 #include "backend/iscsi/sessions.h"
 #include "engine/hm.h"
 #include "fuzz/input_slices.h"
+#include "fuzz/host_root_per_process.h"
 #include "fuzz/input_answer.h"
 #include "ground/host_root.h"
 #include "sim/adapter/firmware.h"
@@ -44,13 +45,9 @@ void one_target_one_session(vexo::sim::Command& c) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  const fs::path root = VEXO_FUZZ_HOST_ROOT "/iscsi_answers";
-  std::error_code ec;
-  fs::remove_all(root, ec);
-  for (const char* sub : {"/tmp", "/etc/vmware", "/vmfs/devices/char/vmkdriver", "/scratch/Quorix"})
-    fs::create_directories(root.string() + sub);
-  vexo::host::set_root(root.string());
-  sim = std::make_unique<vexo::sim::Simulator>(root.string());
+  vexo::fuzz::start_process_root(VEXO_FUZZ_HOST_ROOT);
+  const std::string& root = vexo::fuzz::process_root();
+  sim = std::make_unique<vexo::sim::Simulator>(root);
   if (!vexo::sim::load_fixture(*sim, "sw3")) abort();
   sim->on(6, 30, one_target_one_session);
   sim->on(6, 29, one_target_one_session);

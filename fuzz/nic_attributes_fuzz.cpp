@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "engine/hm.h"
-#include "fuzz/fuzz_host_root.h"
+#include "fuzz/host_root_per_process.h"
 #include "fuzz/input_slices.h"
 #include "fuzz/input_answer.h"
 #include "ground/host_root.h"
@@ -68,7 +68,7 @@ uint32_t group_tag(const std::string& path) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  start_fuzz_host_root(VEXO_FUZZ_HOST_ROOT);
+  vexo::fuzz::start_process_root(VEXO_FUZZ_HOST_ROOT);
   g_sim = std::make_unique<vexo::sim::Simulator>(vexo::fuzz::process_root());
   if (!vexo::sim::load_fixture(*g_sim, "tarquel-iscsi")) abort();
   if (VEXO_init() != 0) abort();

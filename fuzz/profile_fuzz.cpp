@@ -15,7 +15,7 @@
 #include "backend/config/profile_loaders.h"
 #include "engine/hm.h"
 #include "engine/vexo.h"
-#include "fuzz_host_root.h"
+#include "fuzz/host_root_per_process.h"
 #include "sim/adapter/firmware.h"
 #include "sim/config/profile_firmware.h"
 #include "ground/host_root.h"
@@ -28,7 +28,7 @@ using namespace vexo::profile;
 vexo::sim::Simulator* g_sim = nullptr;
 
 void start() {
-  start_fuzz_host_root(VEXO_FUZZ_HOST_ROOT);
+  vexo::fuzz::start_process_root(VEXO_FUZZ_HOST_ROOT);
   g_sim = new vexo::sim::Simulator();
   if (!vexo::sim::load_fixture(*g_sim, "tarquel")) abort();
   if (VEXO_init() != 0) abort();

@@ -14,7 +14,6 @@
 
 #include "box_schema.h"
 #include "engine/hm.h"
-#include "fuzz_host_root.h"
 #include "ground/host_root.h"
 #include "host_root_per_process.h"
 

@@ -15,6 +15,7 @@
 
 #include "backend/iscsi/saved_files.h"
 #include "fuzz/input_slices.h"
+#include "fuzz/host_root_per_process.h"
 #include "engine/hm.h"
 #include "sim/adapter/fixtures.h"
 #include "ground/host_root.h"
@@ -45,13 +46,9 @@ hm_node* lhba0() {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  const fs::path root = VEXO_FUZZ_HOST_ROOT "/saved_files";
-  std::error_code ec;
-  fs::remove_all(root, ec);
-  for (const char* sub : {"/tmp", "/etc/vmware", "/vmfs/devices/char/vmkdriver", "/scratch/Quorix"})
-    fs::create_directories(root.string() + sub);
-  vexo::host::set_root(root.string());
-  if (vexo::sim::install_fixture("sw3", root.string()) != 0) abort();
+  vexo::fuzz::start_process_root(VEXO_FUZZ_HOST_ROOT);
+  const std::string& root = vexo::fuzz::process_root();
+  if (vexo::sim::install_fixture("sw3", root) != 0) abort();
   return 0;
 }
 

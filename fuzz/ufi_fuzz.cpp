@@ -13,6 +13,7 @@
 
 #include "engine/hm.h"
 #include "engine/vexo.h"
+#include "fuzz/host_root_per_process.h"
 #include "sim/adapter/firmware.h"
 #include "sim/maintenance/image_builder.h"
 #include "sim/maintenance/maintenance_firmware.h"
@@ -35,19 +36,15 @@ u32 tag_of(u32 parent, const std::string& name) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  const fs::path root = VEXO_FUZZ_HOST_ROOT "-ufi";
-  std::error_code ec;
-  fs::remove_all(root, ec);
-  for (const char* sub : {"/tmp", "/etc/vmware", "/vmfs/devices/char/vmkdriver", "/scratch/Quorix"})
-    fs::create_directories(root.string() + sub);
-  vexo::host::set_root(root.string());
-  g_sim = std::make_unique<vexo::sim::Simulator>(root.string());
+  vexo::fuzz::start_process_root(VEXO_FUZZ_HOST_ROOT);
+  const std::string& root = vexo::fuzz::process_root();
+  g_sim = std::make_unique<vexo::sim::Simulator>(root);
   if (!vexo::sim::load_fixture(*g_sim, "none")) abort();
   g_sim->add_controller({vexo::sim::Asic::Sw2, "FUZZSW2", 2, 0, 2, 4});
   g_sim->add_controller({vexo::sim::Asic::Sw3, "FUZZSW3", 2, 1, 1, 3});
   g_sim->add_controller({vexo::sim::Asic::Tarquel, "FUZZTRQ", 2, 0, 2, 7});
   if (VEXO_init() != 0) abort();
-  g_image = root.string() + "/image.ufi";
+  g_image = root + "/image.ufi";
   return 0;
 }
 
