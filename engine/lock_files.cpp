@@ -6,6 +6,7 @@
 // opened so that it can block.
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/types.h>
 #include <unistd.h>
@@ -100,6 +101,30 @@ bool create_lock(const std::string& path) {
   return linked;
 }
 
+// Held while a leftover lock is looked at again and removed: an exclusive
+// flock on a file beside the locks that is never removed. Without it (the file
+// cannot be made) the removal goes on unguarded.
+class RemovalGuard {
+ public:
+  explicit RemovalGuard(const std::string& lock_path) {
+    const std::string guard = lock_path.substr(0, lock_path.rfind('/') + 1) + ".vexo_lock.guard";
+    fd_ = open(guard.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0644);
+    if (fd_ < 0) return;
+    int r;
+    do {
+      r = flock(fd_, LOCK_EX);
+    } while (r != 0 && errno == EINTR);
+  }
+  ~RemovalGuard() {
+    if (fd_ >= 0) close(fd_);
+  }
+  RemovalGuard(const RemovalGuard&) = delete;
+  RemovalGuard& operator=(const RemovalGuard&) = delete;
+
+ private:
+  int fd_ = -1;
+};
+
 // One try: the lock is taken, or it is held by a running process. A lock whose
 // holder is gone, and whatever else stands at the name, is removed first.
 bool try_take(const std::string& path) {
@@ -112,6 +137,14 @@ bool try_take(const std::string& path) {
       return false;
     }
     if (!still_there(path, found)) continue;
+    // Takers that found the same leftover remove it one at a time, each after
+    // looking again: the first one's removal lets another taker's lock appear
+    // at the name (maybe with the leftover's inode number), which the next
+    // must not remove.
+    const RemovalGuard guard(path);
+    const Found again = holder_of(path);
+    if (!still_there(path, found) || again.inode != found.inode || (again.holder > 0 && running(again.holder)))
+      continue;
     pdebug(kEngine, 4, "%s: %s left by %d that no longer holds it: removed\n", "vexo_acquire_lock", path.c_str(),
            static_cast<int>(found.holder));
     if (unlink(path.c_str()) != 0 && errno != ENOENT && (errno != EISDIR || rmdir(path.c_str()) != 0)) {
