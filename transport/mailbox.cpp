@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <optional>
 
 #include "engine/counted_buffer.h"
 #include "host/driver.h"
@@ -11,6 +12,7 @@
 #include "transport/device_nodes.h"
 #include "transport/driver_records.h"
 #include "transport/glob.h"
+#include "transport/mailbox_record.h"
 #include "transport/status_map.h"
 
 namespace vexo::transport {
@@ -64,6 +66,35 @@ void load_mailbox(u8* mailbox, const void* payload, u32 length) {
   }
 }
 
+// The records with mailbox room of this thread, by payload address.
+struct Room {
+  const u8* payload;
+  u32 capacity;
+};
+constexpr int kRooms = 32;
+thread_local Room rooms[kRooms];
+thread_local int room_count = 0;
+
+const Room* room_of(const u8* payload) {
+  for (int i = room_count - 1; i >= 0; --i)
+    if (rooms[i].payload == payload) return &rooms[i];
+  return nullptr;
+}
+
+// Library status of an answered mailbox.
+u32 answer_status(const u8* mailbox, u8 opcode, u8 subsystem) {
+  const mailbox_response_header* r = response_of(mailbox);
+  if (r->status == 0) return 0;
+  const u16 additional = r->additional_status;
+  if (additional != kNoAdditionalStatus) {
+    pdebug(kBackend, 3, "%s:The IOCTL with opcode:0x%x subsystem:0x%x failed with status 0x%x\n",
+           "VEXO_prepare_mailbox_cmd", opcode, subsystem, r->status);
+    pdebug(kBackend, 3, "%s:actual response length is %d\n", "VEXO_prepare_mailbox_cmd", r->actual_response_length);
+    pdebug(kBackend, 3, "%s:additional status is:0x%x\n", "VEXO_prepare_mailbox_cmd", additional);
+  }
+  return VexoStatusFromIOCTLResponse(r->status, additional, opcode);
+}
+
 void log_failure(const char* function, int result) {
   const int e = errno;
   pdebug(kBackend, 3, "%s:Unable to process command ioctl_result = %d errno = %d err_str = %s\n", function, result, e,
@@ -71,6 +102,31 @@ void log_failure(const char* function, int result) {
 }
 
 }  // namespace
+
+// A record that outlives the 32 noted last is only sent through a copy.
+void note_mailbox_room(u8* payload, u32 capacity) {
+  if (room_count < kRooms) rooms[room_count++] = {payload, capacity};
+}
+
+void forget_mailbox_room(u8* payload) {
+  for (int i = room_count - 1; i >= 0; --i) {
+    if (rooms[i].payload != payload) continue;
+    rooms[i] = rooms[--room_count];
+    return;
+  }
+}
+
+u8* mailbox_in_place(const void* payload, u32 length) {
+  const u8* p = static_cast<const u8*>(payload);
+  const Room* room = room_of(p);
+  return room && length <= room->capacity ? const_cast<u8*>(p) - kMailboxHeaderRoom : nullptr;
+}
+
+bool has_prefix_room(const u8* mailbox) { return room_of(mailbox + kMailboxHeaderRoom) != nullptr; }
+
+static_assert(kMailboxHeaderRoom == kMailboxHeaderBytes);
+static_assert(kMailboxRoom >= kMailboxHeaderRoom + sizeof(nic_ioctl_prefix) && kMailboxRoom % 16 == 0);
+
 }  // namespace vexo::transport
 
 using namespace vexo::transport;
@@ -108,25 +164,33 @@ u32 VEXO_IssueIOCTL(i32 oshandle, u8 opcode, u8 subsystem, u32 request_length, u
   int result = -1;
   if (protocol == kPathNic) {
     if (!valid_nic_index(index)) return 1;
+    // The prefix goes right before the header: in the record's own room, or
+    // in a copy of the mailbox.
     const u32 total = request_length + kMailboxHeaderBytes + sizeof(nic_ioctl_prefix);
-    CountedBuffer<> buffer(total);
-    if (!buffer) {
-      pdebug(kBackend, 3, "%s:Failed to allocate pnicioctlbuffer\n", __func__);
-      return 1;
+    const bool in_place = has_prefix_room(mailbox);
+    std::optional<CountedBuffer<>> copy;
+    if (!in_place) {
+      copy.emplace(total, vexo::kUnzeroed);
+      if (!*copy) {
+        pdebug(kBackend, 3, "%s:Failed to allocate pnicioctlbuffer\n", __func__);
+        return 1;
+      }
     }
-    nic_ioctl_prefix* prefix = reinterpret_cast<nic_ioctl_prefix*>(buffer.get());
+    u8* request = in_place ? mailbox - sizeof(nic_ioctl_prefix) : copy->get();
+    nic_ioctl_prefix* prefix = reinterpret_cast<nic_ioctl_prefix*>(request);
+    std::memset(prefix, 0, sizeof *prefix);
     std::memcpy(prefix->signature, kNicSignature, sizeof prefix->signature);
     prefix->magic = kNicMagic;
     const nic_bdf& bdf = vexo_glob.nic_pci_bdf[index - 1];
     prefix->bus = bdf.bus;
     prefix->device = bdf.device;
     prefix->function = bdf.function;
-    u8* command = buffer.get() + sizeof(nic_ioctl_prefix);
-    std::memcpy(command, mailbox, request_length + kMailboxHeaderBytes);
+    u8* command = request + sizeof(nic_ioctl_prefix);
+    if (!in_place) std::memcpy(command, mailbox, request_length + kMailboxHeaderBytes);
     if (rebuild_check() != 0) return 1;
-    result = driver().ioctl(vexo_glob.nic_oshandle[0], kReqNicMailbox, buffer.get());
+    result = driver().ioctl(vexo_glob.nic_oshandle[0], kReqNicMailbox, request);
     const int saved_errno = errno;
-    std::memcpy(mailbox, command, request_length + kMailboxHeaderBytes);
+    if (!in_place) std::memcpy(mailbox, command, request_length + kMailboxHeaderBytes);
     release_nic_node();
     errno = saved_errno;
   } else if (protocol == kPathIscsi) {
@@ -151,6 +215,14 @@ u32 VEXO_prepare_mailbox_cmd(u32 index, u8 opcode, u8 subsystem, u32 length, u16
   // The length is counted in 32 bits: a payload the 16-bit buffer length
   // cannot carry is refused, not cut.
   if (length > kMaxMailboxPayload) return 1;
+  // An answer that comes back into a record with mailbox room is taken where
+  // the record lies.
+  if (u8* in_place = direction != 0 && payload ? mailbox_in_place(payload, length) : nullptr) {
+    std::memset(in_place, 0, kMailboxHeaderBytes);
+    if (VEXO_IssueIOCTL(oshandle, opcode, subsystem, length, in_place, domain, port_number, protocol, index) != 0)
+      return 1;
+    return answer_status(in_place, opcode, subsystem);
+  }
   CountedBuffer<> buffer(length + kMailboxHeaderBytes, vexo::kUnzeroed);
   if (!buffer) return 1;
   load_mailbox(buffer.get(), payload, length);
@@ -158,16 +230,7 @@ u32 VEXO_prepare_mailbox_cmd(u32 index, u8 opcode, u8 subsystem, u32 length, u16
     return 1;
   }
   if (direction != 0 && payload) std::memcpy(payload, buffer.get() + kMailboxHeaderBytes, length);
-  const mailbox_response_header* r = response_of(buffer.get());
-  if (r->status == 0) return 0;
-  const u16 additional = r->additional_status;
-  if (additional != kNoAdditionalStatus) {
-    pdebug(kBackend, 3, "%s:The IOCTL with opcode:0x%x subsystem:0x%x failed with status 0x%x\n", __func__, opcode,
-           subsystem, r->status);
-    pdebug(kBackend, 3, "%s:actual response length is %d\n", __func__, r->actual_response_length);
-    pdebug(kBackend, 3, "%s:additional status is:0x%x\n", __func__, additional);
-  }
-  return VexoStatusFromIOCTLResponse(r->status, additional, opcode);
+  return answer_status(buffer.get(), opcode, subsystem);
 }
 
 u32 VEXO_get_mailbox_cmd_size(u32 index, u8 opcode, u8 subsystem, u16 length, u16 /*buffer_length*/, void* payload,

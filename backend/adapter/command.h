@@ -17,6 +17,7 @@
 #include <utility>
 
 #include "engine/counted_buffer.h"
+#include "transport/mailbox_record.h"
 #include "engine/hm.h"
 
 namespace vexo::adapter {
@@ -90,8 +91,10 @@ inline CommandResult send(const CommandAddress& a, VarControllerCommand command,
   return send_call([&] { return command(a.index(), record, length, a.domain, a.port, a.controller); });
 }
 
-// The one owning buffer of the counting allocator (engine/counted_buffer.h).
+// The one owning buffer of a firmware record: counted, zeroed, with room for
+// the mailbox in front so that a command answered into it is sent in place
+// (transport/mailbox_record.h).
 template <class T = u8>
-using FirmwareBuffer = vexo::CountedBuffer<T>;
+using FirmwareBuffer = vexo::transport::MailboxRecord<T>;
 
 }  // namespace vexo::adapter

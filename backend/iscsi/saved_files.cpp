@@ -172,28 +172,39 @@ bool has_key_text(SavedKind kind, const std::string& key, bool ignore_case) {
 
 u32 rewrite_saved_file(SavedKind kind, const LineRule& rule) {
   const std::string& path = path_of(kind);
+  // A missing file is seen without taking the lock (start-up asks once per
+  // LogicalHBA); it is looked at again under the lock.
+  const std::string host_file = vexo::host::host_path(path);
+  if (::access(host_file.c_str(), F_OK) != 0) return 1;
   vexo::host::FileLock lock(path);
   if (!lock.held()) return 1;
-  if (::access(vexo::host::host_path(path).c_str(), F_OK) != 0) return 1;
+  if (::access(host_file.c_str(), F_OK) != 0) return 1;
   std::vector<std::string> lines;
   if (!read_saved_lines(kind, lines)) return 1;
   std::string content;
+  bool changed = false;
   for (const std::string& line : lines) {
     if (line.empty()) return 1;  // an empty line: the file stays until the start-up check removes it
     std::string replacement;
     switch (rule(line, replacement)) {
       case LineFate::Keep:
-        content += line + "\n";
+        content += line;
+        content += '\n';
         break;
       case LineFate::Drop:
+        changed = true;
         break;
       case LineFate::Replace:
+        changed = changed || replacement != line + "\n";
         content += replacement;
         break;
       case LineFate::Abandon:
         return 1;
     }
   }
+  // Every line kept as it was: the file already holds them (no rewrite, no
+  // sync at each start-up).
+  if (!changed) return 0;
   return vexo::host::rewrite_file(path, content, kSavedFileMode, saved_file(kind).copy) ? 0 : 1;
 }
 

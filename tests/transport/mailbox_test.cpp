@@ -5,11 +5,13 @@
 
 #include <cerrno>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "transport/backend_hooks.h"
 #include "transport/commands.h"
+#include "transport/mailbox_record.h"
 #include "transport_fixture.h"
 
 namespace vexo::test {
@@ -86,6 +88,53 @@ TEST_F(MailboxTest, AnswerIsCopiedBackBeforeTheStatusIsLookedAt) {
   EXPECT_EQ(VEXO_prepare_mailbox_cmd(1, 32, 1, sizeof filled, 0, nullptr, 0, 0, 0, transport::kPathIscsi), 0u);
   EXPECT_EQ(last_command().payload, Bytes(sizeof filled, 0));
   EXPECT_EQ(last_command().request_length(), sizeof filled);
+}
+
+// A record with mailbox room is sent where it lies: the driver sees the same
+// header, prefix and payload as from a copy, and the same answer comes back,
+// on both paths and when the record is sent again.
+TEST_F(MailboxTest, ARecordWithMailboxRoomIsSentInPlaceWithTheSameBytes) {
+  sim.on(1, 32, [](sim::Command& c) {
+    for (size_t i = 0; i < c.payload.size(); ++i) c.payload[i] = static_cast<u8>(c.payload[i] + 3);
+    c.actual_length = 100;
+  });
+  for (u32 path : {transport::kPathIscsi, transport::kPathNic}) {
+    SCOPED_TRACE(path);
+    transport::MailboxRecord<u8> room(540);
+    u8 plain[540];
+    for (int i = 0; i < 540; ++i) room.get()[i] = plain[i] = static_cast<u8>(i * 7);
+    for (int round = 0; round < 2; ++round) {
+      ASSERT_EQ(ioctl_fetch_controller_attribs(1, plain, 0, 2, path), 0u);
+      const sim::JournalEntry copied = last_command();
+      ASSERT_EQ(ioctl_fetch_controller_attribs(1, room.get(), 0, 2, path), 0u);
+      const sim::JournalEntry& in_place = last_command();
+      EXPECT_EQ(in_place.header, copied.header);
+      EXPECT_EQ(in_place.prefix, copied.prefix);
+      EXPECT_EQ(in_place.payload, copied.payload);
+      EXPECT_EQ(0, std::memcmp(room.get(), plain, sizeof plain)) << "the same answer";
+      EXPECT_EQ(room.get()[0], static_cast<u8>(3 * (round + 1)));
+    }
+  }
+  // An answer that does not come back leaves the record as it was.
+  transport::MailboxRecord<u8> kept(48);
+  std::memset(kept.get(), 0x5A, 48);
+  sim.on(1, 33, [](sim::Command& c) { std::memset(c.payload.data(), 0, c.payload.size()); });
+  EXPECT_EQ(VEXO_prepare_mailbox_cmd(1, 33, 1, 48, 0, kept.get(), 0, 0, 0, transport::kPathIscsi), 0u);
+  EXPECT_EQ(last_command().payload, Bytes(48, 0x5A));
+  EXPECT_EQ(kept.get()[47], 0x5A);
+  // A length past the record goes through a copy (the record is not overrun).
+  transport::MailboxRecord<u8> small(16);
+  EXPECT_EQ(transport::mailbox_in_place(small.get(), 17), nullptr);
+  EXPECT_NE(transport::mailbox_in_place(small.get(), 16), nullptr);
+  // Records past the ones the engine keeps track of are sent through a copy.
+  std::vector<std::unique_ptr<transport::MailboxRecord<u8>>> many;
+  for (int i = 0; i < 40; ++i) many.push_back(std::make_unique<transport::MailboxRecord<u8>>(540));
+  EXPECT_EQ(transport::mailbox_in_place(many.back()->get(), 540), nullptr);
+  EXPECT_EQ(ioctl_fetch_controller_attribs(1, many.back()->get(), 0, 2, transport::kPathNic), 0u);
+  EXPECT_EQ(many.back()->get()[0], 3);
+  many.clear();
+  transport::MailboxRecord<u8> again(540);
+  EXPECT_NE(transport::mailbox_in_place(again.get(), 540), nullptr) << "gone records leave room for new ones";
 }
 
 TEST_F(MailboxTest, DriverFailureFailsWithOne) {

@@ -2,6 +2,8 @@
 // signature deciding over the saved initiator login options, and the saved
 // targets and SendTargets portals brought back.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstring>
 #include <map>
@@ -115,6 +117,18 @@ TEST_F(LhbaStartup, SavedTargetsAndPortalsComeBack) {
   EXPECT_EQ(cached(lhba + "/Discovery/SendTargetPortal1", "IPAddress"), "10.0.0.5");
   EXPECT_EQ(cached(lhba + "/Discovery/SendTargetPortal1/SendTargetPortalLoginOptions", "DataParam"), "Prohibited");
   EXPECT_TRUE(exists("Stoneweaver0/iSCSIPhysicalHBA1/LogicalHBA0/Target0"));
+
+  // The next start-up finds every line as it stays: the file is not written
+  // again (a second name for it still names the same file afterwards).
+  const std::string saved = root.path("/scratch/Quorix/savetgt.txt");
+  ASSERT_EQ(::link(saved.c_str(), (saved + ".seen").c_str()), 0);
+  const std::string kept = file("savetgt.txt");
+  restart();
+  struct stat after {};
+  ASSERT_EQ(::stat(saved.c_str(), &after), 0);
+  EXPECT_EQ(after.st_nlink, 2u) << "rewritten";
+  EXPECT_EQ(file("savetgt.txt"), kept);
+  EXPECT_EQ(cached(lhba + "/Target0/TargetLoginOptions", "HeaderDigest"), "CRC32C");
 }
 
 // The lines the LogicalHBAs lack go behind what the file holds, as a line

@@ -1,0 +1,75 @@
+// A firmware record with room for the mailbox in front of it: the 16-byte
+// request header and, before that, the 21-byte NIC prefix. A command whose
+// answer comes back into the record (a non-zero direction flag) is then sent
+// where the record lies: the same bytes reach the driver as through a copy,
+// without copying the payload into a mailbox and the answer back out of it
+// (the iSCSI target and route tables are 64,000 bytes per request).
+//
+// Zeroed and counted like CountedBuffer (engine/counted_buffer.h), empty when
+// memory runs out. While it lives, the record's payload is known to the
+// mailbox engine by its address (mailbox_in_place).
+#pragma once
+
+#include <cstdint>
+#include <cstring>
+#include <type_traits>
+
+#include "engine/counted_buffer.h"
+#include "engine/hm.h"
+
+namespace vexo::transport {
+
+// Bytes in front of the payload: the NIC prefix right before the header,
+// the payload kept at the allocator's 16-byte alignment.
+inline constexpr u32 kMailboxRoom = 48;
+inline constexpr u32 kMailboxHeaderRoom = 16;
+
+// Notes and forgets a payload with mailbox room (of this thread).
+void note_mailbox_room(u8* payload, u32 capacity);
+void forget_mailbox_room(u8* payload);
+
+// The mailbox (header) in front of `payload` when `payload` starts a live
+// record with room and `length` bytes fit it; null otherwise.
+u8* mailbox_in_place(const void* payload, u32 length);
+// True when `mailbox` is the header of a live record with room: the NIC
+// prefix may be written in the 21 bytes before it.
+bool has_prefix_room(const u8* mailbox);
+
+template <class T = u8>
+class MailboxRecord {
+  static_assert(std::is_trivially_copyable_v<T>);
+
+ public:
+  explicit MailboxRecord(u32 count = 1) : MailboxRecord(count, kUnzeroed) {
+    if (p_) std::memset(static_cast<void*>(p_), 0, bytes_);
+  }
+  MailboxRecord(u32 count, Unzeroed) {
+    const uint64_t bytes = uint64_t{count} * sizeof(T);
+    if (bytes > 0xFFFFFFFFull - kMailboxRoom) return;
+    bytes_ = static_cast<u32>(bytes);
+    block_ = vexo_dmalloc(kMailboxRoom + bytes_);
+    if (!block_) return;
+    p_ = reinterpret_cast<T*>(block_ + kMailboxRoom);
+    note_mailbox_room(block_ + kMailboxRoom, bytes_);
+  }
+  ~MailboxRecord() {
+    if (!block_) return;
+    forget_mailbox_room(block_ + kMailboxRoom);
+    vexo_dfree(block_);
+  }
+  MailboxRecord(const MailboxRecord&) = delete;
+  MailboxRecord& operator=(const MailboxRecord&) = delete;
+
+  T* get() const { return p_; }
+  T* operator->() const { return p_; }
+  T& operator*() const { return *p_; }
+  u8* bytes() const { return reinterpret_cast<u8*>(p_); }
+  explicit operator bool() const { return p_ != nullptr; }
+
+ private:
+  u8* block_ = nullptr;
+  T* p_ = nullptr;
+  u32 bytes_ = 0;
+};
+
+}  // namespace vexo::transport
