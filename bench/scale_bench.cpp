@@ -101,9 +101,11 @@ void BM_StartLargest(benchmark::State& state) {
     if (VEXO_init() != 0) abort();
     state.PauseTiming();
     bytes = static_cast<double>(vexo::heap_bytes_held() - held_before);
-    std::vector<Row> rows;
-    snapshot(&ROOT, -1, rows);
-    nodes = static_cast<long>(rows.size());
+    if (nodes == 0) {  // every start builds the same tree: counted once
+      std::vector<Row> rows;
+      snapshot(&ROOT, -1, rows);
+      nodes = static_cast<long>(rows.size());
+    }
     opens = counting.opens;
     requests = counting.requests;
     checks = vexo::transport::rebuild_checks() - checks_before;
