@@ -26,6 +26,76 @@ void copy_value(char* to, const char* from) {
 
 void copy_value(hm_prop* to, const char* from) { vexo::store_value(to, std::string_view(from, strnlen(from, kValueMax))); }
 
+// One number in literal text: "[text]%[0][width][l|ll](d|i|u|x)[text]", the
+// forms most values are written with, formatted as vsnprintf formats them.
+// False (nothing taken from ap) for any other format or a text over `room`.
+bool format_one_number(const char* format, va_list ap, char* out, size_t room, size_t* length) {
+  const char* percent = std::strchr(format, '%');
+  if (!percent) return false;
+  const char* f = percent + 1;
+  const bool zeros = *f == '0';
+  if (zeros) ++f;
+  int width = 0;
+  for (int digits = 0; *f >= '0' && *f <= '9'; ++f, ++digits) {
+    if (digits == 2) return false;
+    width = width * 10 + (*f - '0');
+  }
+  int longs = 0;
+  while (*f == 'l' && longs < 2) ++f, ++longs;
+  const char conversion = *f;
+  if (conversion != 'd' && conversion != 'i' && conversion != 'u' && conversion != 'x') return false;
+  const char* tail = f + 1;
+  if (std::strchr(tail, '%')) return false;
+  const size_t head = static_cast<size_t>(percent - format), rest = std::strlen(tail);
+
+  const bool is_signed = conversion == 'd' || conversion == 'i';
+  unsigned long long magnitude = 0;
+  bool negative = false;
+  if (is_signed) {
+    const long long v = longs == 2 ? va_arg(ap, long long) : longs == 1 ? va_arg(ap, long) : va_arg(ap, int);
+    negative = v < 0;
+    magnitude = negative ? 0ull - static_cast<unsigned long long>(v) : static_cast<unsigned long long>(v);
+  } else {
+    magnitude = longs == 2   ? va_arg(ap, unsigned long long)
+                : longs == 1 ? va_arg(ap, unsigned long)
+                             : va_arg(ap, unsigned int);
+  }
+  char digits[24];
+  int n = 0;
+  const unsigned base = conversion == 'x' ? 16 : 10;
+  do {
+    digits[n++] = "0123456789abcdef"[magnitude % base];
+    magnitude /= base;
+  } while (magnitude != 0);
+  const int body = n + (negative ? 1 : 0);
+  const int pad = width > body ? width - body : 0;
+  const size_t total = head + static_cast<size_t>(pad + body) + rest;
+  if (total > room) return false;
+  char* o = out;
+  std::memcpy(o, format, head);
+  o += head;
+  if (!zeros) o = static_cast<char*>(std::memset(o, ' ', static_cast<size_t>(pad))) + pad;
+  if (negative) *o++ = '-';
+  if (zeros) o = static_cast<char*>(std::memset(o, '0', static_cast<size_t>(pad))) + pad;
+  while (n > 0) *o++ = digits[--n];
+  std::memcpy(o, tail, rest + 1);
+  *length = total;
+  return true;
+}
+
+// The value text of format and its arguments, as vsnprintf writes it; the
+// length it would have had uncut.
+size_t format_value(char* out, size_t size, const char* format, va_list ap) {
+  size_t length = 0;
+  va_list copy;
+  va_copy(copy, ap);
+  const bool done = size > 0 && format_one_number(format, copy, out, size - 1, &length);
+  va_end(copy);
+  if (done) return length;
+  const int n = vsnprintf(out, size, format, ap);
+  return n < 0 ? 0 : static_cast<size_t>(n);
+}
+
 // Formats into val through a private buffer, so an argument may be val itself.
 i32 write_val(hm_prop* prop, const char* format, va_list ap) {
   if (format[0] == '%' && format[1] == 's' && format[2] == '\0') {  // a plain copy needs no formatting
@@ -36,7 +106,7 @@ i32 write_val(hm_prop* prop, const char* format, va_list ap) {
     return static_cast<i32>(len);
   }
   char text[VEXO_VALUE_LEN];
-  int len = vsnprintf(text, sizeof text, format, ap);
+  const int len = static_cast<int>(format_value(text, sizeof text, format, ap));
   copy_value(prop, text);
   return len;
 }

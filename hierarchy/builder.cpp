@@ -8,6 +8,7 @@
 #include <new>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
 #include "engine/node_slab.h"
 #include "hierarchy/registry.h"
@@ -173,17 +174,55 @@ hm_node* new_node(u32 kind, const char* name, const char* help, hm_node* parent,
 
 // Handlers by the name texts of the rows, looked up once per registry
 // generation: every instance of a row shares its name text.
-const handlers::Handler* bound_handler(const char* name) {
-  static std::unordered_map<const char*, const handlers::Handler*> by_text;
-  static u32 generation = ~0u;
-  if (!name) return nullptr;
-  if (generation != handlers::generation()) {
-    by_text.clear();
-    generation = handlers::generation();
+// An open-addressed table by the text's address (a few hundred rows name a
+// handler; a property of a built instance finds its row's in one probe or two).
+class HandlerTexts {
+ public:
+  const handlers::Handler* find(const char* name) {
+    if (generation_ != handlers::generation()) {
+      slots_.assign(kFirstSize, Slot{});
+      used_ = 0;
+      generation_ = handlers::generation();
+    }
+    size_t i = slot_of(name);
+    for (; slots_[i].text; i = (i + 1) & (slots_.size() - 1))
+      if (slots_[i].text == name) return slots_[i].handler;
+    const handlers::Handler* h = handlers::find_handler(name);
+    slots_[i] = {name, h};
+    if (++used_ * 2 > slots_.size()) grow();
+    return h;
   }
-  auto [it, fresh] = by_text.try_emplace(name, nullptr);
-  if (fresh) it->second = handlers::find_handler(name);
-  return it->second;
+
+ private:
+  struct Slot {
+    const char* text = nullptr;
+    const handlers::Handler* handler = nullptr;
+  };
+  static constexpr size_t kFirstSize = 1024;
+
+  size_t slot_of(const char* text) const {
+    return static_cast<size_t>((reinterpret_cast<uintptr_t>(text) * 0x9E3779B97F4A7C15ull) >> 20) &
+           (slots_.size() - 1);
+  }
+  void grow() {
+    std::vector<Slot> old = std::move(slots_);
+    slots_.assign(old.size() * 2, Slot{});
+    for (const Slot& s : old) {
+      if (!s.text) continue;
+      size_t i = slot_of(s.text);
+      while (slots_[i].text) i = (i + 1) & (slots_.size() - 1);
+      slots_[i] = s;
+    }
+  }
+
+  std::vector<Slot> slots_;
+  size_t used_ = 0;
+  u32 generation_ = ~0u;
+};
+
+const handlers::Handler* bound_handler(const char* name) {
+  static HandlerTexts by_text;
+  return name ? by_text.find(name) : nullptr;
 }
 
 hm_prop_handler property_handler(const char* name) {

@@ -2,6 +2,8 @@
 // instance kind.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "support/engine_fixture.h"
@@ -102,6 +104,40 @@ TEST_F(Lookup, CachedValues) {
   EXPECT_EQ(internal_set_property(g, "Value", buffer), 0u);  // no read-only test, no validation
   EXPECT_STREQ(p->u.prop->val, "new");
   (void)bare;
+}
+
+// Values written with one number in them read exactly as vsnprintf writes
+// them, whatever the width, sign, length modifier and text around it.
+TEST_F(Lookup, NumbersInValuesAreWrittenAsPrintfWritesThem) {
+  hm_node* g = add_group(&ROOT, "G");
+  hm_node* p = add_property(g, "Value", "", PROP_WRITABLE, VALUE_STRING, 0, 255, "", nullptr);
+  char expected[512];
+  auto check = [&](const char* format, auto value) {
+    const int n = std::snprintf(expected, 256, format, value);
+    EXPECT_EQ(SET_CACHE_PROP_VAL(p, format, value), n) << format;
+    EXPECT_EQ(std::string(value_of(p->u.prop)), std::string(expected).substr(0, 255)) << format;
+  };
+  for (int v : {0, 7, -7, 42, -42, 65535, -2147483647 - 1, 2147483647}) {
+    for (const char* f : {"%d", "%i", "%5d", "%05d", "%02d", "%1d", "port %d", "%d.", "x%3dy", "%12d", "%d%%"}) check(f, v);
+  }
+  for (unsigned v : {0u, 9u, 255u, 0xABCDu, 0xFFFFFFFFu}) {
+    for (const char* f : {"%u", "%x", "0x%04x", "0x%x", "%02x", "%8u", "%08x", "%x-", "%lx"}) {
+      if (std::strcmp(f, "%lx") == 0) check(f, static_cast<unsigned long>(v) << 8);
+      else check(f, v);
+    }
+  }
+  for (long long v : {0LL, -1LL, 9223372036854775807LL, -9223372036854775807LL - 1}) {
+    check("%lld", v);
+    check("%ld", static_cast<long>(v));
+    check("%020lld", v);
+  }
+  check("%llu", 18446744073709551615ULL);
+  const std::string long_text(250, 'a');
+  check((long_text + "%d").c_str(), 123456);  // cut at 255 like any value
+  check("%.3d", 5);
+  check("%-4d|", 5);
+  check("%+d", 5);
+  check("%c", 'z');
 }
 
 TEST_F(Lookup, InternalPropertyKeeps255Characters) {
