@@ -140,8 +140,11 @@ hm_node* get_first_instance(hm_node* parent, const char* base_name) {
     if (!d || !c->name || strcmp(c->name, base_name) != 0) continue;
     const i32 bit = get_first_one(d->bitfield, d->slots);
     if (bit < 0) return nullptr;
-    char shown[VEXO_NAME_LEN];
     const long number = bit + d->base;
+    // A kind's instances stand together in ascending order: the first one met
+    // is the lowest, and most often the one the slot map names.
+    if (d->instance == number) return c;
+    char shown[VEXO_NAME_LEN];
     format_name(base_name, &number, shown);
     return internal_get_node(parent, shown, NODE_GROUP);
   }

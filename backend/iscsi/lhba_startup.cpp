@@ -7,6 +7,7 @@
 #include <cstring>
 #include <set>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "backend/adapter/addressing.h"
@@ -182,17 +183,35 @@ class InitiatorLines {
   void load() {
     vexo::host::FileLock lock(saved_file(SavedKind::Initiator).path);
     locked_ = lock.held();
+    lines_.clear();
     readable_ = locked_ && read_saved_lines(SavedKind::Initiator, lines_);
     split_.clear();
     split_.resize(lines_.size());
+    by_key_.clear();
+    for (size_t i = 0; i < lines_.size(); ++i) by_key_[key_of(lines_[i])].push_back(i);
+  }
+
+  // A line's text up to its third comma (the key of three fields), in lower case.
+  static std::string key_of(std::string_view line) {
+    if (!line.empty() && line.back() == '\n') line.remove_suffix(1);
+    size_t end = 0;
+    for (int commas = 0; end < line.size(); ++end)
+      if (line[end] == ',' && ++commas == 3) break;
+    std::string key(line.substr(0, end));
+    for (char& c : key)
+      if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + ('a' - 'A'));
+    return key;
   }
 
   // The first line whose first three fields read as the key; a line is split
-  // only once its text starts like the key, and then once.
+  // only once its text starts like the key, and then once. The lines are
+  // found by their key's text, in the file's order.
   const std::vector<std::string>* find(char keys[3][35]) {
     if (!readable_) return nullptr;
     const std::string key = std::string(keys[0]) + ',' + keys[1] + ',' + keys[2];
-    for (size_t i = 0; i < lines_.size(); ++i) {
+    auto candidates = by_key_.find(key_of(key));
+    if (candidates == by_key_.end()) return nullptr;
+    for (size_t i : candidates->second) {
       if (!matches_key_text(lines_[i], key, true)) continue;
       if (split_[i].empty()) split_[i] = split_fields(lines_[i]);
       if (key_matches(split_[i], keys)) return &split_[i];
@@ -204,6 +223,7 @@ class InitiatorLines {
   bool readable_ = false;
   std::vector<std::string> lines_;
   std::vector<std::vector<std::string>> split_;
+  std::unordered_map<std::string, std::vector<size_t>> by_key_;
   std::vector<Pending> pending_;
 };
 
