@@ -59,10 +59,18 @@ class MailboxRecord {
   }
   MailboxRecord(const MailboxRecord&) = delete;
   MailboxRecord& operator=(const MailboxRecord&) = delete;
+  // The record stays where it is (it is known by its payload's address).
+  MailboxRecord(MailboxRecord&& other) noexcept : block_(other.block_), p_(other.p_), bytes_(other.bytes_) {
+    other.block_ = nullptr;
+    other.p_ = nullptr;
+    other.bytes_ = 0;
+  }
+  MailboxRecord& operator=(MailboxRecord&&) = delete;
 
   T* get() const { return p_; }
   T* operator->() const { return p_; }
   T& operator*() const { return *p_; }
+  T& operator[](size_t i) const { return p_[i]; }
   u8* bytes() const { return reinterpret_cast<u8*>(p_); }
   explicit operator bool() const { return p_ != nullptr; }
 

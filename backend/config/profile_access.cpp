@@ -31,12 +31,11 @@ std::optional<ProfileAnswer> read_profile(hm_node* controller, u8 type, u8 profi
 std::optional<ProfileAnswer> read_profile_at(const Address& address, u8 type, u8 profile_id, bool query,
                                              bool* rebuilt) {
   if (rebuilt) *rebuilt = false;
-  ProfileAnswer answer{std::unique_ptr<u8[], BlockFree>(vexo_dmalloc(kProfileConfigBytes))};
+  ProfileAnswer answer{vexo::adapter::FirmwareBuffer<u8>(kProfileConfigBytes)};
   if (!answer.bytes) {
     fail(Status::MemoryAllocationFailed);
     return std::nullopt;
   }
-  std::memset(answer.bytes.get(), 0, kProfileConfigBytes);
   answer.bytes[0] = profile_id;
   answer.bytes[1] = static_cast<u8>((type & 3) | (query ? kQueryFlag : 0));
   const CommandResult r = send(address, ioctl_get_profile_config, answer.bytes.get(), kProfileConfigBytes);

@@ -34,12 +34,9 @@ using Address = vexo::adapter::CommandAddress;
 std::optional<Address> controller_address(hm_node* controller);
 
 // One profile configuration answer (kProfileConfigBytes) of the counting
-// allocator; movable, and handed on whole by VEXO_get_profile.
-struct BlockFree {
-  void operator()(u8* p) const { vexo_dfree(p); }
-};
+// allocator, answered in place; movable.
 struct ProfileAnswer {
-  std::unique_ptr<u8[], BlockFree> bytes;
+  vexo::adapter::FirmwareBuffer<u8> bytes;  // answered in place
   std::span<const u8> view() const { return {bytes.get(), kProfileConfigBytes}; }
 };
 

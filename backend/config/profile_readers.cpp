@@ -20,7 +20,15 @@ extern "C" {
 
 profile_config_buffer* VEXO_get_profile(hm_node* controller, u8 config_type, u8 profile_id, u8 query) {
   std::optional<ProfileAnswer> answer = read_profile(controller, config_type, profile_id, query != 0);
-  return answer ? reinterpret_cast<profile_config_buffer*>(answer->bytes.release()) : nullptr;
+  if (!answer) return nullptr;
+  // The caller owns a block of its own (given back with vexo_dfree).
+  u8* block = vexo_dmalloc(kProfileConfigBytes);
+  if (!block) {
+    fail(Status::MemoryAllocationFailed);
+    return nullptr;
+  }
+  std::memcpy(block, answer->bytes.get(), kProfileConfigBytes);
+  return reinterpret_cast<profile_config_buffer*>(block);
 }
 
 u32 VEXO_get_storage_functions(u32 index, u8 domain, u8 port, hm_node* controller, u32* count, u16 functions[8],
