@@ -270,6 +270,10 @@ int Simulator::refuse(JournalEntry& entry, const char* why, int error) {
   return -1;
 }
 
+void Simulator::record_payload(JournalEntry& entry, const u8* bytes, size_t size) {
+  if (keep_payloads_) entry.payload.assign(bytes, bytes + size);
+}
+
 int Simulator::ioctl(int fd, unsigned long request, void* argument) {
   auto it = fds_.find(fd);
   if (it == fds_.end()) {
@@ -303,7 +307,7 @@ int Simulator::ioctl(int fd, unsigned long request, void* argument) {
     const u32 length = entry.request_length();
     if (length > kMaxMailboxPayload) return refuse(entry, "request length over 65,519", EINVAL);
     u8* command = entry.prefix.empty() ? arg : arg + sizeof(nic_ioctl_prefix);
-    entry.payload.assign(command + 16, command + 16 + length);
+    record_payload(entry, command + 16, length);
   }
 
   for (auto fault = request_faults_.begin(); fault != request_faults_.end(); ++fault) {
@@ -383,7 +387,7 @@ int Simulator::driver_request(JournalEntry& entry, unsigned long request, void* 
   }
   switch (request) {
     case kReqChipInfo: {
-      entry.payload.assign(arg, arg + sizeof(chip_info));
+      record_payload(entry, arg, sizeof(chip_info));
       chip_info info;
       std::memset(&info, 0, sizeof info);
       for (const Controller& k : controllers_) {
@@ -407,7 +411,7 @@ int Simulator::driver_request(JournalEntry& entry, unsigned long request, void* 
     }
     case kReqDriverInfo:
     case kReqVfTable: {
-      entry.payload.assign(arg, arg + sizeof(char_info));
+      record_payload(entry, arg, sizeof(char_info));
       char_info info;
       std::memcpy(&info, arg, sizeof info);
       Function* f = nic_function(info.bus, info.device, info.function, &c);
@@ -426,7 +430,7 @@ int Simulator::driver_request(JournalEntry& entry, unsigned long request, void* 
       return 0;
     }
     case kReqPciConf: {
-      entry.payload.assign(arg, arg + sizeof(pci_conf_params));
+      record_payload(entry, arg, sizeof(pci_conf_params));
       pci_conf_params p;
       std::memcpy(&p, arg, sizeof p);
       Function* f = nic_function(p.bus, p.device, p.function, &c);

@@ -114,13 +114,17 @@ struct Command {
 };
 using Handler = std::function<void(Command&)>;
 
-// One driver request as the library sent it.
+// One driver request as the library sent it. Every request is recorded; the
+// payload bytes only while the simulator keeps payloads (keep_payloads, on by
+// default): with it off `payload` stays empty and the rest is recorded as
+// always.
 struct JournalEntry {
   std::string node;  // "sw2iscsi_<n>" or "sw_esx_nic"
   unsigned long request = 0;
   std::vector<u8> prefix;   // NIC mailbox: the 21 prefix bytes
   std::vector<u8> header;   // mailbox: the 16 header bytes
-  std::vector<u8> payload;  // mailbox: the request-length payload; other requests: the argument record
+  std::vector<u8> payload;  // mailbox: the request-length payload; other requests: the argument record;
+                            // empty while payloads are not kept
   int error = 0;            // errno injected on this request
   std::string rejected;     // why the driver refused it ("" when it was taken)
 
@@ -185,6 +189,11 @@ class Simulator final : public vexo::host::Driver {
   // The mailbox commands of the journal, in order.
   std::vector<const JournalEntry*> commands() const;
   void clear_journal() { journal_.clear(); }
+  // Whether journal entries keep the payload bytes (default on). Off, every
+  // request is still recorded with its node, number, prefix, header, errno
+  // and refusal, but its payload is left empty: a host of many adapters
+  // sends megabytes of payload per start-up that no one reads back.
+  void keep_payloads(bool keep) { keep_payloads_ = keep; }
   // Descriptors of the device nodes still open.
   size_t open_descriptors() const { return fds_.size(); }
 
@@ -227,12 +236,15 @@ class Simulator final : public vexo::host::Driver {
   int mailbox(JournalEntry& entry, u8* command, bool nic_path, Controller* c, Function* f);
   int driver_request(JournalEntry& entry, unsigned long request, void* argument, int iscsi_node);
   int refuse(JournalEntry& entry, const char* why, int error);
+  // Records the bytes as the entry's payload when payloads are kept.
+  void record_payload(JournalEntry& entry, const u8* bytes, size_t size);
 
   std::string root_;
   std::deque<Controller> controllers_;
   Presence nic_node_ = Presence::Auto;
   int next_node_ = 0;
   int sync_holds_ = 0;
+  bool keep_payloads_ = true;
   int next_nic_ = 0;
   int next_iscsi_ = 0;
   int next_fd_ = 1000;
