@@ -53,6 +53,12 @@ void fill_config(Function& f, u16 device_id) {
 
 }  // namespace
 
+void Command::answer_with(const void* record, size_t size) {
+  const size_t n = std::min(size, payload.size());
+  if (n > 0) std::memcpy(payload.data(), record, n);
+  std::memset(payload.data() + n, 0, payload.size() - n);
+}
+
 u32 JournalEntry::timeout() const {
   u32 v = 0;
   std::memcpy(&v, &header.at(4), 4);

@@ -111,6 +111,10 @@ struct Command {
   u8 status = 0;
   u16 additional_status = 0;
   u32 actual_length = 0;
+
+  // Answers with `size` bytes of `record` at the start of the payload (as
+  // many as it holds) and zeros after them, each byte written once.
+  void answer_with(const void* record, size_t size);
 };
 using Handler = std::function<void(Command&)>;
 
