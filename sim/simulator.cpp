@@ -25,6 +25,8 @@ constexpr u32 kConfigSpace = 4096;
 
 std::string iscsi_node_name(int n) { return "sw2iscsi_" + std::to_string(n); }
 
+u32 pci_key(u8 bus, u8 device, u8 function) { return u32{bus} << 16 | u32{device} << 8 | function; }
+
 u16 handler_key(u8 subsystem, u8 opcode) { return static_cast<u16>(subsystem << 8 | opcode); }
 
 // The time-out value the drivers expect in a request header.
@@ -197,28 +199,57 @@ void Simulator::clear_faults() {
   command_faults_.clear();
 }
 
-Function* Simulator::iscsi_function(int node, Controller** owner) {
-  for (Controller& c : controllers_) {
-    for (Function& f : c.functions) {
-      if (f.kind == FunctionKind::Iscsi && f.node == node && f.present) {
-        *owner = &c;
-        return &f;
+Function* Simulator::at(const Place& place, Controller** owner) {
+  if (place.controller >= controllers_.size()) return nullptr;
+  Controller& c = controllers_[place.controller];
+  if (place.function >= c.functions.size()) return nullptr;
+  *owner = &c;
+  return &c.functions[place.function];
+}
+
+void Simulator::scan_places() {
+  iscsi_places_.clear();
+  nic_places_.clear();
+  for (size_t k = 0; k < controllers_.size(); ++k) {
+    const std::deque<Function>& functions = controllers_[k].functions;
+    for (size_t i = 0; i < functions.size(); ++i) {
+      const Function& f = functions[i];
+      const Place place{k, i};
+      if (f.kind == FunctionKind::Nic) {
+        nic_places_.emplace(pci_key(f.bus, f.device, f.function), place);  // the first one keeps its address
+      } else if (f.present && f.node >= 0) {
+        const size_t n = static_cast<size_t>(f.node);
+        if (n >= iscsi_places_.size()) iscsi_places_.resize(n + 1);
+        if (iscsi_places_[n].controller == SIZE_MAX) iscsi_places_[n] = place;
       }
     }
   }
-  return nullptr;
+}
+
+Function* Simulator::iscsi_function(int node, Controller** owner) {
+  if (node < 0) return nullptr;
+  const size_t n = static_cast<size_t>(node);
+  auto found = [&]() -> Function* {
+    if (n >= iscsi_places_.size()) return nullptr;
+    Function* f = at(iscsi_places_[n], owner);
+    return f && f->kind == FunctionKind::Iscsi && f->node == node && f->present ? f : nullptr;
+  };
+  if (Function* f = found()) return f;
+  scan_places();
+  return found();
 }
 
 Function* Simulator::nic_function(u8 bus, u8 device, u8 function, Controller** owner) {
-  for (Controller& c : controllers_) {
-    for (Function& f : c.functions) {
-      if (f.kind == FunctionKind::Nic && f.bus == bus && f.device == device && f.function == function) {
-        *owner = &c;
-        return &f;
-      }
-    }
-  }
-  return nullptr;
+  const u32 key = pci_key(bus, device, function);
+  auto found = [&]() -> Function* {
+    auto place = nic_places_.find(key);
+    if (place == nic_places_.end()) return nullptr;
+    Function* f = at(place->second, owner);
+    return f && f->kind == FunctionKind::Nic && pci_key(f->bus, f->device, f->function) == key ? f : nullptr;
+  };
+  if (Function* f = found()) return f;
+  scan_places();
+  return found();
 }
 
 int Simulator::open(const char* path, int /*flags*/) {

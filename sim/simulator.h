@@ -6,11 +6,13 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <deque>
 #include <functional>
 #include <map>
 #include <span>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/hm.h"
@@ -235,8 +237,21 @@ class Simulator final : public vexo::host::Driver {
     int times;
   };
 
+  // Where a function was when the lookups last scanned: indexes into
+  // controllers_ and its functions, never pointers (both may change under a
+  // test at any time).
+  struct Place {
+    size_t controller = SIZE_MAX;
+    size_t function = SIZE_MAX;
+  };
+  // The function a request addresses: the place remembered for its iSCSI
+  // node number or PCI address when that function still is the one (in
+  // range, of its kind, at that number or address, present), else found by
+  // a scan of every function, which remembers every place anew.
   Function* iscsi_function(int node, Controller** owner);
   Function* nic_function(u8 bus, u8 device, u8 function, Controller** owner);
+  Function* at(const Place& place, Controller** owner);
+  void scan_places();
   int mailbox(JournalEntry& entry, u8* command, bool nic_path, Controller* c, Function* f);
   int driver_request(JournalEntry& entry, unsigned long request, void* argument, int iscsi_node);
   int refuse(JournalEntry& entry, const char* why, int error);
@@ -258,6 +273,8 @@ class Simulator final : public vexo::host::Driver {
   std::vector<RequestFault> request_faults_;
   std::vector<CommandFault> command_faults_;
   std::vector<std::string> written_nodes_;
+  std::vector<Place> iscsi_places_;  // by iSCSI node number
+  std::unordered_map<u32, Place> nic_places_;  // by bus << 16 | device << 8 | function
   ToolRecorder tools_;
 };
 
