@@ -25,6 +25,8 @@ constexpr u32 kConfigSpace = 4096;
 
 std::string iscsi_node_name(int n) { return "sw2iscsi_" + std::to_string(n); }
 
+u32 pci_key(u8 bus, u8 device, u8 function) { return u32{bus} << 16 | u32{device} << 8 | function; }
+
 u16 handler_key(u8 subsystem, u8 opcode) { return static_cast<u16>(subsystem << 8 | opcode); }
 
 // The time-out value the drivers expect in a request header.
@@ -52,6 +54,12 @@ void fill_config(Function& f, u16 device_id) {
 }
 
 }  // namespace
+
+void Command::answer_with(const void* record, size_t size) {
+  const size_t n = std::min(size, payload.size());
+  if (n > 0) std::memcpy(payload.data(), record, n);
+  std::memset(payload.data() + n, 0, payload.size() - n);
+}
 
 u32 JournalEntry::timeout() const {
   u32 v = 0;
@@ -191,28 +199,57 @@ void Simulator::clear_faults() {
   command_faults_.clear();
 }
 
-Function* Simulator::iscsi_function(int node, Controller** owner) {
-  for (Controller& c : controllers_) {
-    for (Function& f : c.functions) {
-      if (f.kind == FunctionKind::Iscsi && f.node == node && f.present) {
-        *owner = &c;
-        return &f;
+Function* Simulator::at(const Place& place, Controller** owner) {
+  if (place.controller >= controllers_.size()) return nullptr;
+  Controller& c = controllers_[place.controller];
+  if (place.function >= c.functions.size()) return nullptr;
+  *owner = &c;
+  return &c.functions[place.function];
+}
+
+void Simulator::scan_places() {
+  iscsi_places_.clear();
+  nic_places_.clear();
+  for (size_t k = 0; k < controllers_.size(); ++k) {
+    const std::deque<Function>& functions = controllers_[k].functions;
+    for (size_t i = 0; i < functions.size(); ++i) {
+      const Function& f = functions[i];
+      const Place place{k, i};
+      if (f.kind == FunctionKind::Nic) {
+        nic_places_.emplace(pci_key(f.bus, f.device, f.function), place);  // the first one keeps its address
+      } else if (f.present && f.node >= 0) {
+        const size_t n = static_cast<size_t>(f.node);
+        if (n >= iscsi_places_.size()) iscsi_places_.resize(n + 1);
+        if (iscsi_places_[n].controller == SIZE_MAX) iscsi_places_[n] = place;
       }
     }
   }
-  return nullptr;
+}
+
+Function* Simulator::iscsi_function(int node, Controller** owner) {
+  if (node < 0) return nullptr;
+  const size_t n = static_cast<size_t>(node);
+  auto found = [&]() -> Function* {
+    if (n >= iscsi_places_.size()) return nullptr;
+    Function* f = at(iscsi_places_[n], owner);
+    return f && f->kind == FunctionKind::Iscsi && f->node == node && f->present ? f : nullptr;
+  };
+  if (Function* f = found()) return f;
+  scan_places();
+  return found();
 }
 
 Function* Simulator::nic_function(u8 bus, u8 device, u8 function, Controller** owner) {
-  for (Controller& c : controllers_) {
-    for (Function& f : c.functions) {
-      if (f.kind == FunctionKind::Nic && f.bus == bus && f.device == device && f.function == function) {
-        *owner = &c;
-        return &f;
-      }
-    }
-  }
-  return nullptr;
+  const u32 key = pci_key(bus, device, function);
+  auto found = [&]() -> Function* {
+    auto place = nic_places_.find(key);
+    if (place == nic_places_.end()) return nullptr;
+    Function* f = at(place->second, owner);
+    return f && f->kind == FunctionKind::Nic && pci_key(f->bus, f->device, f->function) == key ? f : nullptr;
+  };
+  if (Function* f = found()) return f;
+  scan_places();
+  return found();
 }
 
 int Simulator::open(const char* path, int /*flags*/) {
@@ -270,6 +307,10 @@ int Simulator::refuse(JournalEntry& entry, const char* why, int error) {
   return -1;
 }
 
+void Simulator::record_payload(JournalEntry& entry, const u8* bytes, size_t size) {
+  if (keep_payloads_) entry.payload.assign(bytes, bytes + size);
+}
+
 int Simulator::ioctl(int fd, unsigned long request, void* argument) {
   auto it = fds_.find(fd);
   if (it == fds_.end()) {
@@ -303,7 +344,7 @@ int Simulator::ioctl(int fd, unsigned long request, void* argument) {
     const u32 length = entry.request_length();
     if (length > kMaxMailboxPayload) return refuse(entry, "request length over 65,519", EINVAL);
     u8* command = entry.prefix.empty() ? arg : arg + sizeof(nic_ioctl_prefix);
-    entry.payload.assign(command + 16, command + 16 + length);
+    record_payload(entry, command + 16, length);
   }
 
   for (auto fault = request_faults_.begin(); fault != request_faults_.end(); ++fault) {
@@ -383,7 +424,7 @@ int Simulator::driver_request(JournalEntry& entry, unsigned long request, void* 
   }
   switch (request) {
     case kReqChipInfo: {
-      entry.payload.assign(arg, arg + sizeof(chip_info));
+      record_payload(entry, arg, sizeof(chip_info));
       chip_info info;
       std::memset(&info, 0, sizeof info);
       for (const Controller& k : controllers_) {
@@ -407,7 +448,7 @@ int Simulator::driver_request(JournalEntry& entry, unsigned long request, void* 
     }
     case kReqDriverInfo:
     case kReqVfTable: {
-      entry.payload.assign(arg, arg + sizeof(char_info));
+      record_payload(entry, arg, sizeof(char_info));
       char_info info;
       std::memcpy(&info, arg, sizeof info);
       Function* f = nic_function(info.bus, info.device, info.function, &c);
@@ -426,7 +467,7 @@ int Simulator::driver_request(JournalEntry& entry, unsigned long request, void* 
       return 0;
     }
     case kReqPciConf: {
-      entry.payload.assign(arg, arg + sizeof(pci_conf_params));
+      record_payload(entry, arg, sizeof(pci_conf_params));
       pci_conf_params p;
       std::memcpy(&p, arg, sizeof p);
       Function* f = nic_function(p.bus, p.device, p.function, &c);

@@ -6,11 +6,13 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <deque>
 #include <functional>
 #include <map>
 #include <span>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/hm.h"
@@ -111,16 +113,24 @@ struct Command {
   u8 status = 0;
   u16 additional_status = 0;
   u32 actual_length = 0;
+
+  // Answers with `size` bytes of `record` at the start of the payload (as
+  // many as it holds) and zeros after them, each byte written once.
+  void answer_with(const void* record, size_t size);
 };
 using Handler = std::function<void(Command&)>;
 
-// One driver request as the library sent it.
+// One driver request as the library sent it. Every request is recorded; the
+// payload bytes only while the simulator keeps payloads (keep_payloads, on by
+// default): with it off `payload` stays empty and the rest is recorded as
+// always.
 struct JournalEntry {
   std::string node;  // "sw2iscsi_<n>" or "sw_esx_nic"
   unsigned long request = 0;
   std::vector<u8> prefix;   // NIC mailbox: the 21 prefix bytes
   std::vector<u8> header;   // mailbox: the 16 header bytes
-  std::vector<u8> payload;  // mailbox: the request-length payload; other requests: the argument record
+  std::vector<u8> payload;  // mailbox: the request-length payload; other requests: the argument record;
+                            // empty while payloads are not kept
   int error = 0;            // errno injected on this request
   std::string rejected;     // why the driver refused it ("" when it was taken)
 
@@ -185,6 +195,11 @@ class Simulator final : public vexo::host::Driver {
   // The mailbox commands of the journal, in order.
   std::vector<const JournalEntry*> commands() const;
   void clear_journal() { journal_.clear(); }
+  // Whether journal entries keep the payload bytes (default on). Off, every
+  // request is still recorded with its node, number, prefix, header, errno
+  // and refusal, but its payload is left empty: a host of many adapters
+  // sends megabytes of payload per start-up that no one reads back.
+  void keep_payloads(bool keep) { keep_payloads_ = keep; }
   // Descriptors of the device nodes still open.
   size_t open_descriptors() const { return fds_.size(); }
 
@@ -222,17 +237,33 @@ class Simulator final : public vexo::host::Driver {
     int times;
   };
 
+  // Where a function was when the lookups last scanned: indexes into
+  // controllers_ and its functions, never pointers (both may change under a
+  // test at any time).
+  struct Place {
+    size_t controller = SIZE_MAX;
+    size_t function = SIZE_MAX;
+  };
+  // The function a request addresses: the place remembered for its iSCSI
+  // node number or PCI address when that function still is the one (in
+  // range, of its kind, at that number or address, present), else found by
+  // a scan of every function, which remembers every place anew.
   Function* iscsi_function(int node, Controller** owner);
   Function* nic_function(u8 bus, u8 device, u8 function, Controller** owner);
+  Function* at(const Place& place, Controller** owner);
+  void scan_places();
   int mailbox(JournalEntry& entry, u8* command, bool nic_path, Controller* c, Function* f);
   int driver_request(JournalEntry& entry, unsigned long request, void* argument, int iscsi_node);
   int refuse(JournalEntry& entry, const char* why, int error);
+  // Records the bytes as the entry's payload when payloads are kept.
+  void record_payload(JournalEntry& entry, const u8* bytes, size_t size);
 
   std::string root_;
   std::deque<Controller> controllers_;
   Presence nic_node_ = Presence::Auto;
   int next_node_ = 0;
   int sync_holds_ = 0;
+  bool keep_payloads_ = true;
   int next_nic_ = 0;
   int next_iscsi_ = 0;
   int next_fd_ = 1000;
@@ -242,6 +273,8 @@ class Simulator final : public vexo::host::Driver {
   std::vector<RequestFault> request_faults_;
   std::vector<CommandFault> command_faults_;
   std::vector<std::string> written_nodes_;
+  std::vector<Place> iscsi_places_;  // by iSCSI node number
+  std::unordered_map<u32, Place> nic_places_;  // by bus << 16 | device << 8 | function
   ToolRecorder tools_;
 };
 

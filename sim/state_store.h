@@ -8,10 +8,10 @@
 // the store only holds them, so areas never share or reinterpret bytes.
 #pragma once
 
-#include <map>
+#include <atomic>
+#include <cstddef>
 #include <memory>
-#include <typeindex>
-#include <typeinfo>
+#include <vector>
 
 namespace vexo::sim {
 
@@ -34,20 +34,23 @@ class StateStore {
   // The state of type T, value-initialized on first use.
   template <typename T>
   T& get() {
-    std::unique_ptr<Slot>& slot = slots_[std::type_index(typeid(T))];
+    const size_t n = slot_number<T>();
+    if (n >= slots_.size()) slots_.resize(n + 1);
+    std::unique_ptr<Slot>& slot = slots_[n];
     if (!slot) slot = std::make_unique<Held<T>>();
     return static_cast<Held<T>&>(*slot).value;
   }
   // The state of type T if it was ever used, else null.
   template <typename T>
   T* find() {
-    auto it = slots_.find(std::type_index(typeid(T)));
-    return it == slots_.end() ? nullptr : &static_cast<Held<T>&>(*it->second).value;
+    const size_t n = slot_number<T>();
+    return n < slots_.size() && slots_[n] ? &static_cast<Held<T>&>(*slots_[n]).value : nullptr;
   }
   // Drops the state of type T; the next get() starts from the defaults again.
   template <typename T>
   void reset() {
-    slots_.erase(std::type_index(typeid(T)));
+    const size_t n = slot_number<T>();
+    if (n < slots_.size()) slots_[n].reset();
   }
 
  private:
@@ -63,11 +66,26 @@ class StateStore {
     std::unique_ptr<Slot> copy() const override { return std::make_unique<Held>(value); }
   };
 
-  void copy_from(const StateStore& other) {
-    for (const auto& [type, slot] : other.slots_) slots_.emplace(type, slot->copy());
+  // Every type held gets its own slot number, the same in every store of the
+  // process, taken on its first use: a lookup is an index, no type name is
+  // compared.
+  static size_t next_slot_number() {
+    static std::atomic<size_t> next{0};
+    return next++;
+  }
+  template <typename T>
+  static size_t slot_number() {
+    static const size_t n = next_slot_number();
+    return n;
   }
 
-  std::map<std::type_index, std::unique_ptr<Slot>> slots_;
+  void copy_from(const StateStore& other) {
+    slots_.resize(other.slots_.size());
+    for (size_t n = 0; n < other.slots_.size(); ++n)
+      if (other.slots_[n]) slots_[n] = other.slots_[n]->copy();
+  }
+
+  std::vector<std::unique_ptr<Slot>> slots_;  // by slot number; null: never used or reset
 };
 
 }  // namespace vexo::sim

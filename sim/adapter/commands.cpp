@@ -87,8 +87,7 @@ void additional_attributes(Command& c) {
 
 void available_personalities(Command& c) {
   const AdapterFirmware& fw = firmware(c.controller);
-  std::fill(c.payload.begin(), c.payload.end(), 0);
-  std::memcpy(c.payload.data(), fw.personalities, std::min(c.payload.size(), sizeof fw.personalities));
+  c.answer_with(fw.personalities, sizeof fw.personalities);
 }
 
 void vpd(Command& c) {

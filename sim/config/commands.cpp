@@ -41,11 +41,6 @@ bool refused(Command& c, ProfileFirmware& p) {
   return false;
 }
 
-void put(Command& c, const void* record, size_t size) {
-  std::fill(c.payload.begin(), c.payload.end(), 0);
-  std::memcpy(c.payload.data(), record, std::min(size, c.payload.size()));
-}
-
 u16 pf_of(const DescriptorBytes& d) { return d.size() > 7 ? static_cast<u16>(d[6] | ((d[7] & 3) << 8)) : 0xFFFF; }
 
 // ---- profile configuration ----
@@ -69,7 +64,7 @@ void velkor_configuration(Command& c) {
     e.pf_type = d[14];
   }
   r->head.desc_count = n;
-  put(c, r, sizeof *r);
+  c.answer_with(r, sizeof *r);
   delete r;
 }
 
@@ -81,7 +76,7 @@ void get_profile_config(Command& c) {
   const u8 type = c.payload[1] & 3;
   const bool query = c.payload[1] & kQueryFlag;
   if (type < 3 && !p.raw_answer[type].empty()) {
-    put(c, p.raw_answer[type].data(), p.raw_answer[type].size());
+    c.answer_with(p.raw_answer[type].data(), p.raw_answer[type].size());
     return;
   }
   const DescriptorList* list = nullptr;
@@ -98,7 +93,7 @@ void get_profile_config(Command& c) {
     list = type == CONFIG_ACTIVE ? &p.active : &p.saved;
   }
   const std::vector<u8> answer = profile_answer(*list);
-  put(c, answer.data(), answer.size());
+  c.answer_with(answer.data(), answer.size());
 }
 
 // Copies a written descriptor over the saved one, keeping the fields the
@@ -165,7 +160,7 @@ void profile_list_answer(Command& c) {
     std::strncpy(r->descriptors[i].description, p.profiles[i].description.c_str(),
                  sizeof r->descriptors[i].description);
   }
-  put(c, r, sizeof *r);
+  c.answer_with(r, sizeof *r);
   delete r;
 }
 
@@ -185,14 +180,14 @@ void capacities(Command& c) {
     count = static_cast<i32>(l.capabilities.size());
   }
   std::memcpy(answer.data(), &count, sizeof count);
-  put(c, answer.data(), answer.size());
+  c.answer_with(answer.data(), answer.size());
 }
 
 void get_active(Command& c) {
   ProfileFirmware& p = profiles(c.controller);
   if (refused(c, p)) return;
   const active_profile_record r{p.active_profile, p.next_profile};
-  put(c, &r, sizeof r);
+  c.answer_with(&r, sizeof r);
 }
 
 void set_active(Command& c) {
@@ -236,7 +231,7 @@ void reset_needed(Command& c) {
   if (refused(c, p)) return;
   get_reset_params r{};
   r.change_status = p.reset_needed ? 1 : 0;
-  put(c, &r, sizeof r);
+  c.answer_with(&r, sizeof r);
 }
 
 void get_ari(Command& c) {
@@ -247,7 +242,7 @@ void get_ari(Command& c) {
   r.max_pf_id = p.ari_ipl_max;
   r.active_max_pf_id = p.ari_max_function;
   r.flags = p.ari_flags;
-  put(c, &r, sizeof r);
+  c.answer_with(&r, sizeof r);
 }
 
 void set_ari(Command& c) {
@@ -263,7 +258,7 @@ void get_capabilities(Command& c) {
   ProfileFirmware& p = profiles(c.controller);
   capabilities_record r{};
   r.capabilities = p.capabilities;
-  put(c, &r, sizeof r);
+  c.answer_with(&r, sizeof r);
 }
 
 // ---- link reconfiguration ----
@@ -280,7 +275,7 @@ void get_link(Command& c) {
     std::strncpy(r.descriptors[i].description, p.link_configs[i].description.c_str(),
                  sizeof r.descriptors[i].description);
   }
-  put(c, &r, sizeof r);
+  c.answer_with(&r, sizeof r);
 }
 
 void set_link(Command& c) {
@@ -310,8 +305,8 @@ void get_legacy(Command& c) {
   }
   ProfileFirmware& p = profiles(c.controller);
   const bool legacy = c.controller.asic == Asic::Sw2 || c.controller.asic == Asic::Sw3;
-  if (legacy && c.version == 1 && c.payload.size() == sizeof p.legacy_v1) return put(c, &p.legacy_v1, sizeof p.legacy_v1);
-  if (legacy && c.version == 0 && c.payload.size() == sizeof p.legacy) return put(c, &p.legacy, sizeof p.legacy);
+  if (legacy && c.version == 1 && c.payload.size() == sizeof p.legacy_v1) return c.answer_with(&p.legacy_v1, sizeof p.legacy_v1);
+  if (legacy && c.version == 0 && c.payload.size() == sizeof p.legacy) return c.answer_with(&p.legacy, sizeof p.legacy);
   std::fill(c.payload.begin(), c.payload.end(), 0);  // the Velkor probe and any other length
 }
 

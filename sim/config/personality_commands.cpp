@@ -9,9 +9,7 @@ namespace {
 
 void configured_personality(Command& c) {
   const std::string& text = personality(c.controller).configured;
-  std::fill(c.payload.begin(), c.payload.end(), 0);
-  const size_t n = std::min(text.size(), c.payload.size());
-  std::memcpy(c.payload.data(), text.data(), n);
+  c.answer_with(text.data(), text.size());
   c.actual_length = static_cast<u32>(text.size());
 }
 

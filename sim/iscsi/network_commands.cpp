@@ -6,6 +6,7 @@
 #include "sim/iscsi/command_record.h"
 #include "sim/iscsi/iscsi_state.h"
 #include "sim/iscsi/network_state.h"
+#include "sim/iscsi/table_answer.h"
 
 namespace vexo::sim {
 namespace {
@@ -63,26 +64,23 @@ void nic_parameters(Command& c) {
 }
 
 // A fetch answer: the count at 0 and, from byte `first`, as many of the held
-// entries as the payload holds (the rest zero).
+// entries as the payload holds.
 template <typename Entry, typename Held, typename Fill>
-void answer_table(Command& c, size_t first, i32 count, const std::vector<Held>& held, Fill fill) {
+void answer_fetch(Command& c, size_t first, i32 count, const std::vector<Held>& held, Fill fill) {
   if (c.payload.size() < first) {
     c.status = kMalformed;
     return;
   }
-  std::memset(c.payload.data(), 0, c.payload.size());
-  std::memcpy(c.payload.data(), &count, sizeof count);
-  const size_t room = (c.payload.size() - first) / sizeof(Entry);
-  for (size_t k = 0; k < held.size() && k < room; ++k) {
+  iscsi_area::answer_table(c, first, sizeof(Entry), count, held.size(), [&](size_t k, u8* bytes) {
     Entry e{};
     fill(held[k], e);
-    std::memcpy(c.payload.data() + first + k * sizeof e, &e, sizeof e);
-  }
+    std::memcpy(bytes, &e, sizeof e);
+  });
 }
 
 void fetch_arp(Command& c) {
   const IscsiNetworkState& n = network_of(c);
-  answer_table<arp_entry>(c, offsetof(arp_table, entries), reported(n.reported_arp_count, n.arp.size()), n.arp,
+  answer_fetch<arp_entry>(c, offsetof(arp_table, entries), reported(n.reported_arp_count, n.arp.size()), n.arp,
                           [](const SimArpEntry& held, arp_entry& e) {
                             std::memcpy(e.address, held.address, 4);
                             std::memcpy(e.mac, held.mac, 6);
@@ -118,7 +116,7 @@ void save_arp(Command& c) {
 
 void fetch_routes(Command& c) {
   const IscsiNetworkState& n = network_of(c);
-  answer_table<route_entry>(c, offsetof(route_table, routes), reported(n.reported_route_count, n.routes.size()),
+  answer_fetch<route_entry>(c, offsetof(route_table, routes), reported(n.reported_route_count, n.routes.size()),
                             n.routes, [](const SimRoute& held, route_entry& e) {
                               std::memcpy(e.destination, held.destination, 4);
                               std::memcpy(e.mask, held.mask, 4);

@@ -10,6 +10,7 @@
 #include "sim/adapter/firmware.h"
 #include "sim/iscsi/command_record.h"
 #include "sim/iscsi/iscsi_state.h"
+#include "sim/iscsi/table_answer.h"
 #include "sim/iscsi/target_state.h"
 
 namespace vexo::sim {
@@ -189,15 +190,10 @@ void all_target_ids(Command& c) {
     return;
   }
   const std::vector<TableTarget> table = target_table(c, kind);
-  std::memset(c.payload.data(), 0, c.payload.size());
   IscsiNetwork& n = iscsi_network(c);
   const u32 count = n.reported_target_count == 0xFFFFFFFFu ? static_cast<u32>(table.size()) : n.reported_target_count;
-  std::memcpy(c.payload.data(), &count, 4);
-  for (size_t i = 0; i < table.size(); ++i) {
-    const size_t at = kTargetIdFirst + kTargetIdStride * i;
-    if (at + 4 > c.payload.size()) break;
-    std::memcpy(c.payload.data() + at, &table[i].id, 4);
-  }
+  iscsi_area::answer_table(c, kTargetIdFirst, kTargetIdStride, count, table.size(),
+                           [&](size_t k, u8* entry) { std::memcpy(entry, &table[k].id, 4); });
 }
 
 void a_target(Command& c) {

@@ -118,8 +118,7 @@ void segment(Command& c) {
 void trace_capabilities_read(Command& c) {
   MaintenanceLogs& m = maintenance_logs(c.controller);
   const std::vector<u8>& record = word_at(c, 0) == 0 ? m.trace_default : m.trace_current;
-  std::fill(c.payload.begin(), c.payload.end(), 0);
-  std::memcpy(c.payload.data(), record.data(), std::min(record.size(), c.payload.size()));
+  c.answer_with(record.data(), record.size());
 }
 
 void trace_capabilities_write(Command& c) {
@@ -190,7 +189,8 @@ void event_log(Command& c) {
   }
   const size_t room = (c.payload.size() - 8) / sizeof(event_log_entry);
   const size_t n = std::min(room, m.events.size());
-  std::fill(c.payload.begin(), c.payload.end(), 0);
+  // The head and the entries held; the room after them is the library's.
+  std::memset(c.payload.data(), 0, 8);
   put_word(c, 4, static_cast<u32>(m.events.size()));
   std::memcpy(c.payload.data() + 8, m.events.data(), n * sizeof(event_log_entry));
   if (m.events.size() > room) c.status = 4;  // more than fits: the entries that did are there

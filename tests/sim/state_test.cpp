@@ -77,5 +77,25 @@ TEST_F(SimState, ACopiedControllerHasItsOwnState) {
   EXPECT_EQ(a.state<Counters>().seen, 3);
 }
 
+// A type one store holds is no state of another; assigning a store drops
+// the states the source does not hold.
+TEST_F(SimState, AStoreHoldsOnlyTheTypesUsedOnIt) {
+  sim::StateStore used, unused;
+  used.get<Flags>().refuse = false;
+  EXPECT_EQ(unused.find<Flags>(), nullptr);
+  unused.reset<Flags>();
+  EXPECT_TRUE(unused.get<Flags>().refuse);
+  EXPECT_FALSE(used.get<Flags>().refuse) << "stores share a state";
+
+  sim::StateStore target;
+  target.get<Counters>().seen = 1;
+  target = used;
+  EXPECT_EQ(target.find<Counters>(), nullptr);
+  ASSERT_NE(target.find<Flags>(), nullptr);
+  EXPECT_FALSE(target.find<Flags>()->refuse);
+  used.reset<Flags>();
+  EXPECT_FALSE(target.find<Flags>()->refuse) << "the copy follows its source";
+}
+
 }  // namespace
 }  // namespace vexo::test
