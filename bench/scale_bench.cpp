@@ -54,9 +54,11 @@ class CountingDriver final : public vexo::host::Driver {
   vexo::host::Driver& inner_;
 };
 
+// The largest host. The simulator's journal (a test's record of every
+// request) keeps no payload bytes here: the firmware it stands for keeps none.
 class Largest : public vexo::bench::BenchRoot {
  public:
-  Largest() : BenchRoot("largest") {}
+  Largest() : BenchRoot("largest") { sim().keep_payloads(false); }
 };
 
 // One node of the library's tree as plain data: its parent's row and texts.

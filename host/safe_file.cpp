@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -22,6 +23,7 @@ namespace {
 constexpr u32 kHost = kBackend;  // host services log with the backend
 constexpr char kLockName[] = ".saved_files.lock";
 constexpr char kCopySuffix[] = ".tmp";
+std::atomic<uint64_t> g_writes_asked{0};
 
 bool write_all(int fd, std::string_view data) {
   while (!data.empty()) {
@@ -180,6 +182,7 @@ FileLock::~FileLock() {
 }
 
 bool rewrite_file(const std::string& path, std::string_view content, mode_t mode, const std::string& copy) {
+  g_writes_asked.fetch_add(1, std::memory_order_relaxed);
   FileLock lock(path);
   if (!lock.held()) return false;
   const std::string full_copy = host_path(copy.empty() ? temporary_copy_of(path) : copy);
@@ -204,6 +207,7 @@ bool rewrite_file(const std::string& path, std::string_view content, mode_t mode
 }
 
 bool append_line(const std::string& path, std::string_view line, mode_t mode) {
+  g_writes_asked.fetch_add(1, std::memory_order_relaxed);
   FileLock lock(path);
   if (!lock.held()) return false;
   const int fd = open_fixed(path, O_RDWR | O_APPEND | O_CREAT, mode);
@@ -268,6 +272,7 @@ bool read_lines(const std::string& path, size_t max_line, std::vector<std::strin
 }
 
 bool remove_file(const std::string& path) {
+  g_writes_asked.fetch_add(1, std::memory_order_relaxed);
   FileLock lock(path);
   if (!lock.held()) return false;
   ::unlink(host_path(temporary_copy_of(path)).c_str());
@@ -275,5 +280,7 @@ bool remove_file(const std::string& path) {
   if (gone && !fsync_folder(path)) pdebug(kHost, 3, "%s: folder of %s not synced\n", "remove_file", path.c_str());
   return gone;
 }
+
+uint64_t writes_asked() { return g_writes_asked.load(std::memory_order_relaxed); }
 
 }  // namespace vexo::host

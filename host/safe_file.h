@@ -13,6 +13,7 @@
 #include <sys/types.h>
 
 #include <cstdio>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -78,5 +79,9 @@ bool read_lines(const std::string& path, size_t max_line, std::vector<std::strin
 // Under the lock: removes the file and its temporary copy. True when the file
 // is gone (also when it was missing).
 bool remove_file(const std::string& path);
+
+// How many rewrites, appends and removals this process has asked for so far:
+// a caller that found a file missing need not look again while it is the same.
+uint64_t writes_asked();
 
 }  // namespace vexo::host

@@ -21,6 +21,20 @@ struct HexPairs {
 };
 constexpr HexPairs kHex;
 
+// prefix followed by number in decimal (cut at 31 characters, as "%s%u" into 32).
+void name_of(const char* prefix, u32 number, char name[32]) {
+  size_t n = strnlen(prefix, 31);
+  std::memcpy(name, prefix, n);
+  char digits[10];
+  int count = 0;
+  do {
+    digits[count++] = static_cast<char>('0' + number % 10);
+    number /= 10;
+  } while (number != 0);
+  while (count > 0 && n < 31) name[n++] = digits[--count];
+  name[n] = '\0';
+}
+
 }  // namespace
 
 void write_vpd_text(hm_node* group, const char* prefix, u32 first, std::span<const u8> bytes, u32 properties) {
@@ -36,7 +50,7 @@ void write_vpd_text(hm_node* group, const char* prefix, u32 first, std::span<con
     if (i < end && used < 255) hex[used++] = kHex.digits[bytes[i]][0];  // cut within a byte at 255
     hex[used] = 0;
     char name[32];
-    std::snprintf(name, sizeof name, "%s%u", prefix, first + k);
+    name_of(prefix, first + k, name);
     written = vexo::set_value_from(group, written ? written->next : nullptr, name, {hex, used});
   }
 }

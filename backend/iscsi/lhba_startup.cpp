@@ -354,6 +354,22 @@ u32 VEXO_set_lhba_prop(void) {
   if (!first) return 1;
   u32 result = 0;
   InitiatorLines initiator_file;
+  // Whether the saved target and portal files exist, looked at once and again
+  // only after this process wrote a saved file: each setter finds nothing to
+  // do without its file.
+  struct {
+    uint64_t writes = ~uint64_t{0};
+    bool targets = false, portals = false;
+  } saved;
+  auto look = [&] {
+    if (saved.writes == vexo::host::writes_asked()) return;
+    saved.writes = vexo::host::writes_asked();
+    auto exists = [](SavedKind kind) {
+      return ::access(vexo::host::host_path(saved_file(kind).path).c_str(), F_OK) == 0;
+    };
+    saved.targets = exists(SavedKind::Target);
+    saved.portals = exists(SavedKind::Portal);
+  };
   for_each_instance(&ROOT, "Stoneweaver", [&](hm_node* controller) {
     hm_node* head = get_first_instance(controller, "iSCSIPhysicalHBA");
     if (!head || !head->u.group->handle) {
@@ -387,8 +403,10 @@ u32 VEXO_set_lhba_prop(void) {
         set_prop_val(lhba, "IfName", "%.*s", static_cast<int>(sizeof vmhba), vmhba);
       if (setup_iscsi(lhba, "True", nullptr, nullptr, nullptr) != 0)
         pdebug(kBackend, 3, "%s:updating lhba properties failed.\n", "VEXO_set_lhba_prop");
-      VEXO_set_target_loginopts_prop(keys, lhba);
-      VEXO_set_stp_loginopts_prop(keys, lhba);
+      look();
+      if (saved.targets) VEXO_set_target_loginopts_prop(keys, lhba);
+      look();
+      if (saved.portals) VEXO_set_stp_loginopts_prop(keys, lhba);
       if (hm_node* isns = child_group(function, "iSNS")) {
         char params[6][256] = {};
         get_all_isns(function, function->u.group->handle->function_index, 0,
