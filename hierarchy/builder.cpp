@@ -178,12 +178,13 @@ hm_node* new_node(u32 kind, const char* name, const char* help, hm_node* parent,
 // handler; a property of a built instance finds its row's in one probe or two).
 class HandlerTexts {
  public:
+  // Emptied whenever the registry changed (bind_actions, before a build).
+  void reset() {
+    slots_.assign(kFirstSize, Slot{});
+    used_ = 0;
+  }
   const handlers::Handler* find(const char* name) {
-    if (generation_ != handlers::generation()) {
-      slots_.assign(kFirstSize, Slot{});
-      used_ = 0;
-      generation_ = handlers::generation();
-    }
+    if (slots_.empty()) reset();
     size_t i = slot_of(name);
     for (; slots_[i].text; i = (i + 1) & (slots_.size() - 1))
       if (slots_[i].text == name) return slots_[i].handler;
@@ -217,13 +218,14 @@ class HandlerTexts {
 
   std::vector<Slot> slots_;
   size_t used_ = 0;
-  u32 generation_ = ~0u;
 };
 
-const handlers::Handler* bound_handler(const char* name) {
+HandlerTexts& handler_texts() {
   static HandlerTexts by_text;
-  return name ? by_text.find(name) : nullptr;
+  return by_text;
 }
+
+const handlers::Handler* bound_handler(const char* name) { return name ? handler_texts().find(name) : nullptr; }
 
 hm_prop_handler property_handler(const char* name) {
   const handlers::Handler* h = bound_handler(name);
@@ -326,6 +328,7 @@ void for_each_kind(F&& f) {
 }  // namespace
 
 void bind_actions() {
+  handler_texts().reset();
   for_each_kind([](const Kind& k) { bind_children(k.children); });
   // Objects filled at a build whose kind is in no list.
   for (auto& [object, b] : bound_objects())

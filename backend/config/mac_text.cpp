@@ -15,10 +15,17 @@ int hex_digit(char c) {
   return lower >= 'a' && lower <= 'f' ? lower - 'a' + 10 : -1;
 }
 
+// Six bytes as two lower-case hex digits each, separator between them (the
+// text ends at a NUL separator, as printf's would).
 std::string mac_text(const u8* mac, char separator) {
+  constexpr char kDigits[] = "0123456789abcdef";
   char text[18];
-  std::snprintf(text, sizeof text, "%02x%c%02x%c%02x%c%02x%c%02x%c%02x", mac[0], separator, mac[1], separator, mac[2],
-                separator, mac[3], separator, mac[4], separator, mac[5]);
+  for (int i = 0; i < 6; ++i) {
+    text[3 * i] = kDigits[mac[i] >> 4];
+    text[3 * i + 1] = kDigits[mac[i] & 15];
+    if (i < 5) text[3 * i + 2] = separator;
+  }
+  text[17] = '\0';
   return text;
 }
 
