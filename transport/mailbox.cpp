@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <mutex>
 #include <optional>
 
 #include "engine/counted_buffer.h"
@@ -66,19 +67,23 @@ void load_mailbox(u8* mailbox, const void* payload, u32 length) {
   }
 }
 
-// The records with mailbox room of this thread, by payload address.
+// The live records with mailbox room, by payload address (one table for the
+// process: a record may go on another thread than the one that made it).
 struct Room {
   const u8* payload;
   u32 capacity;
 };
-constexpr int kRooms = 32;
-thread_local Room rooms[kRooms];
-thread_local int room_count = 0;
+constexpr int kRooms = 64;
+std::mutex g_rooms_mutex;
+Room g_rooms[kRooms];
+int g_room_count = 0;
 
-const Room* room_of(const u8* payload) {
-  for (int i = room_count - 1; i >= 0; --i)
-    if (rooms[i].payload == payload) return &rooms[i];
-  return nullptr;
+// The capacity of the live record whose payload starts at `payload`, or none.
+std::optional<u32> room_of(const u8* payload) {
+  std::lock_guard<std::mutex> guard(g_rooms_mutex);
+  for (int i = g_room_count - 1; i >= 0; --i)
+    if (g_rooms[i].payload == payload) return g_rooms[i].capacity;
+  return std::nullopt;
 }
 
 // Library status of an answered mailbox.
@@ -103,26 +108,28 @@ void log_failure(const char* function, int result) {
 
 }  // namespace
 
-// A record that outlives the 32 noted last is only sent through a copy.
+// A record made while 64 others live is only sent through a copy.
 void note_mailbox_room(u8* payload, u32 capacity) {
-  if (room_count < kRooms) rooms[room_count++] = {payload, capacity};
+  std::lock_guard<std::mutex> guard(g_rooms_mutex);
+  if (g_room_count < kRooms) g_rooms[g_room_count++] = {payload, capacity};
 }
 
 void forget_mailbox_room(u8* payload) {
-  for (int i = room_count - 1; i >= 0; --i) {
-    if (rooms[i].payload != payload) continue;
-    rooms[i] = rooms[--room_count];
+  std::lock_guard<std::mutex> guard(g_rooms_mutex);
+  for (int i = g_room_count - 1; i >= 0; --i) {
+    if (g_rooms[i].payload != payload) continue;
+    g_rooms[i] = g_rooms[--g_room_count];
     return;
   }
 }
 
 u8* mailbox_in_place(const void* payload, u32 length) {
   const u8* p = static_cast<const u8*>(payload);
-  const Room* room = room_of(p);
-  return room && length <= room->capacity ? const_cast<u8*>(p) - kMailboxHeaderRoom : nullptr;
+  const std::optional<u32> capacity = p ? room_of(p) : std::nullopt;
+  return capacity && length <= *capacity ? const_cast<u8*>(p) - kMailboxHeaderRoom : nullptr;
 }
 
-bool has_prefix_room(const u8* mailbox) { return room_of(mailbox + kMailboxHeaderRoom) != nullptr; }
+bool has_prefix_room(const u8* mailbox) { return room_of(mailbox + kMailboxHeaderRoom).has_value(); }
 
 static_assert(kMailboxHeaderRoom == kMailboxHeaderBytes);
 static_assert(kMailboxRoom >= kMailboxHeaderRoom + sizeof(nic_ioctl_prefix) && kMailboxRoom % 16 == 0);

@@ -24,7 +24,7 @@ namespace vexo::transport {
 inline constexpr u32 kMailboxRoom = 48;
 inline constexpr u32 kMailboxHeaderRoom = 16;
 
-// Notes and forgets a payload with mailbox room (of this thread).
+// Notes and forgets a payload with mailbox room.
 void note_mailbox_room(u8* payload, u32 capacity);
 void forget_mailbox_room(u8* payload);
 

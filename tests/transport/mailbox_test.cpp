@@ -128,7 +128,7 @@ TEST_F(MailboxTest, ARecordWithMailboxRoomIsSentInPlaceWithTheSameBytes) {
   EXPECT_NE(transport::mailbox_in_place(small.get(), 16), nullptr);
   // Records past the ones the engine keeps track of are sent through a copy.
   std::vector<std::unique_ptr<transport::MailboxRecord<u8>>> many;
-  for (int i = 0; i < 40; ++i) many.push_back(std::make_unique<transport::MailboxRecord<u8>>(540));
+  for (int i = 0; i < 70; ++i) many.push_back(std::make_unique<transport::MailboxRecord<u8>>(540));
   EXPECT_EQ(transport::mailbox_in_place(many.back()->get(), 540), nullptr);
   EXPECT_EQ(ioctl_fetch_controller_attribs(1, many.back()->get(), 0, 2, transport::kPathNic), 0u);
   EXPECT_EQ(many.back()->get()[0], 3);
