@@ -216,22 +216,19 @@ void Simulator::scan_places() {
       const Function& f = functions[i];
       const Place place{k, i};
       if (f.kind == FunctionKind::Nic) {
-        nic_places_.emplace(pci_key(f.bus, f.device, f.function), place);  // the first one keeps its address
-      } else if (f.present && f.node >= 0) {
-        const size_t n = static_cast<size_t>(f.node);
-        if (n >= iscsi_places_.size()) iscsi_places_.resize(n + 1);
-        if (iscsi_places_[n].controller == SIZE_MAX) iscsi_places_[n] = place;
+        nic_places_.emplace(pci_key(f.bus, f.device, f.function), place);
+      } else if (f.present) {
+        iscsi_places_.emplace(f.node, place);
       }
     }
   }
 }
 
 Function* Simulator::iscsi_function(int node, Controller** owner) {
-  if (node < 0) return nullptr;
-  const size_t n = static_cast<size_t>(node);
   auto found = [&]() -> Function* {
-    if (n >= iscsi_places_.size()) return nullptr;
-    Function* f = at(iscsi_places_[n], owner);
+    auto place = iscsi_places_.find(node);
+    if (place == iscsi_places_.end()) return nullptr;
+    Function* f = at(place->second, owner);
     return f && f->kind == FunctionKind::Iscsi && f->node == node && f->present ? f : nullptr;
   };
   if (Function* f = found()) return f;

@@ -6,7 +6,6 @@
 #pragma once
 
 #include <array>
-#include <cstdint>
 #include <deque>
 #include <functional>
 #include <map>
@@ -241,13 +240,14 @@ class Simulator final : public vexo::host::Driver {
   // controllers_ and its functions, never pointers (both may change under a
   // test at any time).
   struct Place {
-    size_t controller = SIZE_MAX;
-    size_t function = SIZE_MAX;
+    size_t controller;
+    size_t function;
   };
   // The function a request addresses: the place remembered for its iSCSI
   // node number or PCI address when that function still is the one (in
   // range, of its kind, at that number or address, present), else found by
-  // a scan of every function, which remembers every place anew.
+  // a scan of every function, which remembers every place anew (the first
+  // function in order at each number or address).
   Function* iscsi_function(int node, Controller** owner);
   Function* nic_function(u8 bus, u8 device, u8 function, Controller** owner);
   Function* at(const Place& place, Controller** owner);
@@ -273,7 +273,7 @@ class Simulator final : public vexo::host::Driver {
   std::vector<RequestFault> request_faults_;
   std::vector<CommandFault> command_faults_;
   std::vector<std::string> written_nodes_;
-  std::vector<Place> iscsi_places_;  // by iSCSI node number
+  std::unordered_map<int, Place> iscsi_places_;  // by iSCSI node number
   std::unordered_map<u32, Place> nic_places_;  // by bus << 16 | device << 8 | function
   ToolRecorder tools_;
 };

@@ -37,7 +37,7 @@ class SimTableAnswer : public ::testing::Test {
     h.Timeout = 120;
     h.request_length = static_cast<u32>(length);
     std::memcpy(command.data(), &h, sizeof h);
-    std::memcpy(command.data() + sizeof h, head.data(), head.size());
+    if (!head.empty()) std::memcpy(command.data() + sizeof h, head.data(), head.size());
     const int fd = sim.open((root.dir() + "/vmfs/devices/char/vmkdriver/sw2iscsi_0").c_str(), O_RDWR);
     EXPECT_GE(fd, 0);
     EXPECT_EQ(sim.ioctl(fd, transport::kReqIscsiMailbox, command.data()), 0);
