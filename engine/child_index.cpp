@@ -1,21 +1,12 @@
 #include "engine/child_index.h"
 
 #include <cstring>
-#include <unordered_map>
 
 #include "engine/allocator.h"
 #include "engine/lookup.h"
 
 namespace vexo::engine {
 namespace {
-
-// The groups that have an index. Plain heap: a handful of entries. Never
-// destroyed, so a tree still standing at process exit keeps its indexes
-// reachable.
-std::unordered_map<const hm_node*, ChildIndex*>& indexes() {
-  static auto* map = new std::unordered_map<const hm_node*, ChildIndex*>;
-  return *map;
-}
 
 char ascii_lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + ('a' - 'A')) : c; }
 
@@ -74,15 +65,14 @@ uint64_t name_hash(const char* name, size_t len) {
 
 ChildIndex* index_of(const hm_node* group) {
   if ((group->node_flags & NODE_INDEXED) == 0) return nullptr;
-  auto it = indexes().find(group);
-  return it == indexes().end() ? nullptr : it->second;
+  return static_cast<ChildIndex*>(group->u.group->child_index);
 }
 
 ChildIndex* make_index(hm_node* group) {
   if (ChildIndex* existing = index_of(group)) return existing;
   ChildIndex* index = build(group);
   if (!index) return nullptr;
-  indexes()[group] = index;
+  group->u.group->child_index = index;
   group->node_flags |= NODE_INDEXED;
   return index;
 }
@@ -111,10 +101,9 @@ void note_removed(hm_node* parent, hm_node* child) {
 void drop_index(hm_node* group) {
   if ((group->node_flags & NODE_INDEXED) == 0) return;
   group->node_flags &= ~u32{NODE_INDEXED};
-  auto it = indexes().find(group);
-  if (it == indexes().end()) return;
-  release(it->second);
-  indexes().erase(it);
+  ChildIndex* index = static_cast<ChildIndex*>(group->u.group->child_index);
+  group->u.group->child_index = nullptr;
+  if (index) release(index);
 }
 
 }  // namespace vexo::engine

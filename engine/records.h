@@ -51,6 +51,7 @@ struct hm_group {
   char (*persist_params)[256];
   u32 persistency_priority;  // 0: not persistent
   node_handle* handle;       // owned by the backend
+  void* child_index;         // the engine's index of a wide group's children (engine/child_index.h)
 };
 
 // The value is out of line or short: val points at short_val while it fits,
