@@ -267,8 +267,8 @@ class Simulator final : public vexo::host::Driver {
   int next_nic_ = 0;
   int next_iscsi_ = 0;
   int next_fd_ = 1000;
-  std::map<int, Open> fds_;
-  std::map<u16, Handler> handlers_;
+  std::unordered_map<int, Open> fds_;
+  std::unordered_map<u16, Handler> handlers_;
   std::vector<JournalEntry> journal_;
   std::vector<RequestFault> request_faults_;
   std::vector<CommandFault> command_faults_;
