@@ -129,7 +129,10 @@ u8* mailbox_in_place(const void* payload, u32 length) {
   return capacity && length <= *capacity ? const_cast<u8*>(p) - kMailboxHeaderRoom : nullptr;
 }
 
-bool has_prefix_room(const u8* mailbox) { return room_of(mailbox + kMailboxHeaderRoom).has_value(); }
+bool has_prefix_room(const u8* mailbox, u32 length) {
+  const std::optional<u32> capacity = room_of(mailbox + kMailboxHeaderRoom);
+  return capacity && length <= *capacity;
+}
 
 static_assert(kMailboxHeaderRoom == kMailboxHeaderBytes);
 static_assert(kMailboxRoom >= kMailboxHeaderRoom + sizeof(nic_ioctl_prefix) && kMailboxRoom % 16 == 0);
@@ -174,7 +177,7 @@ u32 VEXO_IssueIOCTL(i32 oshandle, u8 opcode, u8 subsystem, u32 request_length, u
     // The prefix goes right before the header: in the record's own room, or
     // in a copy of the mailbox.
     const u32 total = request_length + kMailboxHeaderBytes + sizeof(nic_ioctl_prefix);
-    const bool in_place = has_prefix_room(mailbox);
+    const bool in_place = has_prefix_room(mailbox, request_length);
     std::optional<CountedBuffer<>> copy;
     if (!in_place) {
       copy.emplace(total, vexo::kUnzeroed);

@@ -31,9 +31,9 @@ void forget_mailbox_room(u8* payload);
 // The mailbox (header) in front of `payload` when `payload` starts a live
 // record with room and `length` bytes fit it; null otherwise.
 u8* mailbox_in_place(const void* payload, u32 length);
-// True when `mailbox` is the header of a live record with room: the NIC
-// prefix may be written in the 21 bytes before it.
-bool has_prefix_room(const u8* mailbox);
+// True when `mailbox` is the header of a live record with room for `length`
+// payload bytes: the NIC prefix may be written in the 21 bytes before it.
+bool has_prefix_room(const u8* mailbox, u32 length);
 
 template <class T = u8>
 class MailboxRecord {
