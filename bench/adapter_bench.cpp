@@ -19,9 +19,10 @@
 
 namespace {
 
+// The simulator's journal keeps no payload bytes here (see scale_bench.cpp).
 class LargestHost : public vexo::bench::BenchRoot {
  public:
-  LargestHost() : BenchRoot("largest") {}
+  LargestHost() : BenchRoot("largest") { sim().keep_payloads(false); }
 };
 
 u32 tag_of(u32 parent, const char* name) {
