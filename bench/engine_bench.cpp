@@ -144,11 +144,13 @@ class RatioReporter : public benchmark::ConsoleReporter {
       if (r.run_type == Run::RT_Aggregate && r.aggregate_name != "median") continue;
       times[r.run_name.function_name] = r.GetAdjustedRealTime();
       cpu[r.run_name.str()] = r.GetAdjustedCPUTime();
+      if (auto c = r.counters.find("simulator_ms"); c != r.counters.end()) simulator_ms = c->second;
     }
     ConsoleReporter::ReportRuns(runs);
   }
   std::map<std::string, double> times;
   std::map<std::string, double> cpu;  // CPU time per iteration, by full run name
+  double simulator_ms = -1;           // the simulator's share of a start-up, when measured
 
   // a / b of two runs' CPU times, each divided by its items per iteration.
   void print_ratio(const char* what, const std::string& a, double per_a, const std::string& b, double per_b) const {
@@ -190,6 +192,10 @@ int main(int argc, char** argv) {
        "BM_InsertInstances/100", 100},
   };
   for (const Ratio& r : kRatios) reporter.print_ratio(r.what, r.a, r.per_a, r.b, r.per_b);
+  if (const auto own = reporter.cpu.find("BM_StartLargestLibraryOnly");
+      own != reporter.cpu.end() && reporter.simulator_ms >= 0)
+    printf("start-up of largest, the library's own CPU without the simulator's: %.2f ms (simulator %.2f ms)\n",
+           own->second - reporter.simulator_ms, reporter.simulator_ms);
   benchmark::Shutdown();
   return 0;
 }

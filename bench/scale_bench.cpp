@@ -11,6 +11,7 @@
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
@@ -33,25 +34,40 @@
 
 namespace {
 
-// Counts what the library asks of the drivers, passing everything on.
+// Counts what the library asks of the drivers, passing everything on; with
+// `timed`, also the time the simulated drivers and firmware take.
 class CountingDriver final : public vexo::host::Driver {
  public:
-  explicit CountingDriver(vexo::host::Driver& inner) : inner_(inner) {}
+  explicit CountingDriver(vexo::host::Driver& inner, bool timed = false) : inner_(inner), timed_(timed) {}
   int open(const char* path, int flags) override {
     ++opens;
-    return inner_.open(path, flags);
+    const double start = now();
+    const int r = inner_.open(path, flags);
+    driver_seconds += now() - start;
+    return r;
   }
   int fcntl(int fd, int command, int argument) override { return inner_.fcntl(fd, command, argument); }
   int ioctl(int fd, unsigned long request, void* argument) override {
     ++requests;
-    return inner_.ioctl(fd, request, argument);
+    const double start = now();
+    const int r = inner_.ioctl(fd, request, argument);
+    driver_seconds += now() - start;
+    return r;
   }
   int close(int fd) override { return inner_.close(fd); }
   long opens = 0;
   long requests = 0;
+  double driver_seconds = 0;
 
  private:
+  // The simulator never waits: its time on the monotonic clock (a cheap
+  // read, unlike the thread's CPU clock on this kind of host) is its CPU.
+  double now() const {
+    if (!timed_) return 0;
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+  }
   vexo::host::Driver& inner_;
+  bool timed_;
 };
 
 // The largest host. The simulator's journal (a test's record of every
@@ -124,6 +140,29 @@ void BM_StartLargest(benchmark::State& state) {
   state.counters["rebuild_checks"] = checks;
 }
 BENCHMARK(BM_StartLargest)->Unit(benchmark::kMillisecond);
+
+// The same start-up with the simulated drivers' and firmware's own CPU time
+// taken apart: what the library itself spends (the clock read around each
+// request adds a little to both).
+void BM_StartLargestLibraryOnly(benchmark::State& state) {
+  Largest host;
+  CountingDriver timed(host.sim(), true);
+  vexo::host::set_driver(&timed);
+  double driver = 0;
+  for (auto _ : state) {
+    timed.driver_seconds = 0;
+    if (VEXO_init() != 0) abort();
+    state.PauseTiming();
+    driver += timed.driver_seconds;
+    VEXO_exit();
+    host.sim().clear_journal();
+    state.ResumeTiming();
+  }
+  vexo::host::set_driver(&host.sim());
+  state.counters["simulator_ms"] =
+      benchmark::Counter(driver * 1e3, benchmark::Counter::kAvgIterations);
+}
+BENCHMARK(BM_StartLargestLibraryOnly)->Unit(benchmark::kMillisecond);
 
 // A first start of the largest host: no saved initiator login options, so
 // each of its 128 LogicalHBAs gets a default line written (wall time: the
