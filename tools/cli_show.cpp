@@ -39,7 +39,7 @@ std::string range(int32_t min, int32_t max) { return std::to_string(min) + ".." 
 std::string value_rule(uint32_t type, int32_t min, int32_t max, std::string_view valid_values) {
   switch (type) {
     case VALUE_INTEGER:
-      return "<" + range(min, max) + ">";
+      return std::string("<") + range(min, max) + ">";
     case VALUE_IPADDR:
       return "<IP address>";
     case VALUE_SUBNETMASK:
@@ -69,7 +69,8 @@ std::string action_line(uint32_t action) {
   for (int32_t i = 0; i < info.param_count && i < VEXO_MAX_PARAMS; ++i) {
     const hm_action_param& p = info.params[i];
     std::string item = std::string(p.name) + "=" + param_rule(p);
-    line += " " + (p.required ? item : "[" + item + "]");
+    line += ' ';
+    line += p.required ? item : "[" + item + "]";
   }
   return line;
 }

@@ -141,7 +141,10 @@ std::string key_text(const std::string& entry, std::initializer_list<const char*
     key.push_back(',');
     key.append(t);
   }
-  if (qualifier != kNoQualifier) key.append("," + std::to_string(qualifier));
+  if (qualifier != kNoQualifier) {
+    key.push_back(',');
+    key.append(std::to_string(qualifier));
+  }
   return key;
 }
 

@@ -138,7 +138,7 @@ u32 do_SetPortSpeed(hm_node* port, hm_node*, char params[6][256]) {
   std::string speed = params[0];
   const std::string mode = params[1];
   const std::string cable = params[2];
-  if (same_text(mode, "Default")) speed = "0";
+  if (same_text(mode, "Default")) speed.assign(1, '0');
   char configured[256] = {}, current_mode[256] = {}, current_cable[256] = {}, interface[256] = {}, number[256] = {};
   if (read_prop(port, "ConfiguredSpeed", configured) != 0 || read_prop(port, "Mode", current_mode) != 0 ||
       read_prop(port, "DACCableLength", current_cable) != 0 || read_prop(port, "InterfaceType", interface) != 0 ||

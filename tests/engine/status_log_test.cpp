@@ -75,7 +75,8 @@ TEST_F(DebugLog, LineFormatAndTagsByLevel) {
   vexo_debug_level = 6;
   const char* const tags[] = {"FATAL:", "CRITICAL:", "ERROR:", "Warning:", "INFO:", ""};
   for (int level = 1; level <= 6; ++level) pdebug(1, level, "message %d\n", level);
-  const std::string prefix = "," + std::to_string(getpid()) + ",   ";
+  std::string prefix(1, ',');
+  prefix.append(std::to_string(getpid())).append(",   ");
   std::istringstream lines(log());
   std::string line;
   for (int level = 1; level <= 6; ++level) {

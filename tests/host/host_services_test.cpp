@@ -246,7 +246,9 @@ TEST(ToolRunner, AbsolutePathOnlyNoShellNoInheritedDescriptors) {
   ASSERT_GE(leaked, 50);
   const host::ToolResult r = host::run_tool({"ls", "-1", "/proc/self/fd"}, host::kCaptureStdout);
   EXPECT_EQ(r.exit_code(), 0);
-  EXPECT_EQ(r.out.find("\n" + std::to_string(leaked) + "\n"), std::string::npos) << r.out;
+  std::string line(1, '\n');
+  line.append(std::to_string(leaked)).push_back('\n');
+  EXPECT_EQ(r.out.find(line), std::string::npos) << r.out;
   ::close(leaked);
   EXPECT_EQ(host::tool_runner().run({"ls"}, host::kCaptureNone).wait_status, -1) << "no relative tool path";
   const host::ToolResult quoted = host::run_tool({"echo", "a;b", "$HOME"}, host::kCaptureStdout);

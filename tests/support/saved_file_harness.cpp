@@ -65,7 +65,13 @@ bool exited_cleanly(pid_t pid) {
 
 }  // namespace
 
-std::string harness_key(int writer, int entry) { return "w" + std::to_string(writer) + "e" + std::to_string(entry); }
+std::string harness_key(int writer, int entry) {
+  std::string key(1, 'w');
+  key.append(std::to_string(writer));
+  key.push_back('e');
+  key.append(std::to_string(entry));
+  return key;
+}
 
 ConcurrencyReport run_concurrent_writers(const SavedFileUnderTest& file, int writers, int entries) {
   ConcurrencyReport report;

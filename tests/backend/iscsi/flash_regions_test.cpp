@@ -19,9 +19,9 @@ using Bytes = std::vector<u8>;
 // A region's bytes: the header (words 0, 2, 3 recognisable) and the area.
 Bytes region_bytes(const Bytes& area, std::optional<i32> length = std::nullopt) {
   iscsi_region h{0x11111111u, length.value_or(static_cast<i32>(area.size())), 0x22222222u, 0x33333333u};
-  Bytes b(sizeof h);
+  Bytes b(sizeof h + area.size());
   std::memcpy(b.data(), &h, sizeof h);
-  b.insert(b.end(), area.begin(), area.end());
+  if (!area.empty()) std::memcpy(b.data() + sizeof h, area.data(), area.size());
   return b;
 }
 
