@@ -145,6 +145,7 @@
   X(LunInfoFailed,              90, "Failed to get LUN info. Application internal error occurred. Please check vexo2d.log file for more information.") \
   X(LunInfoIncomplete,          90, "Failed to get LUN info for some sessions. Please check vexo2d.log for the actual sessions failed.") \
   X(ScsiWriteTooLarge,          17, "Count: the blocks do not fit one write. Please use a smaller Count.") \
+  X(ScsiWriteCheckCondition,     1, "The target answered the write with CHECK CONDITION: the blocks may not have been written.") \
   X(IscsiNameRfcInvalid,        30, "Invalid iSCSI name. Please use valid iSCSI name as per RFC 3722.") \
   X(InitiatorNameGetFailed,    110, "Failed to obtain initiator name and initiator alias. Application internal error occurred. Please check vexo2d.log file for more information.") \
   X(InitiatorNameSetFailed,    111, "Failed to set initiator name and initiator alias. Application internal error occurred. Please check vexo2d.log file for more information.") \
