@@ -212,9 +212,8 @@ u32 discover_targets(hm_node* portal, hm_node* action, const char* target_name) 
           vexo::set_status(vexo::Status::SendTargetsFailed);
           failure.note(vexo::status_code(vexo::Status::SendTargetsFailed));
         }
-      } else if (partial(first.status)) {
-        failure.note(first.status);  // more targets than this answer, and no way to ask for them
       }
+      // Elsewhere a partial answer is all there is: its targets are all the discovery finds.
     }
   }
   const u32 logged_out = log_out();

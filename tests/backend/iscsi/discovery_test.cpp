@@ -76,6 +76,18 @@ TEST_F(Discovery, OneNamedTarget) {
   EXPECT_EQ(last_code(), 6u);
 }
 
+// On sw3 an answer that says more targets remain is all the discovery gets:
+// its targets are made and the discovery succeeds, alone and in a refresh.
+TEST_F(Discovery, APartialAnswerOnSw3IsTheDiscoverysAnswer) {
+  server().part_size = 2;
+  ASSERT_EQ(add_portal(), 0u);
+  EXPECT_EQ(act(kPortal0 + "/DiscoverTargets"), 0u) << status().first << " " << status().second;
+  EXPECT_EQ(target_names(lhba()), std::vector<std::string>(kThree.begin(), kThree.begin() + 2));
+  EXPECT_EQ(count(6, 34), 0u) << "no continuation on sw3";
+  EXPECT_EQ(server().open_session, 0u);
+  EXPECT_EQ(act(kDiscovery + "/RefreshAvailableTargets"), 0u) << status().first << " " << status().second;
+}
+
 TEST_F(Discovery, RefreshAfterOneTargetIsNoLongerListed) {
   ASSERT_EQ(add_portal(), 0u);
   ASSERT_EQ(act(kDiscovery + "/RefreshAvailableTargets"), 0u) << status().second;
