@@ -10,6 +10,7 @@
 #include "backend/adapter/prop_util.h"
 #include "backend/iscsi/enabled_check.h"
 #include "backend/iscsi/firmware_targets.h"
+#include "backend/iscsi/initiator_name.h"
 #include "backend/iscsi/login.h"
 #include "backend/iscsi/pending_calls.h"
 #include "backend/iscsi/saved_files.h"
@@ -137,8 +138,10 @@ u32 discover_targets(hm_node* portal, hm_node* action, const char* target_name) 
   if (type == SW_TYPE_LOOKUP_FAILED) return 1;
   std::string key = "SendTargets=All";
   if (*target_name) {
-    if (!vexo::iscsi::valid_iscsi_name(target_name)) return vexo::fail(vexo::Status::IscsiNameInvalid);
-    key = std::string("SendTargets=") + target_name;
+    char name[224] = {};
+    if (validateISCSIName(target_name, name) != 0) return 1;
+    key = "SendTargets=";
+    key.append(name);
   }
   const CommandAddress a = vexo::adapter::command_address(action ? action : portal);
   if (!a.valid()) return 1;

@@ -68,12 +68,30 @@ TEST_F(Discovery, DiscoverTargetsMakesTheServersTargetsAndLogsOut) {
   EXPECT_EQ(saved("savetgt.txt"), lines);
 }
 
+// A named target is asked for by its name in lower case; a name outside the
+// iSCSI name characters is refused before anything is sent.
 TEST_F(Discovery, OneNamedTarget) {
   ASSERT_EQ(add_portal(), 0u);
-  ASSERT_EQ(act(kPortal0 + "/DiscoverTargets", {"iqn.2026-01.net.sim:vault"}), 0u) << status().second;
+  sim->clear_journal();
+  ASSERT_EQ(act(kPortal0 + "/DiscoverTargets", {"IQN.2026-01.Net.Sim:Vault"}), 0u) << status().second;
   EXPECT_EQ(target_names(lhba()), std::vector<std::string>{"iqn.2026-01.net.sim:vault"});
-  EXPECT_EQ(act(kPortal0 + "/DiscoverTargets", {"iqn bad name"}), 1u);
-  EXPECT_EQ(last_code(), 6u);
+  std::string asked;
+  for (const auto* e : sim->commands()) {
+    if (e->subsystem() != 6 || e->opcode() != 33 || e->payload.size() < sizeof(sendtargets_request)) continue;
+    sendtargets_request r;
+    std::memcpy(&r, e->payload.data(), sizeof r);
+    asked.assign(r.text, strnlen(r.text, sizeof r.text));
+  }
+  EXPECT_EQ(asked, "SendTargets=iqn.2026-01.net.sim:vault");
+
+  for (const char* name : {"iqn bad name", "iqn.2026-01.net.sim:disk_9", "iqn.2026-01.net.sim:a,b"}) {
+    sim->clear_journal();
+    EXPECT_EQ(act(kPortal0 + "/DiscoverTargets", {name}), 1u) << name;
+    EXPECT_EQ(status(), (std::pair<u32, std::string>{30, "Invalid iSCSI name. Please use valid iSCSI name as per RFC "
+                                                         "3722."}))
+        << name;
+    EXPECT_EQ(count(6, 23) + count(6, 33), 0u) << name;
+  }
 }
 
 // On sw3 an answer that says more targets remain is all the discovery gets:
