@@ -85,9 +85,9 @@ u32 build_targets(std::span<const u8> answer, hm_node* lhba, hm_node* portal, hm
   const SendTargetsAnswer parsed = parse_sendtargets_answer(answer, older ? kOlderAsicTargets : kAnyCount);
   u32 added = 0;
   for (const DiscoveredTarget& t : parsed.targets) {
-    // A peer's name reaches the saved lines: it must be an iSCSI name.
-    if (!valid_iscsi_name(t.name)) {
-      pdebug(kBackend, 3, "%s:a target name that is no iSCSI name is left out.\n", "BuildTargetInfoList");
+    // A peer's name reaches the saved lines: it must not break one.
+    if (!storable_target_name(t.name)) {
+      pdebug(kBackend, 3, "%s:a target name that no saved line can hold is left out.\n", "BuildTargetInfoList");
       continue;
     }
     hm_node* target = find_target(lhba, t.name.c_str());

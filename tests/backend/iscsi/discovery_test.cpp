@@ -295,5 +295,15 @@ TEST(SendTargetsAnswer, RecordsStayInsideTheBuffer) {
   EXPECT_TRUE(a.targets[0].portals.empty());
 }
 
+// A server's target whose name holds characters outside the iSCSI name
+// rules, yet nothing a saved line cannot hold, is made like any other.
+TEST_F(Discovery, AServersTargetNamedBeyondTheIscsiNameCharactersIsMade) {
+  std::snprintf(server().targets[2].name, sizeof server().targets[2].name, "%s", "iqn.2026-01.net.sim:tape_0");
+  ASSERT_EQ(add_portal(), 0u);
+  ASSERT_EQ(act(kPortal0 + "/DiscoverTargets"), 0u) << status().second;
+  EXPECT_EQ(target_names(lhba()), (std::vector<std::string>{kThree[0], kThree[1], "iqn.2026-01.net.sim:tape_0"}));
+  EXPECT_NE(saved("savetgt.txt").find(",iqn.2026-01.net.sim:tape_0,192.168.10.22,3260,"), std::string::npos);
+}
+
 }  // namespace
 }  // namespace vexo::test
