@@ -352,25 +352,26 @@ u32 do_RetrieveMarrowlinkCoreDump(hm_node* controller, hm_node*, char params[6][
       dump.pf_number = static_cast<u16>(pf);
   }
   VEXO_get_asic_type(intf_type, &sw_type, asic_id);
-  if (components == 0) return write_closing_record(dump, chip_state, asic_id, intf_type, low, high, start, dump_type);
+  // Without components only the closing record is written; the reboot notice
+  // still follows the chip state.
+  if (components != 0) {
+    if (dump_type[0] == 0) {
+      copy_text(dump_type, sizeof dump_type, dead ? "Dead" : "live");
+    } else if (same(dump_type, "Test")) {
+      copy_text(dump_type, sizeof dump_type, dead ? "Test Dead" : "Test live");
+    }
+    const bool dead_dump = !(same(dump_type, "live") || same(dump_type, "Test live"));
+    if (same(dump_type, "Dead")) chip_state = dead = 1;
+    const bool skip_23 = same(dump_type, "Dead") || same(dump_type, "Test Dead");
 
-  bool dead_dump;
-  if (dump_type[0] == 0) {
-    copy_text(dump_type, sizeof dump_type, dead ? "Dead" : "live");
-  } else if (same(dump_type, "Test")) {
-    copy_text(dump_type, sizeof dump_type, dead ? "Test Dead" : "Test live");
-  }
-  dead_dump = !(same(dump_type, "live") || same(dump_type, "Test live"));
-  if (same(dump_type, "Dead")) chip_state = dead = 1;
-  const bool skip_23 = same(dump_type, "Dead") || same(dump_type, "Test Dead");
-
-  for (u32 c = 1; c < std::min(components, kMaxComponents) && !dump.rebuilt; ++c) {
-    if (c == 1) {
-      get_byte_code_info(dump, sw_type, dump_type, dead_dump, chip_state);
-    } else if (c == 5 || c == 6 || ((c == 2 || c == 3) && skip_23)) {
-      continue;
-    } else {
-      dump_component(dump, c);
+    for (u32 c = 1; c < std::min(components, kMaxComponents) && !dump.rebuilt; ++c) {
+      if (c == 1) {
+        get_byte_code_info(dump, sw_type, dump_type, dead_dump, chip_state);
+      } else if (c == 5 || c == 6 || ((c == 2 || c == 3) && skip_23)) {
+        continue;
+      } else {
+        dump_component(dump, c);
+      }
     }
   }
   if (dump.rebuilt) return 1;

@@ -160,6 +160,27 @@ TEST_F(CoreDumpTest, ADeadChipGetsTheDeadRowsCompressedAndAskForAReboot) {
   EXPECT_TRUE(saw_compressed);
 }
 
+TEST_F(CoreDumpTest, TheRebootNoticeFollowsTheChipStateWhateverTheComponentCount) {
+  struct Case {
+    u8 chip_state;
+    u32 components;
+    u32 status;
+  } cases[] = {{1, 0, 239}, {1, 3, 239}, {0, 0, 0}, {0, 3, 0}};
+  start_nic_first("sw3");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "chip state " << int{c.chip_state} << ", components " << c.components);
+    fw().chip_state = c.chip_state;
+    mfw().components = c.components;
+    ASSERT_EQ(dump(), 0u);
+    EXPECT_EQ(status().first, c.status);
+    const Dump d = read();
+    ASSERT_TRUE(d.whole);
+    EXPECT_EQ(d.record.chip_state, c.chip_state);
+    EXPECT_EQ(d.record.result, 0u);
+    EXPECT_EQ(d.segments.empty(), c.components == 0);
+  }
+}
+
 TEST_F(CoreDumpTest, TestOnALiveChipTakesTheTestTableAndAnInstalledSetReplacesIt) {
   start_nic_first("sw3");
   ASSERT_EQ(dump("Test"), 0u);
