@@ -240,11 +240,53 @@ TEST_F(CoreDumpTest, ARefusedChunkKeepsWhatCameBeforeAndMarksTheRecord) {
 TEST_F(CoreDumpTest, TheFirmwaresComponentAndSegmentCountsAreBounded) {
   start_nic_first("sw3");
   mfw().components = 0xFFFFFFFF;
-  mfw().component_segments[4] = std::vector<vexo::sim::DumpSegment>(5000, vexo::sim::DumpSegment{0, 1, 1, 0, 0});
+  mfw().component_segments[4] = std::vector<vexo::sim::DumpSegment>(1000, vexo::sim::DumpSegment{0, 1, 1, 0, 0});
   ASSERT_EQ(dump(), 0u);
   EXPECT_LE(commands(11, 22), 16u);
   EXPECT_LE(commands(11, 23), 1024u * 2);
-  EXPECT_TRUE(read().whole);
+  EXPECT_EQ(status().first, 0u);
+  const Dump d = read();
+  EXPECT_TRUE(d.whole);
+  EXPECT_EQ(d.record.result, 0xFFFFFFFFu);  // not every component was read
+}
+
+// Component 2 describes its segments; component 4 has one more, read only
+// when the dump goes on past component 2.
+TEST_F(CoreDumpTest, AFirmwareDescriptionBeyondTheBoundsEndsTheDump) {
+  using vexo::sim::DumpSegment;
+  auto one = [](i32 highest, u32 length) { return DumpSegment{0, 1, 0, highest, length}; };
+  struct Case {
+    const char* name;
+    std::vector<DumpSegment> segments;
+    u32 status;             // 0: within the bounds, the dump goes on
+    size_t instances_read;  // of component 2
+  } cases[] = {
+      {"instances 0x7FFFFFFF", {one(0x7FFFFFFF, 0x100)}, 267, 0},
+      {"length 0xFFFFFFFF", {one(0, 0xFFFFFFFF)}, 267, 0},
+      {"length past 256 MiB", {one(0, 0x10000001)}, 267, 0},
+      {"instances 4,097", {one(4096, 0)}, 267, 0},
+      {"the whole past 1 GiB", {one(0, 0x100), one(4095, 0x40000)}, 267, 1},
+      {"segments 1,025", std::vector<DumpSegment>(1025, one(0, 0x10)), 266, 0},
+      {"instances 4,096 of nothing", {one(4095, 0)}, 0, 4096},
+  };
+  start_nic_first("sw3");
+  mfw().components = 5;
+  mfw().component_segments[4] = {one(0, 0x20)};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    mfw().component_segments[2] = c.segments;
+    mfw().segment_requests.clear();
+    ASSERT_EQ(dump("live"), 0u);
+    EXPECT_EQ(status().first, c.status);
+    const Dump d = read();
+    ASSERT_TRUE(d.whole);
+    EXPECT_EQ(d.record.result, c.status == 0 ? 0u : 0xFFFFFFFFu);
+    size_t second = 0, fourth = 0;
+    for (const Segment& s : d.segments) (s.header.component == 2 ? second : fourth) += s.header.component != 1;
+    EXPECT_EQ(second, c.instances_read);
+    EXPECT_EQ(fourth, c.status == 0 ? 1u : 0u);
+    EXPECT_LT(bytes(path).size(), 1u << 20);
+  }
 }
 
 TEST_F(CoreDumpTest, ACompressedRowWithNothingCollectedIsFlaggedPlain) {
