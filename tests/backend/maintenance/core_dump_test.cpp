@@ -124,7 +124,9 @@ TEST_F(CoreDumpTest, ALiveDumpReadsTheLiveRowsAndTheOtherComponents) {
     EXPECT_EQ(s.header.compressed, 0u);
     EXPECT_EQ(s.data, served(s.header.component, s.header.segment, s.header.instance, s.header.length));
   }
-  const std::vector<std::pair<u32, u32>> want = {{1, 0x70}, {1, 0x80}, {2, 0}};
+  // The statistics rows of sw3's table, then component 2.
+  const std::vector<std::pair<u32, u32>> want = {{1, 0x70}, {1, 0x71}, {1, 0x72}, {1, 0x73},
+                                                 {1, 0x80}, {1, 0x81}, {1, 0x82}, {2, 0}};
   EXPECT_EQ(ids, want);
   // The template's program goes with every request of component 1.
   for (const auto& q : mfw().segment_requests) EXPECT_EQ(q.code_words != 0, q.component == 1);
@@ -188,7 +190,7 @@ TEST_F(CoreDumpTest, TestOnALiveChipTakesTheTestTableAndAnInstalledSetReplacesIt
   EXPECT_STREQ(d.record.dump_type, "Test live");
   size_t instances = 0;
   for (const Segment& s : d.segments) instances += s.header.component == 1 && s.header.segment == 0xD6;
-  EXPECT_EQ(instances, 16u);  // 0x00D6 of the built-in test table: instances 0 to 15
+  EXPECT_EQ(instances, 4096u);  // 0x00D6 of the test table: instances 0 to 4,095
   for (const Segment& s : d.segments) EXPECT_NE(s.header.segment, 0xD2u) << "a dead-only row";
 
   static constexpr u32 code[] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 16, 0x1E, 0};
@@ -213,14 +215,13 @@ TEST_F(CoreDumpTest, AnOverLongAnswerIsCutToWhatWasAskedFor) {
   ASSERT_EQ(dump("Dead"), 0u);
   const Dump d = read();
   ASSERT_TRUE(d.whole);
+  const auto& rows = vexo::maintenance::core_dump_templates().sw3;
   for (const Segment& s : d.segments) {
-    if (s.header.compressed) {
-      u32 collected = 0;
-      std::memcpy(&collected, s.data.data() + s.data.size() - 4, 4);
-      EXPECT_LE(collected, 0x2A000u);
-    } else {
-      EXPECT_LE(s.data.size(), 0x1000u);
-    }
+    const auto row = std::find_if(rows.begin(), rows.end(), [&](const auto& r) { return r.segment == s.header.segment; });
+    ASSERT_NE(row, rows.end());
+    u32 collected = static_cast<u32>(s.data.size());
+    if (s.header.compressed) std::memcpy(&collected, s.data.data() + s.data.size() - 4, 4);
+    EXPECT_EQ(collected, row->length) << std::hex << s.header.segment;
   }
 }
 
