@@ -45,27 +45,6 @@ struct Try {
   u32 result;
 };
 
-// The Open session of the target with the portal (slots 0, 1), initiator
-// name (slot 2) and qualifier (slot 3) of a login; none without a qualifier.
-hm_node* open_session(hm_node* target, char params[6][256]) {
-  if (!params[3][0]) return nullptr;
-  char* end = nullptr;
-  const unsigned long wanted = std::strtoul(params[3], &end, 0);
-  if (end == params[3] || *end) return nullptr;
-  hm_node* found = nullptr;
-  vexo::adapter::for_each_instance(target, "Session", [&](hm_node* s) {
-    std::string status, qualifier, initiator, address, port;
-    hm_node* c = get_first_instance(s, "Connection");
-    if (text_of(s, "SessionStatus", status) && same_text(status, "Open") && text_of(s, "ISIDQualifier", qualifier) &&
-        std::strtoul(qualifier.c_str(), nullptr, 16) == wanted && text_of(s, "SessionInitiatorName", initiator) &&
-        same_text(initiator, params[2]) && c && text_of(c, "DestinationIPAddress", address) &&
-        text_of(c, "DestinationPortNumber", port) && same_text(address, params[0]) && same_text(port, params[1]))
-      found = s;
-    return found == nullptr;
-  });
-  return found;
-}
-
 }  // namespace
 
 namespace vexo::iscsi {
@@ -276,12 +255,6 @@ u32 do_Login(hm_node* target, hm_node* action, char params[6][256]) {
   pdebug(kBackend, 5, "target_params.request.initiator_name is %s\n", request->initiator_name);
   std::snprintf(request->initiator_alias, sizeof request->initiator_alias, "%.31s", alias.c_str());
   std::snprintf(request->target_name, sizeof request->target_name, "%.223s", target_name.c_str());
-
-  // A Login naming the qualifier of the session that already stands open to
-  // this portal (the firmware logged in to its persistent entry, as after a
-  // restored AddTarget) asks for that session: it is read again from the
-  // login's answer instead of refusing its qualifier as taken.
-  if (hm_node* standing = open_session(target, params)) vexo::iscsi::delete_session(standing);
 
   u32 reuse = 0;
   u16 qualifier = 0;

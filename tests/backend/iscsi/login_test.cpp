@@ -168,10 +168,33 @@ TEST_F(Login, SuccessLeavesAPersistentSessionWithItsConnection) {
   EXPECT_EQ(get(kTarget0 + "/Session1/ISID"), "40000137002a");
   const std::string lines = saved("savetgt.txt");
   EXPECT_NE(lines.find(std::string(kVault) + "," + kVaultAddress + ",3260,42,"), std::string::npos) << lines;
-  ASSERT_EQ(act(kTarget0 + "/Login", {nullptr, nullptr, nullptr, "42"}), 0u) << "the session that stands";
-  EXPECT_TRUE(exists(kTarget0 + "/Session1"));
-  EXPECT_FALSE(exists(kTarget0 + "/Session2"));
-  EXPECT_EQ(fw_iscsi().session_count, 2u);
+}
+
+// A Login naming the qualifier of a session that stands open is refused
+// before anything is sent: the open session, its firmware entry and its
+// saved line stay as they are, whether a login would have worked or not.
+TEST_F(Login, TheQualifierOfAnOpenSessionIsRefusedAndNothingIsSent) {
+  set_prop_val(auth, "CHAPParam", "Preferred");
+  ASSERT_EQ(act(kTarget0 + "/Login"), 0u) << status().second;  // a target's first session takes a new qualifier
+  ASSERT_EQ(act(kTarget0 + "/Login", {nullptr, nullptr, nullptr, "5"}), 0u) << status().second;
+  const std::string lines = saved("savetgt.txt");
+  const u32 entries = fw_iscsi().persistent_count, sessions = fw_iscsi().session_count;
+  for (const char* secret : {"vaultsecret12", "notthesecret"}) {
+    SCOPED_TRACE(secret);
+    set_prop_val(auth, "TargetSecret", "%s", secret);
+    sim->clear_journal();
+    EXPECT_EQ(act(kTarget0 + "/Login", {nullptr, nullptr, nullptr, "5"}), 1u);
+    EXPECT_EQ(last_code(), 71u);
+    EXPECT_EQ(status().second,
+              "A session already exists with the given ISID Qualifier. Please provide a different ISID Qualifier.");
+    EXPECT_EQ(count(23) + count(27) + count(28), 0u);
+    EXPECT_EQ(get(kTarget0 + "/Session1/SessionStatus"), "Open");
+    EXPECT_EQ(get(kTarget0 + "/Session1/ISIDQualifier"), "0005");
+    EXPECT_FALSE(exists(kTarget0 + "/Session2"));
+    EXPECT_EQ(saved("savetgt.txt"), lines);
+    EXPECT_EQ(fw_iscsi().persistent_count, entries);
+    EXPECT_EQ(fw_iscsi().session_count, sessions);
+  }
 }
 
 TEST_F(Login, AFailedTimeOutKeepsItsNoticeAndTheRestOfTheLogin) {
