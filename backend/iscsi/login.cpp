@@ -154,11 +154,18 @@ u32 VEXO_esx_login(hm_node* addressing, hm_node* group, target_params* request, 
           continue;
         }
         // One persistent entry per try: the first try of a re-used session
-        // keeps the entry it has.
+        // keeps the entry it has; the entry of a retry carries the target's
+        // extended time-out.
         const bool add = !reuse || index > 1;
         if (add) {
+          u32 eto = 0;
+          if (index > 1) {
+            std::string text;
+            if (!text_of(target, "ETO", text)) return 1;
+            eto = static_cast<u32>(std::strtoul(text.c_str(), nullptr, 10));
+          }
           if (const u32 p = make_session_persistent(target, params[0], params[1], qualifier, &request->options,
-                                                    params[4], initiator, 0))
+                                                    params[4], initiator, eto))
             return p;
         }
         const vexo::adapter::CommandResult r = send(a, ioctl_login_target, request);

@@ -44,10 +44,10 @@ class Login : public IscsiBackendTest {
     set_prop_val(options, "HeaderParam", "Preferred");
     set_prop_val(options, "DataParam", "Preferred");
   }
-  std::vector<target_params> logins() const {
+  std::vector<target_params> logins(u8 opcode = 23) const {
     std::vector<target_params> out;
     for (const auto* e : sim->commands()) {
-      if (e->subsystem() != 6 || e->opcode() != 23) continue;
+      if (e->subsystem() != 6 || e->opcode() != opcode) continue;
       target_params r;
       std::memcpy(&r, e->payload.data(), sizeof r);
       out.push_back(r);
@@ -117,6 +117,23 @@ TEST_F(Login, EveryTryCarriesTheWholeRequest) {
     EXPECT_EQ(r.always_ffff_1400, 0xFFFF);
     EXPECT_EQ(r.always_24, 24);
     EXPECT_EQ(r.port, 3260);
+  }
+}
+
+// The first try's persistent entry gives no extended time-out; every retry's
+// entry carries the target's, with the qualifier of its try.
+TEST_F(Login, RetriesMakeTheirEntriesWithTheTargetsTimeOut) {
+  prefer_everything();
+  set_prop_val(auth, "TargetSecret", "notthesecret");
+  set_prop_val(target, "ETO", "90");
+  ASSERT_EQ(act(kTarget0 + "/Login"), 1u);
+  const std::vector<target_params> entries = logins(27), sent = logins();
+  ASSERT_EQ(entries.size(), 8u);
+  ASSERT_EQ(sent.size(), 8u);
+  for (size_t k = 0; k < entries.size(); ++k) {
+    SCOPED_TRACE(k);
+    EXPECT_EQ(entries[k].eto, k == 0 ? kTargetEtoNotGiven : 90u);
+    EXPECT_EQ(entries[k].isid_qualifier, sent[k].isid_qualifier);
   }
 }
 
