@@ -133,7 +133,9 @@ u32 VEXO_esx_login(hm_node* addressing, hm_node* group, target_params* request, 
         *request = base;
         request->isid_qualifier = qualifier;
         login_options options = *get_default_login_options();
-        update_chap_details(group, &options, chap);
+        // A value the record cannot hold (a secret refused from a saved line)
+        // ends the login with its status: no CHAP try goes without it.
+        if (const u32 r = update_chap_details(group, &options, chap)) return r;
         update_header_digest_details(group, &options, header);
         update_data_digest_details(group, &options, data);
         request->options = options;

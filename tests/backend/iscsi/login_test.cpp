@@ -137,6 +137,28 @@ TEST_F(Login, RetriesMakeTheirEntriesWithTheTargetsTimeOut) {
   }
 }
 
+// A secret the login record cannot hold (a saved line may carry one the CHAP
+// action would refuse) ends the login at its first CHAP try with the
+// refusal's status, before anything of that try is sent.
+TEST_F(Login, ASecretTheRecordCannotHoldEndsTheLoginAtItsChapTry) {
+  const struct {
+    const char* chap_param;
+    size_t tries;  // those without CHAP that went first
+  } cases[] = {{"Required", 0}, {"Preferred", 0}, {"Discouraged", 1}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.chap_param);
+    set_prop_val(auth, "CHAPParam", "%s", c.chap_param);
+    set_prop_val(auth, "TargetSecret", "a-secret-of-20-chars");
+    sim->clear_journal();
+    EXPECT_EQ(act(kTarget0 + "/Login"), 1u);
+    EXPECT_EQ(status(), (std::pair<u32, std::string>{6, "Invalid value."}));
+    EXPECT_EQ(tries().size(), c.tries);
+    for (const Combination& t : tries()) EXPECT_EQ(std::get<0>(t), 0);
+    EXPECT_EQ(count(27), c.tries) << "no entry for the CHAP try";
+    EXPECT_EQ(fw_iscsi().persistent_count, 0u);
+  }
+}
+
 TEST_F(Login, AFailureOtherThanAuthenticationOrDigestEndsAtOnce) {
   struct Case {
     const char* what;
