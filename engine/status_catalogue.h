@@ -127,7 +127,7 @@
   X(BootTlvAddFailed,          306, "Target Login succeeded, but failed to add the iSCSI Boot Target TLV in the iSCSI Region in firmware.") \
   X(BootTlvDeleteFailed,       307, "Failed to delete the iSCSI Boot Target TLV in the iSCSI Region in firmware.") \
   X(Ipv6TargetUnsupported,     330, "IPv6 configuration is not supported on given adapter.") \
-  X(IscsiNameInvalid,            6, "Invalid iSCSI name: only letters, digits and the characters '-', '.' and ':' are allowed.") \
+  X(IscsiNameInvalid,            6, "Invalid iSCSI name: a comma, a carriage return, a line feed or another control character is not allowed.") \
   X(SendTargetPortalExists,     22, "There already exists a send target portal entry with the given IP address and port number. Please provide different ipaddress or port number to add another send target portal entry.") \
   X(IscsiNotEnabled,            46, "iSCSI is not enabled for this LogicalHBA. Please enable iSCSI before issuing this command.") \
   X(SendTargetsFailed,         131, "Unable to discover targets for the sendtargetportal.") \
@@ -145,6 +145,7 @@
   X(LunInfoFailed,              90, "Failed to get LUN info. Application internal error occurred. Please check vexo2d.log file for more information.") \
   X(LunInfoIncomplete,          90, "Failed to get LUN info for some sessions. Please check vexo2d.log for the actual sessions failed.") \
   X(ScsiWriteTooLarge,          17, "Count: the blocks do not fit one write. Please use a smaller Count.") \
+  X(ScsiWriteCheckCondition,     1, "The target answered the write with CHECK CONDITION: the blocks may not have been written.") \
   X(IscsiNameRfcInvalid,        30, "Invalid iSCSI name. Please use valid iSCSI name as per RFC 3722.") \
   X(InitiatorNameGetFailed,    110, "Failed to obtain initiator name and initiator alias. Application internal error occurred. Please check vexo2d.log file for more information.") \
   X(InitiatorNameSetFailed,    111, "Failed to set initiator name and initiator alias. Application internal error occurred. Please check vexo2d.log file for more information.") \

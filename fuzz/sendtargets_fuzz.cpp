@@ -18,7 +18,7 @@ void check(const vexo::iscsi::SendTargetsAnswer& a, size_t size) {
   for (const vexo::iscsi::DiscoveredTarget& t : a.targets) {
     if (t.name.size() > 224) __builtin_trap();
     names += t.name.size();
-    vexo::iscsi::valid_iscsi_name(t.name);
+    vexo::iscsi::storable_target_name(t.name);
     for (const vexo::iscsi::DiscoveredPortal& p : t.portals)
       if (p.address.size() > 39) __builtin_trap();
   }

@@ -10,6 +10,7 @@
 #include "backend/adapter/prop_util.h"
 #include "backend/iscsi/enabled_check.h"
 #include "backend/iscsi/firmware_targets.h"
+#include "backend/iscsi/initiator_name.h"
 #include "backend/iscsi/login.h"
 #include "backend/iscsi/pending_calls.h"
 #include "backend/iscsi/saved_files.h"
@@ -84,9 +85,9 @@ u32 build_targets(std::span<const u8> answer, hm_node* lhba, hm_node* portal, hm
   const SendTargetsAnswer parsed = parse_sendtargets_answer(answer, older ? kOlderAsicTargets : kAnyCount);
   u32 added = 0;
   for (const DiscoveredTarget& t : parsed.targets) {
-    // A peer's name reaches the saved lines: it must be an iSCSI name.
-    if (!valid_iscsi_name(t.name)) {
-      pdebug(kBackend, 3, "%s:a target name that is no iSCSI name is left out.\n", "BuildTargetInfoList");
+    // A peer's name reaches the saved lines: it must not break one.
+    if (!storable_target_name(t.name)) {
+      pdebug(kBackend, 3, "%s:a target name that no saved line can hold is left out.\n", "BuildTargetInfoList");
       continue;
     }
     hm_node* target = find_target(lhba, t.name.c_str());
@@ -137,8 +138,10 @@ u32 discover_targets(hm_node* portal, hm_node* action, const char* target_name) 
   if (type == SW_TYPE_LOOKUP_FAILED) return 1;
   std::string key = "SendTargets=All";
   if (*target_name) {
-    if (!vexo::iscsi::valid_iscsi_name(target_name)) return vexo::fail(vexo::Status::IscsiNameInvalid);
-    key = std::string("SendTargets=") + target_name;
+    char name[224] = {};
+    if (validateISCSIName(target_name, name) != 0) return 1;
+    key = "SendTargets=";
+    key.append(name);
   }
   const CommandAddress a = vexo::adapter::command_address(action ? action : portal);
   if (!a.valid()) return 1;
@@ -212,9 +215,8 @@ u32 discover_targets(hm_node* portal, hm_node* action, const char* target_name) 
           vexo::set_status(vexo::Status::SendTargetsFailed);
           failure.note(vexo::status_code(vexo::Status::SendTargetsFailed));
         }
-      } else if (partial(first.status)) {
-        failure.note(first.status);  // more targets than this answer, and no way to ask for them
       }
+      // Elsewhere a partial answer is all there is: its targets are all the discovery finds.
     }
   }
   const u32 logged_out = log_out();

@@ -187,8 +187,8 @@ u32 get_all_targets(hm_node* lhba, u32 index, u8 domain, u8 port, u32 kind, void
     const std::vector<PortalEntry> portals = portals_of(record);
     clear_slots(scratch);
     if (name.empty() || portals.empty()) continue;
-    // A name the peer chose reaches a saved line only when it is an iSCSI name.
-    if (!vexo::iscsi::valid_iscsi_name(name)) {
+    // A name the peer chose reaches a saved line only when no line breaks on it.
+    if (!vexo::iscsi::storable_target_name(name)) {
       pdebug(kBackend, 3, "%s:target name from the firmware refused\n", "get_all_targets");
       continue;
     }

@@ -1,5 +1,6 @@
 #include "backend/iscsi/initiator_name.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstring>
 #include <string>
@@ -7,7 +8,6 @@
 #include "backend/adapter/command.h"
 #include "backend/adapter/prop_util.h"
 #include "backend/iscsi/interface.h"
-#include "backend/iscsi/target_nodes.h"
 #include "transport/commands.h"
 #include "transport/records/iscsi_initiator_records.h"
 
@@ -43,7 +43,11 @@ u32 validateISCSIName(const char* name, char* out) {
   const size_t length = name ? strnlen(name, 256) : 0;
   // A name that does not fit the 223 characters of the record is refused,
   // never cut short: the name written must be the name given.
-  if (length == 0 || !vexo::iscsi::valid_iscsi_name(std::string_view(name, length)))
+  const auto allowed = [](char ch) {
+    return (ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z') || (ch >= '0' && ch <= '9') || ch == '-' ||
+           ch == '.' || ch == ':';
+  };
+  if (length == 0 || length > 223 || !std::all_of(name, name + length, allowed))
     return vexo::fail(vexo::Status::IscsiNameRfcInvalid);
   for (size_t i = 0; i < length; ++i) out[i] = static_cast<char>(std::tolower(static_cast<unsigned char>(name[i])));
   out[length] = 0;

@@ -194,7 +194,12 @@ u32 do_DeleteiSNSServer(hm_node* isns, hm_node* action, char params[6][256]) {
     entry_texts(r.servers[i], ea, ep);
     if (same_text(ea, address) && ep == port) held = i;
   }
-  if (r.server_count == 0 || held == kIsnsServerEntries) return vexo::fail(Status::DiscoveryParamsSetFailed);
+  // No entry holds it (the firmware's server changed since): the instance
+  // goes and the record keeps the servers it holds.
+  if (held == kIsnsServerEntries) {
+    delete_node(server);
+    return 0;
+  }
   discovery_params wanted{};
   wanted.flags = kDiscoveryServerConfigured | (r.flags & kDiscoveryIsnsEnabled);
   std::memcpy(wanted.initiator_name, r.initiator_name, sizeof wanted.initiator_name);

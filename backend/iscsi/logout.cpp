@@ -280,7 +280,7 @@ u32 do_DeleteTargetPortal(hm_node* target, hm_node* action, char params[6][256])
   if (!target || !target->parent || !params) return 1;
   const vexo::adapter::CommandAddress a = vexo::adapter::command_address(target);
   if (!a.valid()) return 1;
-  hm_node* portal = instance_numbered(target, "TargetPortal", given(params[0]) ? params[0] : "0");
+  hm_node* portal = instance_numbered(target, "TargetPortal", given(params[0]) ? params[0] : "");
   if (!portal) return vexo::fail(vexo::Status::InvalidInstanceNumber);
   std::string name;
   u32 active = 0;

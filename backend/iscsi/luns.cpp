@@ -60,8 +60,9 @@ bool route_of(hm_node* lun, bool own_session, LunRoute& route) {
 }
 
 u32 send_to(const LunRoute& r, u8 direction, const Cdb& cdb, u16 length, std::vector<u8>* out,
-            std::span<const u8> data = {}) {
-  return ConstructSCSIParams(r.index, r.domain, r.port, r.session_handle, &r.lun, direction, cdb, length, out, data);
+            std::span<const u8> data = {}, bool* check_condition = nullptr) {
+  return ConstructSCSIParams(r.index, r.domain, r.port, r.session_handle, &r.lun, direction, cdb, length, out, data,
+                             check_condition);
 }
 
 u32 fetch_inquiry(const LunRoute& r, std::vector<u8>& out) {
@@ -147,7 +148,9 @@ u32 delete_luns(hm_node* target) {
 }  // namespace
 
 u32 ConstructSCSIParams(u32 index, u8 domain, u8 port, u32 session_handle, const std::array<u8, 8>* lun, u8 direction,
-                        const Cdb& cdb, u16 data_length, std::vector<u8>* out, std::span<const u8> data) {
+                        const Cdb& cdb, u16 data_length, std::vector<u8>* out, std::span<const u8> data,
+                        bool* check_condition) {
+  if (check_condition) *check_condition = false;
   if (data_length > kScsiMaxData) return 1;
   const u16 length = static_cast<u16>(sizeof(scsi_params) + data_length);
   vexo::adapter::FirmwareBuffer<u8> record(length);
@@ -168,12 +171,14 @@ u32 ConstructSCSIParams(u32 index, u8 domain, u8 port, u32 session_handle, const
     pdebug(kBackend, 3, "ioctl_scsi_passthru failed: %u\n", r.status);
     return 90;
   }
-  if (!out) return 0;
+  // A command the target refused fails whether or not data comes back.
   std::memcpy(&head, record.get(), sizeof head);
   if (head.check_condition) {
     pdebug(kBackend, 3, "Check condition recieved from tgt\n");
+    if (check_condition) *check_condition = true;
     return 1;
   }
+  if (!out) return 0;
   out->assign(record.get() + sizeof head, record.get() + length);
   return 0;
 }
@@ -311,8 +316,12 @@ u32 do_SCSIWrite(hm_node* lun, hm_node*, char params[6][256]) {
     put_be32(&cdb[2], address);
     cdb[7] = static_cast<u8>(count >> 8), cdb[8] = static_cast<u8>(count);
     const u16 length = static_cast<u16>(count * block);
+    bool refused = false;
     if (send_to(r, kScsiDataOut, cdb, length, nullptr, zeros) != 0)
-      if (const u32 e = lun_result(send_to(r, kScsiDataOut, cdb, length, nullptr, zeros))) return e;
+      if (const u32 e = lun_result(send_to(r, kScsiDataOut, cdb, length, nullptr, zeros, &refused))) {
+        if (refused) vexo::set_status(vexo::Status::ScsiWriteCheckCondition);
+        return e;
+      }
     address += count;
     left -= count;
   }

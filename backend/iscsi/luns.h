@@ -14,11 +14,12 @@ namespace vexo::iscsi {
 
 // One SCSI command through session `session_handle` of function `index`.
 // `lun` (none: no LUN) is the request.lun form; `out` (may be none) receives
-// the data area. 0; 90 when the command failed; 1 on CHECK CONDITION or
-// when memory runs out.
+// the data area. 0; 90 when the command failed; 1 on CHECK CONDITION (with
+// or without `out`; *check_condition, when given, then says so) or when
+// memory runs out.
 u32 ConstructSCSIParams(u32 index, u8 domain, u8 port, u32 session_handle, const std::array<u8, 8>* lun, u8 direction,
                         const std::array<u8, 16>& cdb, u16 data_length, std::vector<u8>* out,
-                        std::span<const u8> data = {});
+                        std::span<const u8> data = {}, bool* check_condition = nullptr);
 
 // REPORT LUNS through a session, asked again with the room the list needs
 // (at most 255 entries).

@@ -9,6 +9,7 @@
 #include "backend/adapter/prop_util.h"
 #include "backend/iscsi/enabled_check.h"
 #include "backend/iscsi/ip_text.h"
+#include "backend/iscsi/isid.h"
 #include "backend/iscsi/saved_files.h"
 #include "backend/iscsi/target_nodes.h"
 #include "backend/iscsi/targets.h"
@@ -108,7 +109,9 @@ u32 do_AddSendTargetPortal(hm_node* discovery, hm_node* action, char params[6][2
 
   std::string mac;
   std::vector<std::string> options;
-  if (!text_of(nic, "MACAddress", mac)) return 1;
+  char cached_mac[256];
+  if (!vexo::iscsi::cached_value(nic, "MACAddress", cached_mac)) return 1;
+  mac = cached_mac;
   std::snprintf(params[0], 256, "%s", address);
   std::snprintf(params[1], 256, "%s", port->c_str());
   hm_node* portal = initialize_SendTargetPortal(discovery, discovery, action, params);

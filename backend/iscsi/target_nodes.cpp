@@ -6,6 +6,7 @@
 
 #include "backend/adapter/node_handle.h"
 #include "backend/adapter/prop_util.h"
+#include "backend/iscsi/saved_lines.h"
 
 namespace vexo::iscsi {
 
@@ -38,14 +39,8 @@ u32 delete_target(hm_node* target) {
   return delete_node(target);
 }
 
-bool valid_iscsi_name(std::string_view name) {
-  if (name.empty() || name.size() > 223) return false;
-  for (const char ch : name) {
-    const bool ok = (ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z') || (ch >= '0' && ch <= '9') || ch == '-' ||
-                    ch == '.' || ch == ':';
-    if (!ok) return false;
-  }
-  return true;
+bool storable_target_name(std::string_view name) {
+  return !name.empty() && name.size() <= 223 && safe_field(name);
 }
 
 std::optional<std::string> decimal_port(std::string_view text) {

@@ -1,5 +1,5 @@
 // What the target, session and login code shares about its nodes: the
-// deletion of sessions and targets with their node_handles, the iSCSI name
+// deletion of sessions and targets with their node_handles, the target-name
 // rule, the one decimal form of a port, and reading texts through handlers.
 #pragma once
 
@@ -25,9 +25,10 @@ void delete_session(hm_node* session);
 // Connections and LUNs are freed first. The deletion's result.
 u32 delete_target(hm_node* target);
 
-// An iSCSI name as RFC 3720 and 3722 allow it: letters, digits, '-', '.' and
-// ':' (no comma, no space, no control character), 1 to 223 characters.
-bool valid_iscsi_name(std::string_view name);
+// A target name that a saved line and the firmware's name field can hold: 1
+// to 223 characters, no comma and no control character (CR, LF, ...) that
+// would shift the line's fields or forge a line.
+bool storable_target_name(std::string_view name);
 // A port text as the one decimal number it names ("0x0CBC" and "03260" both
 // give "3260"); none when it is no port from 1 to 65535.
 std::optional<std::string> decimal_port(std::string_view text);

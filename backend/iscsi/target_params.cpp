@@ -99,8 +99,12 @@ u32 VEXO_update_target_params(target_params* record, hm_node* lhba, hm_node* tar
 }
 
 session_params* VEXO_get_session_params(u32 session_handle, u32 function_index, u8 domain, u8 port) {
+  // Handed to the caller, who frees it.
   auto* record = reinterpret_cast<session_params*>(vexo_dmalloc(sizeof(session_params)));
-  if (!record) return nullptr;  // handed to the caller: freed there
+  if (!record) {
+    vexo::set_status(vexo::Status::MemoryAllocationFailed);
+    return nullptr;
+  }
   std::memset(record, 0, sizeof *record);
   record->session_handle = session_handle;
   const u32 status =

@@ -201,7 +201,7 @@ u32 do_AddTarget(hm_node* lhba, hm_node* action, char params[6][256]) {
     pdebug(kBackend, 3, "%s:Invalid TargetISCSIName or TargetIPAddress\n", "do_AddTarget");
     return 1;
   }
-  if (!vexo::iscsi::valid_iscsi_name(params[0])) return vexo::fail(vexo::Status::IscsiNameInvalid);
+  if (!vexo::iscsi::storable_target_name(params[0])) return vexo::fail(vexo::Status::IscsiNameInvalid);
   const u32 type = asic_of(lhba);
   if (!type) return 1;
   char address[256];

@@ -125,6 +125,11 @@ void pass_through(Command& c) {
       capacity(*u, h.cdb[0] == kScsiServiceActionIn16, data);
       return;
     case kScsiWrite10:
+      if (l.write_check_conditions > 0) {
+        --l.write_check_conditions;
+        c.payload[offsetof(scsi_params, check_condition)] = 1;
+        return;
+      }
       l.blocks_written += (u32{h.cdb[7]} << 8) | h.cdb[8];
       return;
     default:

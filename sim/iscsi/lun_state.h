@@ -38,6 +38,8 @@ struct LunState {
   u16 serial_length_byte = 0xFFFF;
   // The next n commands answer CHECK CONDITION.
   u32 check_conditions = 0;
+  // The next n WRITE (10) commands answer CHECK CONDITION (other commands go).
+  u32 write_check_conditions = 0;
   u32 blocks_written = 0;  // by WRITE (10), zeros or not
 };
 static_assert(std::is_trivially_copyable_v<LunState>);

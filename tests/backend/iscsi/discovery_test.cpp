@@ -70,12 +70,42 @@ TEST_F(Discovery, DiscoverTargetsMakesTheServersTargetsAndLogsOut) {
   EXPECT_EQ(saved("savetgt.txt"), lines);
 }
 
+// A named target is asked for by its name in lower case; a name outside the
+// iSCSI name characters is refused before anything is sent.
 TEST_F(Discovery, OneNamedTarget) {
   ASSERT_EQ(add_portal(), 0u);
-  ASSERT_EQ(act(kPortal0 + "/DiscoverTargets", {"iqn.2026-01.net.sim:vault"}), 0u) << status().second;
+  sim->clear_journal();
+  ASSERT_EQ(act(kPortal0 + "/DiscoverTargets", {"IQN.2026-01.Net.Sim:Vault"}), 0u) << status().second;
   EXPECT_EQ(target_names(lhba()), std::vector<std::string>{"iqn.2026-01.net.sim:vault"});
-  EXPECT_EQ(act(kPortal0 + "/DiscoverTargets", {"iqn bad name"}), 1u);
-  EXPECT_EQ(last_code(), 6u);
+  std::string asked;
+  for (const auto* e : sim->commands()) {
+    if (e->subsystem() != 6 || e->opcode() != 33 || e->payload.size() < sizeof(sendtargets_request)) continue;
+    sendtargets_request r;
+    std::memcpy(&r, e->payload.data(), sizeof r);
+    asked.assign(r.text, strnlen(r.text, sizeof r.text));
+  }
+  EXPECT_EQ(asked, "SendTargets=iqn.2026-01.net.sim:vault");
+
+  for (const char* name : {"iqn bad name", "iqn.2026-01.net.sim:disk_9", "iqn.2026-01.net.sim:a,b"}) {
+    sim->clear_journal();
+    EXPECT_EQ(act(kPortal0 + "/DiscoverTargets", {name}), 1u) << name;
+    EXPECT_EQ(status(), (std::pair<u32, std::string>{30, "Invalid iSCSI name. Please use valid iSCSI name as per RFC "
+                                                         "3722."}))
+        << name;
+    EXPECT_EQ(count(6, 23) + count(6, 33), 0u) << name;
+  }
+}
+
+// On sw3 an answer that says more targets remain is all the discovery gets:
+// its targets are made and the discovery succeeds, alone and in a refresh.
+TEST_F(Discovery, APartialAnswerOnSw3IsTheDiscoverysAnswer) {
+  server().part_size = 2;
+  ASSERT_EQ(add_portal(), 0u);
+  EXPECT_EQ(act(kPortal0 + "/DiscoverTargets"), 0u) << status().first << " " << status().second;
+  EXPECT_EQ(target_names(lhba()), std::vector<std::string>(kThree.begin(), kThree.begin() + 2));
+  EXPECT_EQ(count(6, 34), 0u) << "no continuation on sw3";
+  EXPECT_EQ(server().open_session, 0u);
+  EXPECT_EQ(act(kDiscovery + "/RefreshAvailableTargets"), 0u) << status().first << " " << status().second;
 }
 
 TEST_F(Discovery, RefreshAfterOneTargetIsNoLongerListed) {
@@ -312,6 +342,16 @@ TEST(SendTargetsAnswer, RecordsStayInsideTheBuffer) {
   ASSERT_EQ(a.targets.size(), 1u);
   EXPECT_EQ(a.targets[0].name.size(), 224u) << "a name without NUL ends with its field";
   EXPECT_TRUE(a.targets[0].portals.empty());
+}
+
+// A server's target whose name holds characters outside the iSCSI name
+// rules, yet nothing a saved line cannot hold, is made like any other.
+TEST_F(Discovery, AServersTargetNamedBeyondTheIscsiNameCharactersIsMade) {
+  std::snprintf(server().targets[2].name, sizeof server().targets[2].name, "%s", "iqn.2026-01.net.sim:tape_0");
+  ASSERT_EQ(add_portal(), 0u);
+  ASSERT_EQ(act(kPortal0 + "/DiscoverTargets"), 0u) << status().second;
+  EXPECT_EQ(target_names(lhba()), (std::vector<std::string>{kThree[0], kThree[1], "iqn.2026-01.net.sim:tape_0"}));
+  EXPECT_NE(saved("savetgt.txt").find(",iqn.2026-01.net.sim:tape_0,192.168.10.22,3260,"), std::string::npos);
 }
 
 }  // namespace

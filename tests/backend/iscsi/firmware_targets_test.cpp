@@ -88,11 +88,15 @@ TEST_F(FirmwareTargets, AShortRecordLengthStillGetsTheRecordsRoom) {
   EXPECT_FALSE(exists(kTarget0)) << "a record without name names no target";
 }
 
-TEST_F(FirmwareTargets, DiscoveredNamesMustBeIscsiNames) {
+// A name that would break a saved line is left out; other characters a peer
+// chose are kept.
+TEST_F(FirmwareTargets, DiscoveredNamesMustFitASavedLine) {
   network().remote[0].discovered = true;
   network().remote[1].discovered = true;
+  std::snprintf(network().remote[0].name, sizeof network().remote[0].name, "iqn.2026-01.net.sim:disk_0");
   std::snprintf(network().remote[1].name, sizeof network().remote[1].name, "iqn.2026-01.net.sim:a,b\nforged");
   ASSERT_EQ(load(1), 0u) << status().second;
+  EXPECT_EQ(get(kTarget0 + "/TargetISCSIName"), "iqn.2026-01.net.sim:disk_0");
   EXPECT_EQ(get(kTarget0 + "/TargetType"), "Discovered");
   EXPECT_FALSE(exists(kLhba + "/Target1"));
   EXPECT_EQ(saved("savetgt.txt").find("forged"), std::string::npos);

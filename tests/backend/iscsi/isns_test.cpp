@@ -51,8 +51,33 @@ TEST_F(Isns, DeleteClearsTheEntryOfTheInstancesAddress) {
   ASSERT_EQ(act(kIsns + "/DeleteiSNSServer", {"1"}), 0u) << status().second;
   EXPECT_EQ(fw().server_count, 0u) << "entry 0 held instance 1's server";
   EXPECT_TRUE(exists(kIsns + "/iSNSServer0"));
-  EXPECT_EQ(act(kIsns + "/DeleteiSNSServer", {"0"}), 1u) << "no entry holds its address";
-  EXPECT_EQ(last_code(), 81u);
+  sim->clear_journal();
+  EXPECT_EQ(act(kIsns + "/DeleteiSNSServer", {"0"}), 0u) << "no entry holds its address: the instance goes";
+  EXPECT_FALSE(exists(kIsns + "/iSNSServer0"));
+  EXPECT_EQ(commands(2, 29), 0u);
+}
+
+class TarquelIsns : public Isns {
+ protected:
+  std::string_view fixture() const override { return "tarquel-iscsi"; }
+};
+
+// A second server replaces the first in the firmware's entry 0; the first
+// server's instance stays until it is deleted, which leaves the record's
+// servers as they are.
+TEST_F(TarquelIsns, AStaleServerInstanceIsDeletedAndTheRecordKeepsItsServers) {
+  ASSERT_EQ(act(kIsns + "/ConfigureiSNSServer", {"10.1.2.50"}), 0u) << status().second;
+  ASSERT_EQ(act(kIsns + "/ConfigureiSNSServer", {"10.1.2.51"}), 0u) << status().second;
+  ASSERT_EQ(get(kIsns + "/iSNSServer1/IPAddress"), "10.1.2.51");
+  sim->clear_journal();
+  ASSERT_EQ(act(kIsns + "/DeleteiSNSServer", {"0"}), 0u) << status().first << " " << status().second;
+  EXPECT_FALSE(exists(kIsns + "/iSNSServer0"));
+  EXPECT_EQ(commands(2, 29), 0u) << "nothing to change in the record";
+  EXPECT_EQ(fw().server_count, 1u);
+  EXPECT_EQ(fw().servers[0].address[3], 51u);
+  ASSERT_EQ(act(kIsns + "/DeleteiSNSServer", {"1"}), 0u) << status().second;
+  EXPECT_FALSE(exists(kIsns + "/iSNSServer1"));
+  EXPECT_EQ(fw().server_count, 0u);
 }
 
 // A server that does not answer: the firmware keeps the record and reports

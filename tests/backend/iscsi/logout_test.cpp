@@ -139,5 +139,18 @@ TEST_F(NeverLoggedIn, ADeletedPortalTakesItsPersistentEntryAlone) {
   EXPECT_EQ(saved("savetgt.txt").find("192.168.10.30"), std::string::npos);
 }
 
+// Without an instance number no portal is named: nothing is deleted, even
+// with no session to guard the first portal.
+TEST_F(Logout, DeleteTargetPortalNeedsItsInstanceNumber) {
+  fw_iscsi().sessions[0].state = 0x20;
+  const std::string lines = saved("savetgt.txt");
+  sim->clear_journal();
+  EXPECT_EQ(act(kTarget0 + "/DeleteTargetPortal"), 1u);
+  EXPECT_EQ(status(), (std::pair<u32, std::string>{20, "Invalid instance number. Please use valid instance number."}));
+  EXPECT_TRUE(exists(kTarget0 + "/TargetPortal0"));
+  EXPECT_EQ(saved("savetgt.txt"), lines);
+  EXPECT_EQ(count(28), 0u) << "no persistent entry deleted";
+}
+
 }  // namespace
 }  // namespace vexo::test

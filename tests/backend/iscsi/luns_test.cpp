@@ -170,5 +170,28 @@ TEST_F(IscsiBackendTest, ADeletedTargetGivesBackEveryLunsHandle) {
   EXPECT_EQ(vexo_counter, before);
 }
 
+// A write the target answers with CHECK CONDITION is a failure with its
+// status, on the try and on its one retry; a retry that goes through is done.
+TEST_F(Luns, AWriteTheTargetRefusesFailsWithItsStatus) {
+  login();
+  struct Case {
+    u32 refusals;
+    u32 result;
+    u32 written;
+  };
+  for (const Case& c : {Case{2, 1, 0}, Case{1, 0, 8}}) {
+    units().blocks_written = 0;
+    units().write_check_conditions = c.refusals;
+    sim->clear_journal();
+    EXPECT_EQ(act(kTarget0 + "/LUN0/SCSIWrite", {"100", "8"}), c.result) << c.refusals;
+    EXPECT_EQ(passed(kScsiWrite10).size(), 2u) << c.refusals;
+    EXPECT_EQ(units().blocks_written, c.written) << c.refusals;
+    if (c.result) {
+      EXPECT_EQ(status(), (std::pair<u32, std::string>{1, "The target answered the write with CHECK CONDITION: the "
+                                                          "blocks may not have been written."}));
+    }
+  }
+}
+
 }  // namespace
 }  // namespace vexo::test

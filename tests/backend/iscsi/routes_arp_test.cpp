@@ -311,5 +311,33 @@ TEST_F(RoutesArp, PingRefusesBadAddressesAndReportsNoAnswer) {
                                                        "documentation."}));
 }
 
+// A firmware that acknowledges every delete and keeps its routes: one delete
+// per route, then the erase ends with a failure.
+TEST_F(RoutesArp, DeleteAvailableRoutesEndsWhenTheFirmwareKeepsSeveralRoutes) {
+  sim->accept(2, 11);
+  for (u8 kept : {2, 3}) {
+    net().routes.clear();
+    for (u8 k = 0; k < kept; ++k) net().routes.push_back(route(k));
+    sim->clear_journal();
+    EXPECT_EQ(VEXO_delete_available_routes(function(0)), 1u) << int{kept};
+    EXPECT_EQ(commands(2, 11), size_t{kept}) << int{kept};
+    EXPECT_EQ(entries(kRoutes).size(), size_t{kept}) << int{kept};
+  }
+}
+
+u32 refuse_read(hm_node*, char*, u32) { return 1; }
+
+// A value that cannot be read while the mirror is rebuilt: the rebuild fails
+// and leaves the mirror as it was, stale routes and all.
+TEST_F(RoutesArp, AFailedReadInTheRouteRebuildChangesNothing) {
+  for (int k = 0; k < 2; ++k) ASSERT_EQ(add_route("198.51.100." + std::to_string(k)), 0u);
+  net().routes.erase(net().routes.begin());
+  net().routes.push_back(route(7));
+  internal_get_node(node(kRoutes + "/RouteTableEntry1"), "Gateway", NODE_PROPERTY)->u.prop->handler = refuse_read;
+  EXPECT_EQ(refresh_routes(), 1u);
+  EXPECT_EQ(entries(kRoutes), (std::vector<std::string>{"RouteTableEntry0", "RouteTableEntry1"}));
+  EXPECT_EQ(route_text(0), "198.51.100.0 255.255.255.0 192.0.2.1");
+}
+
 }  // namespace
 }  // namespace vexo::test

@@ -321,5 +321,21 @@ TEST_F(SavedFiles, AKilledRewriteLeavesTheOldOrTheNewFile) {
   EXPECT_EQ(mode_of("intr_logopts.txt"), 0600u);
 }
 
+// The line of a target and portal already in the file stays the only one,
+// and the target keeps the login options it has since then.
+TEST_F(SavedFiles, ReAddingASavedTargetAndPortalLeavesItsLoginOptionsAlone) {
+  hm_node* t = add_target("iqn.t1", "10.0.0.1", "3260");
+  ASSERT_EQ(VEXO_add_target_into_file(lhba(), t, "iqn.t1", "10.0.0.1", "3260", "", "True"), 0u);
+  hm_node* options = internal_get_node(t, "TargetLoginOptions", NODE_GROUP);
+  hm_node* auth = internal_get_node(options, "Authentication", NODE_GROUP);
+  ASSERT_EQ(set_prop_val(options, "HeaderDigest", "CRC32C"), 0u);
+  ASSERT_EQ(set_prop_val(auth, "TargetCHAPName", "vault"), 0u);
+  const std::string before = saved("savetgt.txt");
+  EXPECT_EQ(VEXO_add_target_into_file(lhba(), t, "iqn.t1", "10.0.0.1", "3260", "", "True"), 0u);
+  EXPECT_STREQ(internal_get_node(options, "HeaderDigest", NODE_PROPERTY)->u.prop->val, "CRC32C");
+  EXPECT_STREQ(internal_get_node(auth, "TargetCHAPName", NODE_PROPERTY)->u.prop->val, "vault");
+  EXPECT_EQ(saved("savetgt.txt"), before);
+}
+
 }  // namespace
 }  // namespace vexo::test

@@ -114,5 +114,19 @@ TEST_F(SendTargetPortals, MissingInitiatorOptionsDeleteTheNewInstance) {
   EXPECT_EQ(get_first_instance(discovery(), "SendTargetPortal"), nullptr);
 }
 
+// Adding a portal sends nothing to the firmware: the portal's MAC address is
+// the function's cached MACAddress.
+TEST_F(SendTargetPortals, AddingAPortalSendsNothing) {
+  const std::string cached = mac();
+  sim->clear_journal();
+  ASSERT_EQ(add("10.0.0.5", "3260"), 0u) << status().second;
+  EXPECT_EQ(sim->commands().size(), 0u);
+  hm_node* nic = node("Stoneweaver0/iSCSIPhysicalHBA0/Network/NICConfiguration");
+  ASSERT_NE(nic, nullptr);
+  EXPECT_STREQ(internal_get_node(nic, "MACAddress", NODE_PROPERTY)->u.prop->val, cached.c_str());
+  EXPECT_EQ(get(kDiscovery + "/SendTargetPortal0/PortMacAddress"), cached);
+  EXPECT_EQ(saved("savestp.txt"), line("10.0.0.5", "3260"));
+}
+
 }  // namespace
 }  // namespace vexo::test

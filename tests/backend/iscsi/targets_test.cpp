@@ -64,6 +64,8 @@ TEST_F(Targets, RefusedTargetsAndPortals) {
       {"IPv6 on sw3", kLhba + "/AddTarget", {"iqn.2026-01.net.sim:six", "fe80::1"}, 330},
       {"a comma in the name", kLhba + "/AddTarget", {"iqn.2026-01.net.sim:a,b", "192.168.10.30"}, 6},
       {"a line feed in the name", kLhba + "/AddTarget", {"iqn.2026-01.net.sim:a\nb", "192.168.10.30"}, 6},
+      {"a carriage return in the name", kLhba + "/AddTarget", {"iqn.2026-01.net.sim:a\rb", "192.168.10.30"}, 6},
+      {"a control character in the name", kLhba + "/AddTarget", {"iqn.2026-01.net.sim:a\x01" "b", "192.168.10.30"}, 6},
       {"the same portal again", kTarget0 + "/AddTargetPortal", {kDiskAddress, "3260"}, 214},
       {"the same portal in hex", kTarget0 + "/AddTargetPortal", {kDiskAddress, "0xCBC"}, 214},
       {"IPv6 portal on sw3", kTarget0 + "/AddTargetPortal", {"fe80::1"}, 330},
@@ -125,6 +127,19 @@ TEST_F(Targets, ADeletedTargetTakesTheHandlesOfItsSessionsAndConnections) {
   };
   const i32 plain = freed_by_delete(false);
   EXPECT_EQ(freed_by_delete(true), plain + 2);
+}
+
+// A target's name has only the limits of its length and of the saved line
+// that holds it: characters outside the iSCSI name rules are kept as given.
+TEST_F(Targets, NamesBeyondTheIscsiNameCharactersAreAdded) {
+  int k = 0;
+  for (const char* name : {"iqn.2026-01.net.sim:disk_9", "iqn.2026-01.net.sim:disk 9", "iqn.2026-01.net.sim:d/9+x"}) {
+    SCOPED_TRACE(name);
+    const std::string target = kLhba + "/Target" + std::to_string(k++);
+    ASSERT_EQ(act(kLhba + "/AddTarget", {name, kDiskAddress}), 0u) << status().second;
+    EXPECT_EQ(get(target + "/TargetISCSIName"), name);
+    EXPECT_NE(saved("savetgt.txt").find(std::string(",") + name + "," + kDiskAddress + ",3260,,"), std::string::npos);
+  }
 }
 
 }  // namespace
