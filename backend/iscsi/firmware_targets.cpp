@@ -10,6 +10,7 @@
 #include "backend/adapter/prop_util.h"
 #include "backend/iscsi/interface.h"
 #include "backend/iscsi/ip_text.h"
+#include "backend/iscsi/login_option_files.h"
 #include "backend/iscsi/pending_calls.h"
 #include "backend/iscsi/saved_files.h"
 #include "backend/iscsi/sessions.h"
@@ -256,7 +257,8 @@ u32 handle_target_loginoptions(hm_node* property, char* buffer, u32 op) {
   hm_node* auth = child_group(group, "Authentication");
   if (!target || !auth) return 1;
   if (op == PROP_OP_GET) {
-    // The cached value is the saved line's, loaded at start-up and kept by every write.
+    // The saved line is the source: another process may have rewritten it.
+    if (VEXO_get_target_loginoptions(target, group, auth) != 0) return 1;
     vexo::adapter::answer_cached(property, buffer);
     return 0;
   }
