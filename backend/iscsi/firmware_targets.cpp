@@ -8,6 +8,7 @@
 #include "backend/adapter/command.h"
 #include "backend/adapter/node_handle.h"
 #include "backend/adapter/prop_util.h"
+#include "backend/iscsi/chap.h"
 #include "backend/iscsi/interface.h"
 #include "backend/iscsi/ip_text.h"
 #include "backend/iscsi/login_option_files.h"
@@ -265,6 +266,7 @@ u32 handle_target_loginoptions(hm_node* property, char* buffer, u32 op) {
   if (op != PROP_OP_SET) return 0;
   if (vexo::iscsi::digest_guard(group, property->name, buffer) != 0) return 1;
   if (VEXO_set_target_loginoptions(target, group, auth, property->name, buffer) != 0) return 1;
+  VEXO_update_session_authentication(target);  // closed sessions remade with the new value; its result is not used
   SET_CACHE_PROP_VAL(property, "%.255s", buffer);
   return 0;
 }

@@ -91,6 +91,18 @@ TEST_F(LoginOptionFiles, TargetOptionsComeFromItsStaticLine) {
   EXPECT_EQ(get(options + "/HeaderDigest"), "CRC32C") << "a session line gives no values";
 }
 
+// A changed target login option reaches the firmware's entry of a closed
+// session at once: the entry is remade with it, as a CHAP change remakes it.
+TEST_F(LoginOptionFiles, ATargetOptionChangeRemakesTheEntriesOfItsClosedSessions) {
+  ASSERT_EQ(act(kLhba + "/AddTarget", {"iqn.2026-01.net.sim:disk0", "192.168.10.20"}), 0u) << status().second;
+  fw_iscsi().sessions[0].state = 0x20;
+  ASSERT_EQ(fw_iscsi().persistent_count, 1u);
+  ASSERT_NE(fw_iscsi().persistent[0].options.session.flags & kLoginImmediateData, 0) << "the default is Yes";
+  ASSERT_EQ(set(kLhba + "/Target0/TargetLoginOptions/ImmediateData", "No"), 0u) << status().second;
+  ASSERT_EQ(fw_iscsi().persistent_count, 1u);
+  EXPECT_EQ(fw_iscsi().persistent[0].options.session.flags & kLoginImmediateData, 0);
+}
+
 TEST_F(LoginOptionFiles, TargetTypeOfANameLongerThanThirtyFourCharacters) {
   const std::string name = "iqn.2026-01.net.sim:a-rather-long-target-name-0001";
   ASSERT_EQ(act(kLhba + "/AddTarget", {name.c_str(), "192.168.10.20"}), 0u) << status().second;
