@@ -24,6 +24,7 @@
 
 #include "engine/dump_text.h"
 #include "engine/hm.h"
+#include "engine/secret_marks.h"
 
 namespace {
 
@@ -153,7 +154,7 @@ class Restorer {
     // each (a discovery makes every target the server lists): the line of
     // such a group takes the group the earlier replay made, and the action
     // does not run again.
-    if (group && action) created = claim_spare(action, old_path);
+    if (group && action) created = claim_spare(action, old_path, f);
     if (created) {
       outcome = Outcome::kApplied;
     } else if (group && action && fill_params(f, action, params)) {
@@ -218,12 +219,34 @@ class Restorer {
     }
   }
 
-  // A group an earlier replay of action made that stands for old_path (as
-  // find_created picks one), taken out of the spares; none when there is none.
-  hm_node* claim_spare(const hm_node* action, std::string_view old_path) {
+  // Whether a group was created by action with the parameters of the line
+  // (secret ones, which a dump leaves empty, are not compared). A replay may
+  // make a group that names another action as its own: an added target's
+  // replay reads back the session the firmware opened to it, created as by
+  // the target's Login.
+  static bool made_as(hm_node* n, hm_node* action, const Fields& f) {
+    const hm_group* g = n && n->kind == NODE_GROUP ? n->u.group : nullptr;
+    const hm_node* a = vexo::final_target(action);
+    if (!g || !g->persist_action || vexo::final_target(g->persist_action) != a || !a || a->kind != NODE_ACTION ||
+        !a->u.action)
+      return false;
+    for (i32 i = 0; i < a->u.action->param_count && i < VEXO_MAX_PARAMS; ++i) {
+      if (vexo::is_secret_param(a, i)) continue;
+      const char* held = vexo::persist_param(g, i);
+      if (field(f, 4 + static_cast<size_t>(i)) != std::string_view(held, strnlen(held, VEXO_VALUE_LEN - 1)))
+        return false;
+    }
+    return true;
+  }
+
+  // A group an earlier replay made that stands for old_path (as find_created
+  // picks one): made by a replay of action, or made as this line's action
+  // and parameters would make it. It is taken out of the spares; none when
+  // there is none.
+  hm_node* claim_spare(hm_node* action, std::string_view old_path, const Fields& f) {
     std::vector<u32> tags;
     for (const Spare& s : spares_)
-      if (s.action == action->tag) tags.push_back(s.group);
+      if (s.action == action->tag || made_as(get_node(static_cast<i32>(s.group)), action, f)) tags.push_back(s.group);
     if (tags.empty()) return nullptr;
     tags.push_back(0);
     hm_node* n = find_created(tags, old_path);

@@ -201,6 +201,8 @@ u32 VEXO_update_session_authentication(hm_node* target) {
       failed = 1;
       return false;
     }
+    // The line stayed for a put-back; it takes what the new entry holds.
+    vexo::iscsi::rewrite_tgt_entry(lhba, target, address.c_str(), port.c_str(), q, "True");
     ++remade;
     return true;
   });

@@ -8,8 +8,10 @@
 #include "backend/adapter/command.h"
 #include "backend/adapter/node_handle.h"
 #include "backend/adapter/prop_util.h"
+#include "backend/iscsi/chap.h"
 #include "backend/iscsi/interface.h"
 #include "backend/iscsi/ip_text.h"
+#include "backend/iscsi/login_option_files.h"
 #include "backend/iscsi/pending_calls.h"
 #include "backend/iscsi/saved_files.h"
 #include "backend/iscsi/sessions.h"
@@ -256,13 +258,15 @@ u32 handle_target_loginoptions(hm_node* property, char* buffer, u32 op) {
   hm_node* auth = child_group(group, "Authentication");
   if (!target || !auth) return 1;
   if (op == PROP_OP_GET) {
-    // The cached value is the saved line's, loaded at start-up and kept by every write.
+    // The saved line is the source: another process may have rewritten it.
+    if (VEXO_get_target_loginoptions(target, group, auth) != 0) return 1;
     vexo::adapter::answer_cached(property, buffer);
     return 0;
   }
   if (op != PROP_OP_SET) return 0;
   if (vexo::iscsi::digest_guard(group, property->name, buffer) != 0) return 1;
   if (VEXO_set_target_loginoptions(target, group, auth, property->name, buffer) != 0) return 1;
+  VEXO_update_session_authentication(target);  // closed sessions remade with the new value; its result is not used
   SET_CACHE_PROP_VAL(property, "%.255s", buffer);
   return 0;
 }

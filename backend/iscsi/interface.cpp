@@ -121,7 +121,10 @@ u32 check_for_boot_session(hm_node* function) {
   for_each_instance(function, "LogicalHBA", [&](hm_node* lhba) {
     for_each_instance(lhba, "Target", [&](hm_node* target) {
       for_each_instance(target, "Session", [&](hm_node* session) {
-        char value[256];
+        // An empty buffer: the handler answers a buffer that holds the cached
+        // mark without asking the firmware, and a login leaves that mark as
+        // the session was made.
+        char value[256] = {};
         boot = read_prop(session, "iSCSIBoot", value) == 0 && same_text(value, "True");
         return !boot;
       });

@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -138,7 +139,9 @@ class InitiatorLines {
     defaults.erase(defaults.begin(), defaults.begin() + 3);
     std::vector<std::string> values(12);
     for (size_t i = 0; i < 12; ++i) values[i] = defaults[login_option_field(SavedKind::Initiator, kLoginOptionNames[i]) - 4];
-    pending_.push_back({options, *line, std::move(values)});
+    Pending p{options, {}, *line, std::move(values)};
+    std::memcpy(p.keys, keys, sizeof p.keys);
+    pending_.push_back(std::move(p));
     return 0;
   }
 
@@ -149,7 +152,9 @@ class InitiatorLines {
     load();
   }
 
-  // The pending lines, in their order, behind what the file holds now.
+  // The pending lines, in their order, behind what the file holds now. A
+  // LogicalHBA whose line another process wrote since the file was read (its
+  // start-up at the same time) keeps that one line and takes its values.
   void write() {
     if (pending_.empty()) return;
     const SavedFileInfo& file = saved_file(SavedKind::Initiator);
@@ -161,10 +166,24 @@ class InitiatorLines {
         content.append(line);
         if (line.empty() || line.back() != '\n') content.push_back('\n');
       };
-      for (const std::string& l : now) add(l);
-      for (const Pending& p : pending_) add(p.line);
-      if (vexo::host::rewrite_file(file.path, content, kSavedFileMode, file.copy ? file.copy : ""))
-        for (const Pending& p : pending_) store_login_options(p.options, p.values);
+      std::vector<std::vector<std::string>> held;
+      held.reserve(now.size());
+      for (const std::string& l : now) {
+        add(l);
+        held.push_back(split_fields(l));
+      }
+      std::vector<Pending*> added;
+      for (Pending& p : pending_) {
+        auto written = std::find_if(held.begin(), held.end(), [&](const auto& f) { return key_matches(f, p.keys); });
+        if (written != held.end()) {
+          store_login_options(p.options, options_from(*written, SavedKind::Initiator));
+          continue;
+        }
+        add(p.line);
+        added.push_back(&p);
+      }
+      if (!added.empty() && vexo::host::rewrite_file(file.path, content, kSavedFileMode, file.copy ? file.copy : ""))
+        for (const Pending* p : added) store_login_options(p->options, p->values);
     } else if (lock.held()) {
       // A file that cannot be read whole is only appended to, a line at a time.
       for (const Pending& p : pending_)
@@ -176,6 +195,7 @@ class InitiatorLines {
  private:
   struct Pending {
     hm_node* options;
+    char keys[3][35];
     std::string line;
     std::vector<std::string> values;
   };

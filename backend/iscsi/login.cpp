@@ -45,27 +45,6 @@ struct Try {
   u32 result;
 };
 
-// The Open session of the target with the portal (slots 0, 1), initiator
-// name (slot 2) and qualifier (slot 3) of a login; none without a qualifier.
-hm_node* open_session(hm_node* target, char params[6][256]) {
-  if (!params[3][0]) return nullptr;
-  char* end = nullptr;
-  const unsigned long wanted = std::strtoul(params[3], &end, 0);
-  if (end == params[3] || *end) return nullptr;
-  hm_node* found = nullptr;
-  vexo::adapter::for_each_instance(target, "Session", [&](hm_node* s) {
-    std::string status, qualifier, initiator, address, port;
-    hm_node* c = get_first_instance(s, "Connection");
-    if (text_of(s, "SessionStatus", status) && same_text(status, "Open") && text_of(s, "ISIDQualifier", qualifier) &&
-        std::strtoul(qualifier.c_str(), nullptr, 16) == wanted && text_of(s, "SessionInitiatorName", initiator) &&
-        same_text(initiator, params[2]) && c && text_of(c, "DestinationIPAddress", address) &&
-        text_of(c, "DestinationPortNumber", port) && same_text(address, params[0]) && same_text(port, params[1]))
-      found = s;
-    return found == nullptr;
-  });
-  return found;
-}
-
 }  // namespace
 
 namespace vexo::iscsi {
@@ -154,7 +133,9 @@ u32 VEXO_esx_login(hm_node* addressing, hm_node* group, target_params* request, 
         *request = base;
         request->isid_qualifier = qualifier;
         login_options options = *get_default_login_options();
-        update_chap_details(group, &options, chap);
+        // A value the record cannot hold (a secret refused from a saved line)
+        // ends the login with its status: no CHAP try goes without it.
+        if (const u32 r = update_chap_details(group, &options, chap)) return r;
         update_header_digest_details(group, &options, header);
         update_data_digest_details(group, &options, data);
         request->options = options;
@@ -175,11 +156,18 @@ u32 VEXO_esx_login(hm_node* addressing, hm_node* group, target_params* request, 
           continue;
         }
         // One persistent entry per try: the first try of a re-used session
-        // keeps the entry it has.
+        // keeps the entry it has; the entry of a retry carries the target's
+        // extended time-out.
         const bool add = !reuse || index > 1;
         if (add) {
+          u32 eto = 0;
+          if (index > 1) {
+            std::string text;
+            if (!text_of(target, "ETO", text)) return 1;
+            eto = static_cast<u32>(std::strtoul(text.c_str(), nullptr, 10));
+          }
           if (const u32 p = make_session_persistent(target, params[0], params[1], qualifier, &request->options,
-                                                    params[4], initiator, 0))
+                                                    params[4], initiator, eto))
             return p;
         }
         const vexo::adapter::CommandResult r = send(a, ioctl_login_target, request);
@@ -276,12 +264,6 @@ u32 do_Login(hm_node* target, hm_node* action, char params[6][256]) {
   pdebug(kBackend, 5, "target_params.request.initiator_name is %s\n", request->initiator_name);
   std::snprintf(request->initiator_alias, sizeof request->initiator_alias, "%.31s", alias.c_str());
   std::snprintf(request->target_name, sizeof request->target_name, "%.223s", target_name.c_str());
-
-  // A Login naming the qualifier of the session that already stands open to
-  // this portal (the firmware logged in to its persistent entry, as after a
-  // restored AddTarget) asks for that session: it is read again from the
-  // login's answer instead of refusing its qualifier as taken.
-  if (hm_node* standing = open_session(target, params)) vexo::iscsi::delete_session(standing);
 
   u32 reuse = 0;
   u16 qualifier = 0;

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "backend/adapter/addressing.h"
 #include "backend/adapter/command.h"
@@ -78,6 +79,30 @@ u32 known_asic(hm_node* target) {
   }
   const u32 type = get_sw_type(controller);
   return type == SW_TYPE_LOOKUP_FAILED ? 0 : type;
+}
+
+// Deletes from the firmware the persistent entries of one portal of a target
+// that its session lines name (qualifier and initiator name); the lines go
+// with the portal's. An entry whose session the tree never showed (the
+// firmware had not logged in to it) would stay, and the target would come
+// back from the firmware's table at the next start.
+void delete_saved_entries(const vexo::adapter::CommandAddress& a, hm_node* target, const std::string& name,
+                          const std::string& address, const std::string& port) {
+  std::vector<std::string> lines;
+  if (!target->parent || !vexo::iscsi::read_saved_lines(vexo::iscsi::SavedKind::Target, lines)) return;
+  const std::string key = vexo::iscsi::key_text(vexo::iscsi::entry_key_of(target->parent),
+                                                {name.c_str(), address.c_str(), port.c_str()}, vexo::iscsi::kNoQualifier);
+  for (const std::string& line : lines) {
+    if (!vexo::iscsi::matches_key_text(line, key, true)) continue;
+    const std::vector<std::string> f = vexo::iscsi::split_fields(line);
+    if (f.size() < 8 || f[6].empty()) continue;
+    char* end = nullptr;
+    errno = 0;
+    const unsigned long qualifier = std::strtoul(f[6].c_str(), &end, 10);
+    if (*end || errno || qualifier > 0xFFFF) continue;
+    delete_persistent(a.index(), a.domain, a.port, target, name.c_str(), address.c_str(), port.c_str(),
+                      static_cast<u32>(qualifier), f[7].c_str(), 1);
+  }
 }
 
 }  // namespace
@@ -242,8 +267,10 @@ u32 do_DeleteTarget(hm_node* lhba, hm_node* action, char params[6][256]) {
   if (active) return vexo::fail(vexo::Status::TargetHasActiveSession);
   for_each_instance(target, "TargetPortal", [&](hm_node* p) {
     std::string address, port;
-    if (text_of(p, "TargetIPAddress", address) && text_of(p, "TargetPortNumber", port))
+    if (text_of(p, "TargetIPAddress", address) && text_of(p, "TargetPortNumber", port)) {
+      delete_saved_entries(a, target, name, address, port);
       VEXO_remove_entry_from_file(lhba, name.c_str(), address.c_str(), port.c_str(), vexo::iscsi::kNoQualifier, 0);
+    }
     return true;
   });
   return vexo::iscsi::delete_target(target);
@@ -263,6 +290,7 @@ u32 do_DeleteTargetPortal(hm_node* target, hm_node* action, char params[6][256])
   if (active) return vexo::fail(vexo::Status::TargetHasActiveSession);
   std::string address, port;
   if (!text_of(portal, "TargetIPAddress", address) || !text_of(portal, "TargetPortNumber", port)) return 1;
+  delete_saved_entries(a, target, name, address, port);
   VEXO_remove_entry_from_file(target->parent, name.c_str(), address.c_str(), port.c_str(), vexo::iscsi::kNoQualifier,
                               0);
   return delete_node(portal);

@@ -102,6 +102,24 @@ void delete_target(hm_node* target) {
   delete_node(target);
 }
 
+// The session line of a target's persistent login with the target's values
+// now, and its key text; false when a value cannot be read. The line is
+// none when a value is unsafe in a line.
+bool session_line(hm_node* lhba, hm_node* target, const char* address, const char* port, u16 qualifier,
+                  const char* flag, std::string& key, std::optional<std::string>& line) {
+  if (!lhba || !target || !address || !port || !flag) return false;
+  std::string initiator, name, type;
+  std::vector<std::string> values;
+  if (!read_text(child_group(lhba, "InitiatoriSCSIName"), "InitiatoriSCSIName", initiator) ||
+      !read_text(target, "TargetISCSIName", name) || !read_text(target, "TargetType", type) ||
+      !read_login_options(child_group(target, "TargetLoginOptions"), values))
+    return false;
+  const std::string entry = entry_key_of(lhba);
+  key = key_text(entry, {name.c_str(), address, port}, qualifier);
+  line = join_fields(target_line(entry, name, address, port, std::to_string(qualifier), initiator, values, type, flag));
+  return true;
+}
+
 bool key_fields_match(const std::vector<std::string>& fields, const std::string& key) {
   const std::vector<std::string> want = split_fields(key);
   if (fields.size() < want.size()) return false;
@@ -211,6 +229,24 @@ u32 rewrite_saved_file(SavedKind kind, const LineRule& rule) {
   return vexo::host::rewrite_file(path, content, kSavedFileMode, saved_file(kind).copy) ? 0 : 1;
 }
 
+u32 rewrite_tgt_entry(hm_node* lhba, hm_node* target, const char* address, const char* port, u16 qualifier,
+                      const char* flag) {
+  std::string key;
+  std::optional<std::string> line;
+  if (!session_line(lhba, target, address, port, qualifier, flag, key, line)) return 1;
+  if (!line) return append_logged(SavedKind::Target, key, line, "rewrite_tgt_entry");
+  pdebug(kBackend, 6, "%s:%s\n", "rewrite_tgt_entry", loggable_line(SavedKind::Target, *line).c_str());
+  bool found = false;
+  const u32 r = rewrite_saved_file(SavedKind::Target, [&](const std::string& held, std::string& replacement) {
+    if (!matches_key_text(held, key, false)) return LineFate::Keep;
+    if (found) return LineFate::Drop;  // one line per persistent login
+    found = true;
+    replacement = *line;
+    return LineFate::Replace;
+  });
+  return found ? r : append_unless_present(SavedKind::Target, key, *line);
+}
+
 }  // namespace vexo::iscsi
 
 using namespace vexo::iscsi;
@@ -242,19 +278,10 @@ u32 VEXO_add_target_into_file(hm_node* lhba, hm_node* target, const char* name, 
 
 u32 VEXO_update_tgt_entry(hm_node* lhba, hm_node* target, const char* address, const char* port, u16 qualifier,
                           const char* flag) {
-  if (!lhba || !target || !address || !port || !flag) return 1;
-  std::string initiator, name, type;
-  std::vector<std::string> values;
-  if (!read_text(child_group(lhba, "InitiatoriSCSIName"), "InitiatoriSCSIName", initiator) ||
-      !read_text(target, "TargetISCSIName", name) || !read_text(target, "TargetType", type) ||
-      !read_login_options(child_group(target, "TargetLoginOptions"), values))
-    return 1;
-  const std::string entry = entry_key_of(lhba);
-  const std::string key = key_text(entry, {name.c_str(), address, port}, qualifier);
-  const std::string q = std::to_string(qualifier);
-  return append_logged(SavedKind::Target, key,
-                       join_fields(target_line(entry, name, address, port, q, initiator, values, type, flag)),
-                       "VEXO_update_tgt_entry");
+  std::string key;
+  std::optional<std::string> line;
+  if (!session_line(lhba, target, address, port, qualifier, flag, key, line)) return 1;
+  return append_logged(SavedKind::Target, key, line, "VEXO_update_tgt_entry");
 }
 
 u32 VEXO_check_for_duplicate_tgt(hm_node* controller, hm_node* function, hm_node* lhba, const char* a, const char* b,

@@ -40,6 +40,12 @@ bool read_login_options(hm_node* options, std::vector<std::string>& values);
 // values of a login-option group and its Authentication group.
 u32 store_login_options(hm_node* options, const std::vector<std::string>& values);
 
+// The session line of a target's persistent login rebuilt with the target's
+// login values now, in place of the line that stood (appended when none
+// did); 0 when the file holds it.
+u32 rewrite_tgt_entry(hm_node* lhba, hm_node* target, const char* address, const char* port, u16 qualifier,
+                      const char* flag);
+
 // Key text of the entry key and the further texts (a null text ends the list)
 // and, unless kNoQualifier, the qualifier in decimal.
 std::string key_text(const std::string& entry, std::initializer_list<const char*> texts, u32 qualifier);

@@ -24,10 +24,9 @@ namespace vexo::maintenance {
 namespace {
 
 constexpr u32 kVelkorIntfType = 0xC0010A40;
-// Bounds on the firmware's counts: the dump knows components 1 to 7, and no
-// component has anywhere near this many segments.
+// The dump knows components 1 to 7; a firmware that claims more than this
+// gets the first ones read and a record that says the dump failed.
 constexpr u32 kMaxComponents = 16;
-constexpr u32 kMaxSegments = 1024;
 constexpr u32 kCodeBytes = sizeof(coredump_segment_request::code);
 
 bool same(const char* a, const char* b) { return strcasecmp(a, b) == 0; }
@@ -113,6 +112,24 @@ u32 write_closing_record(DumpSession& dump, u8 chip_state, u32 asic_id, u32 intf
                                                             : Status::OutputPathInvalid);
 }
 
+// Ends the dump on a firmware description beyond the bounds.
+void end_dump(DumpSession& dump, Status status) {
+  pdebug(kBackend, 3, "%s: the firmware describes more than a dump takes", "do_RetrieveMarrowlinkCoreDump");
+  vexo::set_status(status);
+  dump.failed = true;
+  dump.ended = true;
+}
+
+// Whether all instances of a segment fit the bounds; they are counted in.
+bool take_segment(DumpSession& dump, const SegmentProperties& p) {
+  const uint64_t instances = uint64_t{static_cast<u32>(p.highest_instance)} + 1;
+  if (instances > kMaxSegmentInstances || p.length > kMaxSegmentLength) return false;
+  const uint64_t bytes = instances * (sizeof(core_dump_header) + p.length);
+  if (bytes > kMaxFirmwareDumpBytes - dump.firmware_bytes) return false;
+  dump.firmware_bytes += bytes;
+  return true;
+}
+
 // Components other than 1: every usable segment, every instance.
 void dump_component(DumpSession& dump, u32 component) {
   const CommandAddress& a = dump.properties;
@@ -121,13 +138,15 @@ void dump_component(DumpSession& dump, u32 component) {
                                    &status) != 0 ||
       status != 0)
     return;
-  for (u32 s = 0; s < std::min(segments, kMaxSegments) && !dump.rebuilt; ++s) {
+  if (segments > kMaxSegments) return end_dump(dump, Status::CoreDumpComponentFailed);
+  for (u32 s = 0; s < segments && !dump.rebuilt; ++s) {
     SegmentProperties p;
     if (VEXO_get_coredump_seg_props(component, s, a.function_index, a.domain, a.port, dump.controller,
                                     &p.highest_instance, &p.status, &p.length, &p.low_version,
                                     &p.high_version) != 0 ||
         p.status != 0 || p.highest_instance < 0)
       continue;
+    if (!take_segment(dump, p)) return end_dump(dump, Status::CoreDumpSegmentPropsFailed);
     for (i32 i = 0; i <= p.highest_instance && !dump.rebuilt; ++i) {
       VEXO_start_clock(dump.controller);
       write_each_segment_data(dump, component, s, static_cast<u32>(i), 0, p.length, 0, nullptr, false,
@@ -352,25 +371,27 @@ u32 do_RetrieveMarrowlinkCoreDump(hm_node* controller, hm_node*, char params[6][
       dump.pf_number = static_cast<u16>(pf);
   }
   VEXO_get_asic_type(intf_type, &sw_type, asic_id);
-  if (components == 0) return write_closing_record(dump, chip_state, asic_id, intf_type, low, high, start, dump_type);
+  // Without components only the closing record is written; the reboot notice
+  // still follows the chip state.
+  if (components != 0) {
+    if (dump_type[0] == 0) {
+      copy_text(dump_type, sizeof dump_type, dead ? "Dead" : "live");
+    } else if (same(dump_type, "Test")) {
+      copy_text(dump_type, sizeof dump_type, dead ? "Test Dead" : "Test live");
+    }
+    const bool dead_dump = !(same(dump_type, "live") || same(dump_type, "Test live"));
+    if (same(dump_type, "Dead")) chip_state = dead = 1;
+    const bool skip_23 = same(dump_type, "Dead") || same(dump_type, "Test Dead");
 
-  bool dead_dump;
-  if (dump_type[0] == 0) {
-    copy_text(dump_type, sizeof dump_type, dead ? "Dead" : "live");
-  } else if (same(dump_type, "Test")) {
-    copy_text(dump_type, sizeof dump_type, dead ? "Test Dead" : "Test live");
-  }
-  dead_dump = !(same(dump_type, "live") || same(dump_type, "Test live"));
-  if (same(dump_type, "Dead")) chip_state = dead = 1;
-  const bool skip_23 = same(dump_type, "Dead") || same(dump_type, "Test Dead");
-
-  for (u32 c = 1; c < std::min(components, kMaxComponents) && !dump.rebuilt; ++c) {
-    if (c == 1) {
-      get_byte_code_info(dump, sw_type, dump_type, dead_dump, chip_state);
-    } else if (c == 5 || c == 6 || ((c == 2 || c == 3) && skip_23)) {
-      continue;
-    } else {
-      dump_component(dump, c);
+    if (components > kMaxComponents) dump.failed = true;
+    for (u32 c = 1; c < std::min(components, kMaxComponents) && !dump.rebuilt && !dump.ended; ++c) {
+      if (c == 1) {
+        get_byte_code_info(dump, sw_type, dump_type, dead_dump, chip_state);
+      } else if (c == 5 || c == 6 || ((c == 2 || c == 3) && skip_23)) {
+        continue;
+      } else {
+        dump_component(dump, c);
+      }
     }
   }
   if (dump.rebuilt) return 1;

@@ -4,6 +4,8 @@
 // descriptor of the client's output file.
 #pragma once
 
+#include <cstdint>
+
 #include "backend/adapter/command.h"
 #include "backend/maintenance/core_dump_template.h"
 #include "backend/maintenance/output_file.h"
@@ -11,6 +13,17 @@
 #include "transport/records/maintenance_log_records.h"
 
 namespace vexo::maintenance {
+
+// Bounds on what the firmware describes of the components other than 1 (the
+// first component's rows are the template's): at most as many instances of a
+// segment and as long a segment as the largest template row, at most
+// kMaxSegments segments a component, and kMaxFirmwareDumpBytes of headers and
+// data in all. A description beyond them ends the dump: status 266 (segments)
+// or 267 (instances, length, the whole), and the closing record says it failed.
+inline constexpr u32 kMaxSegments = 1024;
+inline constexpr u32 kMaxSegmentInstances = 4096;
+inline constexpr u32 kMaxSegmentLength = 0x10000000;
+inline constexpr uint64_t kMaxFirmwareDumpBytes = uint64_t{1} << 30;
 
 // What one dump carries from segment to segment.
 struct DumpSession {
@@ -23,6 +36,8 @@ struct DumpSession {
   u32 written = 0;      // segment instances written
   bool failed = false;  // any part of the dump failed
   bool rebuilt = false;  // the tree was built again under a command
+  bool ended = false;    // a firmware description beyond the bounds ended the walk
+  uint64_t firmware_bytes = 0;  // headers and data of the other components taken so far
 };
 
 // Segment properties as the firmware answers them.

@@ -2,9 +2,11 @@
 // segments are read, how (dead or live dump, compressed, instances, length),
 // and the program the firmware runs to produce each segment's data.
 //
-// The built-in tables are this project's own small set; the tables that match
-// a given firmware's dump interpreter are supplied with that firmware and
-// installed through set_core_dump_templates.
+// The built-in tables hold the rows the firmware's dump interpreter reads,
+// with its flags, instances, compression and the segment lengths it gives;
+// the programs, and the lengths it leaves open, are this library's own
+// placeholders. A firmware's own set is installed through
+// set_core_dump_templates.
 #pragma once
 
 #include <span>

@@ -92,7 +92,7 @@ u32 do_ResetFactoryDefaults(hm_node* controller, hm_node* action, char params[6]
   factory_profile_request request{};
   unsigned long profile = 0;
   if (params && params[0][0]) {
-    if (!vexo::maintenance::parse_unsigned(params[0], profile)) return vexo::fail(Status::InvalidValue);
+    if (!vexo::maintenance::parse_decimal(params[0], profile)) return vexo::fail(Status::InvalidValue);
     request.profile_id = static_cast<u8>(profile % 256);
   } else {
     request.all_profiles = 1;

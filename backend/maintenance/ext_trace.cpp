@@ -247,14 +247,14 @@ u32 set_extfat_data(hm_node* property, const char* value) {
   if (same(name, "PortMask") || same(name, "PCIFunctionMask")) {
     const bool function_mask = same(name, "PCIFunctionMask");
     unsigned long bits = 0;
-    if (!vexo::maintenance::parse_unsigned(function_mask ? functions : ports, bits)) return 1;
+    if (!vexo::maintenance::parse_decimal(function_mask ? functions : ports, bits)) return 1;
     if (const u32 r = vexo::maintenance::parse_trace_mask(value, static_cast<u32>(std::min(bits, 64ul)),
                                                           function_mask, number);
         r != 0)
       return r;
   } else {
     unsigned long level = 0;
-    if (!vexo::maintenance::parse_unsigned(value, level) || level > 0xFFFFFFFFul)
+    if (!vexo::maintenance::parse_decimal(value, level) || level > 0xFFFFFFFFul)
       return vexo::fail(Status::InvalidValue);
     number = level;
   }
@@ -355,7 +355,7 @@ u32 handle_current_mode_properties(hm_node* property, char* buffer, u32 op) {
 
 u32 do_EnableLoggingOnAllModules(hm_node* group, hm_node*, char params[6][256]) {
   unsigned long level = 0;
-  if (!vexo::maintenance::parse_unsigned(params[0], level) || set_extfat_modes(group, params[1], params[2],
+  if (!vexo::maintenance::parse_decimal(params[0], level) || set_extfat_modes(group, params[1], params[2],
                                                                                static_cast<u32>(level)) != 0)
     return vexo::fail(Status::EnableLoggingFailed);
   return 0;

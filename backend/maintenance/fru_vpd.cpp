@@ -8,6 +8,7 @@
 #include "backend/adapter/vpd_text.h"
 #include "backend/maintenance/function_address.h"
 #include "transport/commands.h"
+#include "transport/controller_records.h"
 #include "transport/records/maintenance_log_records.h"
 
 using vexo::Status;
@@ -66,6 +67,45 @@ u32 handle_fru_vpd_data(hm_node* property, char* buffer, u32) {
   }
   vexo::adapter::answer_cached(property, buffer);
   return 0;
+}
+
+u32 get_vpd_data(i32 function_index, u8 domain, u8 port, hm_node* vpd, u32 protocol, u16 selector) {
+  hm_node* function = vpd ? vpd->parent : nullptr;
+  hm_node* controller = function ? function->parent : nullptr;
+  if (!controller) return 1;
+  const u32 type = get_sw_type(controller);
+  if (type == SW_TYPE_LOOKUP_FAILED) return 1;
+  vexo::adapter::CommandAddress address;
+  address.function_index = function_index;
+  address.domain = domain;
+  address.port = port;
+  address.path = protocol;
+  vexo::adapter::FirmwareBuffer<vpd_payload> buffer;
+  if (!buffer) return vexo::fail(Status::MemoryAllocationFailed);
+  auto fill = [&] {
+    vexo::adapter::write_vpd_text(vpd, "VPDData", 0, {reinterpret_cast<const u8*>(buffer.get()), kVpdDataBytes}, 9);
+    return 0u;
+  };
+  if (type == SW_TYPE_VELKOR) {
+    const auto r = vexo::adapter::send(address, ioctl_get_velkor_vpd_data, buffer.get(),
+                                       static_cast<u16>(sizeof(vpd_payload)));
+    if (r.rebuilt) return 1;
+    if (r.status == 0) return fill();
+    *buffer = vpd_payload{};
+  }
+  if (protocol == VEXO_PROTO_NIC) {
+    buffer->selector = type != SW_TYPE_SW2 ? selector : port == 0 ? 2 : port == 1 ? 3 : 0;
+  } else if (protocol == VEXO_PROTO_ISCSI) {
+    buffer->selector = selector;
+    buffer->iscsi = 1;
+  }
+  const auto r = vexo::adapter::send(address, ioctl_get_vpd_data, buffer.get(), static_cast<u16>(sizeof(vpd_payload)));
+  if (r.rebuilt) return 1;
+  if (r.status != 0) {
+    pdebug(kBackend, 3, "%s: ioctl_get_vpd_data failed with status %u", "get_vpd_data", r.status);
+    return r.status;
+  }
+  return fill();
 }
 
 }  // extern "C"

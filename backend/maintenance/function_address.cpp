@@ -24,15 +24,20 @@ hm_node* controller_above(hm_node* node) {
   return nullptr;
 }
 
-bool parse_unsigned(const char* text, unsigned long& value) {
+namespace {
+bool parse_number(const char* text, int base, unsigned long& value) {
   if (!text || !*text || *text == '-') return false;
   char* end = nullptr;
   errno = 0;
-  const long long v = std::strtoll(text, &end, 0);
+  const long long v = std::strtoll(text, &end, base);
   if (v < 0 || *end != 0 || errno == ERANGE) return false;
   value = static_cast<unsigned long>(v);
   return true;
 }
+}  // namespace
+
+bool parse_unsigned(const char* text, unsigned long& value) { return parse_number(text, 0, value); }
+bool parse_decimal(const char* text, unsigned long& value) { return parse_number(text, 10, value); }
 
 void answer_text(char* buffer, const char* text) {
   if (!buffer) return;

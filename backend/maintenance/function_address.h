@@ -17,6 +17,9 @@ hm_node* controller_above(hm_node* node);
 // The decimal, octal or hexadecimal number of text (C prefixes); false for a
 // negative value, trailing characters or an overflow.
 bool parse_unsigned(const char* text, unsigned long& value);
+// The same for a decimal number: a leading zero is no octal prefix, and "0x"
+// is trailing characters.
+bool parse_decimal(const char* text, unsigned long& value);
 
 // Bounded copy of text into a 256-byte reply buffer.
 void answer_text(char* buffer, const char* text);

@@ -33,6 +33,7 @@ OutputFile::OutputFile(const char* path, Mode mode) {
     ::close(fd);
     return;
   }
+  opened_length_ = mode == Mode::Append ? static_cast<long long>(st.st_size) : 0;
   fd_ = fd;
 }
 
@@ -52,6 +53,8 @@ bool OutputFile::write(std::span<const u8> bytes) {
   }
   return true;
 }
+
+bool OutputFile::undo_writes() { return fd_ >= 0 && ::ftruncate(fd_, static_cast<off_t>(opened_length_)) == 0; }
 
 bool OutputFile::close() {
   if (fd_ < 0) return true;

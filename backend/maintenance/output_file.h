@@ -25,12 +25,16 @@ class OutputFile {
   bool write(const void* data, size_t length) { return write({static_cast<const u8*>(data), length}); }
   // errno of the failed open (0 when it opened).
   int open_error() const { return error_; }
+  // Cuts the file back to the length it had when opened (appended bytes
+  // undone); false when it cannot.
+  bool undo_writes();
   // Closes now; false when the last writes did not reach the file.
   bool close();
 
  private:
   int fd_ = -1;
   int error_ = 0;
+  long long opened_length_ = 0;
 };
 
 // Deletes path when it is a regular file (a link or anything else stays).

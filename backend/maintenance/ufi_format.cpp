@@ -1,7 +1,6 @@
 #include "backend/maintenance/ufi_format.h"
 
 #include <algorithm>
-#include <array>
 #include <cstring>
 
 #include "backend/adapter/addressing.h"
@@ -9,50 +8,17 @@
 namespace vexo::maintenance {
 namespace {
 
-constexpr FixedComponent kGen2Layout[] = {
-    {0x100000, 0x140000, 0, 0}, {0x240000, 0x140000, 9, 0}, {0x380000, 0x140000, 10, 0},
-    {0x4C0000, 0x140000, 11, 0}, {0x000000, 0x40000, 1, 0}, {0x700000, 0x40000, 2, 0},
-    {0x080000, 0x40000, 8, 0},   {0x780000, 0x40000, 3, 0},
-};
-
-constexpr FixedComponent kGen3Layout[] = {
-    {0x200000, 0x200000, 0, 0xA0}, {0x040000, 0x100000, 1, 0xE0}, {0xC00000, 0x80000, 2, 0x22},
-    {0xC80000, 0x80000, 3, 0x20},  {0xD00000, 0x80000, 8, 0x21},  {0x400000, 0x200000, 9, 0xB0},
-    {0x600000, 0x200000, 10, 0xA2}, {0x800000, 0x200000, 11, 0xB2}, {0xF40000, 0x40000, 13, 0x10},
-    {0x140000, 0x40000, 99, 0xC0},
-};
-
-struct TarquelType {
-  u32 image_type;
-  u32 optype;
-};
-// Image types 0xA2 and 0xB2 are not flashed on Tarquel.
-constexpr TarquelType kTarquelTypes[] = {
-    {0xA0, 0},  {0xE0, 1},  {0x22, 2},  {0x20, 3},  {0x21, 8},  {0xB0, 9},
-    {0x10, 13}, {0xC0, 21}, {0x30, 22}, {0xD0, 18}, {0xD1, 19}, {0xD2, 23},
-};
-
-constexpr std::array<u8, kUfiCookieBytes> make_cookie() {
-  std::array<u8, kUfiCookieBytes> c{};
-  constexpr char head[] = "*** VD FLAS";
-  constexpr char tail[] = "H DIRECTORY *** ";
-  for (size_t i = 0; i < 11; ++i) c[i] = static_cast<u8>(head[i]);
-  for (size_t i = 0; i < 16; ++i) c[16 + i] = static_cast<u8>(tail[i]);
-  return c;
-}
-constexpr std::array<u8, kUfiCookieBytes> kCookie = make_cookie();
-
 bool has_signature(Bytes image) {
   return image.size() >= kUfiSignatureBytes && std::memcmp(image.data(), kUfiSignature, kUfiSignatureBytes) == 0;
 }
 
 }  // namespace
 
-std::span<const FixedComponent> gen2_layout() { return kGen2Layout; }
-std::span<const FixedComponent> gen3_layout() { return kGen3Layout; }
+std::span<const FixedComponent> gen2_layout() { return kUfiGen2Layout; }
+std::span<const FixedComponent> gen3_layout() { return kUfiGen3Layout; }
 
 std::optional<u32> tarquel_optype(u32 image_type) {
-  for (const TarquelType& t : kTarquelTypes)
+  for (const ufi_tarquel_type& t : kUfiTarquelTypes)
     if (t.image_type == image_type) return t.optype;
   return std::nullopt;
 }
@@ -63,11 +29,11 @@ u32 read_u32(Bytes image, u64 offset) {
   return v;
 }
 
-std::span<const u8, kUfiCookieBytes> directory_cookie() { return kCookie; }
+std::span<const u8, kUfiCookieBytes> directory_cookie() { return kUfiCookie; }
 
 std::optional<u64> find_directory(Bytes image, u64 start, u32 directory_bytes) {
   for (u64 at = start; inside(image, at, directory_bytes); at += kUfiCookieBytes)
-    if (std::equal(kCookie.begin(), kCookie.end(), image.begin() + static_cast<std::ptrdiff_t>(at))) return at;
+    if (std::equal(kUfiCookie.begin(), kUfiCookie.end(), image.begin() + static_cast<std::ptrdiff_t>(at))) return at;
   return std::nullopt;
 }
 

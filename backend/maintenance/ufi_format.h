@@ -12,6 +12,7 @@
 
 #include "engine/hm.h"
 #include "transport/records/maintenance_records.h"
+#include "transport/records/ufi_layout.h"
 
 namespace vexo::maintenance {
 
@@ -34,13 +35,8 @@ inline constexpr u32 kGen2BootCrcInFile = 0x4005C;
 inline constexpr u32 kGen2BootCrcOnFlash = 0x3FFFC;
 inline constexpr u32 kBootOptype = 1;
 
-// One fixed component of generations 2 and 3 (in flashing order).
-struct FixedComponent {
-  u32 offset;  // from the base offset
-  u32 size;
-  u32 optype;
-  u32 image_type;  // generation 3: must be in the directory
-};
+// The fixed components of generations 2 and 3 (in flashing order).
+using FixedComponent = ufi_fixed_component;
 std::span<const FixedComponent> gen2_layout();
 std::span<const FixedComponent> gen3_layout();
 inline constexpr u32 kNcsiOptype = 13;

@@ -23,10 +23,10 @@ enum class AdapterObject : u32 { Dump = 1, Vpd = 2 };
 // status 16 without memory, or 1 when the command fails.
 u32 velkor_object_size(const FlashTarget& target, AdapterObject object, u32& size);
 
-// Reads an object into the file at output_path (created or emptied, mode
-// 0600, never through a symbolic link, only a regular file; an older file's
-// bytes never mix with the object's): 0, or 1 with status 16, 65 or 271 (none when the
-// file cannot be opened).
+// Appends an object to the file at output_path (created with mode 0600,
+// never through a symbolic link, only a regular file; what it held stays, and
+// a read that fails leaves it as it was): 0, or 1 with status 16, 65 or 271
+// (none when the file cannot be opened).
 u32 velkor_get_read_object(const FlashTarget& target, const char* output_path, AdapterObject object);
 
 }  // namespace vexo::maintenance

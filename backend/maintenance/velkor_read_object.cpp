@@ -1,53 +1,14 @@
 // Reading an object of the adapter into a host file.
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <cstring>
 
+#include "backend/maintenance/output_file.h"
 #include "backend/maintenance/velkor_objects.h"
 #include "engine/status_catalogue.h"
 #include "transport/commands.h"
 
 namespace vexo::maintenance {
 namespace {
-
-class OutputFile {
- public:
-  // Created or emptied, mode 0600, never through a symbolic link, and only a
-  // regular file (a FIFO neither blocks the open nor is written).
-  explicit OutputFile(const char* path) {
-    if (!path || !*path) return;
-    fd_ = ::open(path, O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK, 0600);
-    struct stat st {};
-    if (fd_ >= 0 && (::fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode))) {
-      ::close(fd_);
-      fd_ = -1;
-    }
-    if (fd_ >= 0) ::fcntl(fd_, F_SETFL, ::fcntl(fd_, F_GETFL) & ~O_NONBLOCK);
-  }
-  ~OutputFile() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  OutputFile(const OutputFile&) = delete;
-  OutputFile& operator=(const OutputFile&) = delete;
-  bool open() const { return fd_ >= 0; }
-  bool write(const u8* data, u32 n) {
-    while (n > 0) {
-      const ssize_t w = ::write(fd_, data, n);
-      if (w < 0 && errno == EINTR) continue;
-      if (w <= 0) return false;
-      data += w;
-      n -= static_cast<u32>(w);
-    }
-    return true;
-  }
-
- private:
-  int fd_ = -1;
-};
 
 const char* name_of(AdapterObject object) { return object == AdapterObject::Vpd ? kVpdObject : kDumpObject; }
 
@@ -73,22 +34,9 @@ class ObjectRequest {
   vexo::adapter::FirmwareBuffer<read_object_request> buffer_;
 };
 
-}  // namespace
-
-u32 velkor_object_size(const FlashTarget& target, AdapterObject object, u32& size) {
-  ObjectRequest request(target, object);
-  if (!request) return fail(Status::MemoryAllocationFailed);
-  if (request.send(0, 0) != 0) return 1;
-  size = request.answer().count;
-  return 0;
-}
-
-u32 velkor_get_read_object(const FlashTarget& target, const char* output_path, AdapterObject object) {
-  OutputFile out(output_path);
-  if (!out.open()) {
-    pdebug(kBackend, 3, "%s:cannot open the output file\n", __func__);
-    return 1;
-  }
+// The object's bytes appended to out, chunk by chunk: 0 or 1 (status 16, 65,
+// 271, or none when the file refuses a write).
+u32 append_object(const FlashTarget& target, OutputFile& out, AdapterObject object) {
   ObjectRequest request(target, object);
   if (!request) return fail(Status::MemoryAllocationFailed);
   const read_object_answer* answer = &request.answer();
@@ -110,7 +58,7 @@ u32 velkor_get_read_object(const FlashTarget& target, const char* output_path, A
     const u32 count = std::min(answer->count, want);
     if (count == 0) return fail(Status::ObjectDataUnavailable);
     if (!out.write(answer->data, count)) {
-      pdebug(kBackend, 3, "%s:cannot write the output file\n", __func__);
+      pdebug(kBackend, 3, "%s:cannot write the output file\n", "velkor_get_read_object");
       return 1;
     }
     remaining -= count;
@@ -119,6 +67,28 @@ u32 velkor_get_read_object(const FlashTarget& target, const char* output_path, A
     if (remaining == 0) break;
   }
   return 0;
+}
+
+}  // namespace
+
+u32 velkor_object_size(const FlashTarget& target, AdapterObject object, u32& size) {
+  ObjectRequest request(target, object);
+  if (!request) return fail(Status::MemoryAllocationFailed);
+  if (request.send(0, 0) != 0) return 1;
+  size = request.answer().count;
+  return 0;
+}
+
+u32 velkor_get_read_object(const FlashTarget& target, const char* output_path, AdapterObject object) {
+  OutputFile out(output_path, OutputFile::Mode::Append);
+  if (!out.is_open()) {
+    pdebug(kBackend, 3, "%s:cannot open the output file\n", __func__);
+    return 1;
+  }
+  const u32 r = append_object(target, out, object);
+  // A read that failed part way leaves the file as it was.
+  if (r != 0) out.undo_writes();
+  return r;
 }
 
 }  // namespace vexo::maintenance

@@ -136,6 +136,11 @@ bool discovery_login(Command& c, const target_params& r) {
     c.additional_status = kUnreachable;
     return true;
   }
+  if (const LoginOutcome no = refusal(d.policy, r.options.connection); no.status) {
+    c.status = no.status;
+    c.additional_status = no.additional;
+    return true;
+  }
   d.open_session = d.next_handle++;
   login_answer answer{};
   answer.session_handle = d.open_session;

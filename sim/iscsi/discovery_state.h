@@ -5,6 +5,7 @@
 //   vexo::sim::DiscoveryState& d = vexo::sim::discovery_state(controller, 0);
 //   d.count = 2;                       // only the first two are still listed
 //   d.part_size = 1;                   // one target per answer
+//   d.policy.chap = vexo::sim::Policy::Required;   // CHAP or no discovery
 //
 // Commands answered (subsystem/opcode): the discovery login (6/23 with the
 // discovery flag) and its logout (6/24), SendTargets 6/33 with its size
@@ -13,6 +14,7 @@
 
 #include <type_traits>
 
+#include "sim/iscsi/target_state.h"
 #include "sim/simulator.h"
 #include "transport/records/iscsi_login_records.h"
 
@@ -31,6 +33,9 @@ struct DiscoveryState {
   u8 server_address[4] = {192, 168, 10, 30};
   u16 server_port = 3260;
   bool server_reachable = true;
+  // The server's CHAP and digest policy for discovery logins, as a target's
+  // (its name and address are not read): no CHAP, digests taken or not.
+  RemoteTarget policy = {};
   ListedTarget targets[kSimListedTargets] = {};
   u32 count = 0;
   u32 part_size = 0xFFFFFFFFu;   // targets per answer

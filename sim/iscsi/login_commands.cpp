@@ -47,6 +47,20 @@ bool persistent_entry(const IscsiFunctionState& f, const target_params& r, u32* 
 
 }  // namespace
 
+LoginOutcome refusal(const RemoteTarget& t, const login_connection_options& o) {
+  const bool chap = o.chap == 1;
+  if (!policy_allows(t.chap, chap)) return {-1, kFailed, kAuthentication};
+  if (chap) {
+    const size_t expected = text_length(t.chap_secret, sizeof t.chap_secret);
+    if (expected == 0 || o.target_chap_secret_length != expected ||
+        std::memcmp(o.target_chap_secret, t.chap_secret, expected) != 0)
+      return {-1, kFailed, kAuthentication};
+  }
+  if (!policy_allows(t.header_digest, o.header_digest == 1) || !policy_allows(t.data_digest, o.data_digest == 1))
+    return {-1, kFailed, kDigest};
+  return {};
+}
+
 LoginOutcome log_in(Command& c, const target_params& r) {
   IscsiFunctionState& f = iscsi_state(c);
   IscsiNetwork& n = iscsi_network(c);
@@ -59,17 +73,7 @@ LoginOutcome log_in(Command& c, const target_params& r) {
   if (!t) return {-1, kFailed, kUnreachable};
   if (t->tcp_fails) return {-1, kFailed, kTcpFailure};
   if (strncasecmp(t->name, r.target_name, sizeof t->name) != 0) return {-1, kFailed, kNoTarget};
-  const login_connection_options& o = r.options.connection;
-  const bool chap = o.chap == 1;
-  if (!policy_allows(t->chap, chap)) return {-1, kFailed, kAuthentication};
-  if (chap) {
-    const size_t expected = text_length(t->chap_secret, sizeof t->chap_secret);
-    if (expected == 0 || o.target_chap_secret_length != expected ||
-        std::memcmp(o.target_chap_secret, t->chap_secret, expected) != 0)
-      return {-1, kFailed, kAuthentication};
-  }
-  if (!policy_allows(t->header_digest, o.header_digest == 1) || !policy_allows(t->data_digest, o.data_digest == 1))
-    return {-1, kFailed, kDigest};
+  if (const LoginOutcome no = refusal(*t, r.options.connection); no.status) return no;
   if (f.session_count >= kSimSessions) return {-1, kTooManySessions, 0};
 
   session_params& s = f.sessions[f.session_count];

@@ -95,5 +95,8 @@ struct LoginOutcome {
   u16 additional = 0;
 };
 LoginOutcome log_in(Command& command, const target_params& request);
+// The refusal of a login's CHAP and digest values by a target's policy (its
+// name and address are not looked at): status 0 when the policy takes them.
+LoginOutcome refusal(const RemoteTarget& policy, const login_connection_options& values);
 
 }  // namespace vexo::sim

@@ -6,14 +6,11 @@
 #include <cstring>
 #include <fstream>
 
-#include "backend/maintenance/ufi_format.h"
 #include "sim/maintenance/maintenance_firmware.h"
+#include "transport/records/ufi_layout.h"
 
 namespace vexo::sim {
 namespace {
-
-using vexo::maintenance::FixedComponent;
-
 
 // Generation 2 keeps its directory in the gap after the boot code.
 constexpr u32 kGen2Directory = 0x40000;
@@ -33,12 +30,6 @@ void image_headers(std::vector<u8>& out, u32 count) {
     ih.image_id = i == 0 ? 1 : 2;
     std::memcpy(out.data() + sizeof(ufi_header) + sizeof ih * i, &ih, sizeof ih);
   }
-}
-
-void cookie(u8* at) {
-  std::memcpy(at, "*** VD FLAS", 11);
-  std::memset(at + 11, 0, 5);
-  std::memcpy(at + 16, "H DIRECTORY *** ", 16);
 }
 
 // Fills a component area: contents from the version and image type, the
@@ -67,7 +58,7 @@ void entry(ufi_flash_directory& d, u32 i, u32 image_type, u32 offset, u32 size, 
 }
 
 void directory(std::vector<u8>& out, uint64_t at, ufi_flash_directory d) {
-  cookie(reinterpret_cast<u8*>(d.cookie));
+  std::memcpy(d.cookie, kUfiCookie.data(), kUfiCookie.size());
   std::memcpy(out.data() + at, &d, sizeof d);
 }
 
@@ -81,7 +72,7 @@ UfiImage gen2_ufi(const std::string& version) {
   header(u.bytes, '2', 0, 0);
   ufi_flash_directory d{};
   u32 i = 0;
-  for (const FixedComponent& r : vexo::maintenance::gen2_layout()) {
+  for (const ufi_fixed_component& r : kUfiGen2Layout) {
     // Generation 2 names no image types; its main firmware is optype 0.
     component(u.bytes, u.base + r.offset, r.size, r.optype == 0 ? 0xA0 : 0x100 + r.optype, version);
     entry(d, i++, 0, r.offset, r.size, static_cast<u16>(r.optype));
@@ -95,7 +86,7 @@ UfiImage gen3_ufi(std::span<const u32> image_types, u8 asic_support, const std::
   u.base = sizeof(ufi_header) + sizeof(ufi_image_header) * 2;
   u.directory = u.base;
   uint64_t end = u.base + sizeof(ufi_flash_directory);
-  for (const FixedComponent& r : vexo::maintenance::gen3_layout())
+  for (const ufi_fixed_component& r : kUfiGen3Layout)
     for (u32 t : image_types)
       if (t == r.image_type) end = std::max<uint64_t>(end, u.base + r.offset + r.size);
   u.bytes.assign(end, 0);
@@ -103,7 +94,7 @@ UfiImage gen3_ufi(std::span<const u32> image_types, u8 asic_support, const std::
   image_headers(u.bytes, 2);
   ufi_flash_directory d{};
   u32 i = 0;
-  for (const FixedComponent& r : vexo::maintenance::gen3_layout())
+  for (const ufi_fixed_component& r : kUfiGen3Layout)
     for (u32 t : image_types)
       if (t == r.image_type && i < kUfiDirectoryEntries) {
         component(u.bytes, u.base + r.offset, r.size, r.image_type, version);

@@ -83,7 +83,10 @@ TEST_F(LoginAndChap, NumericKeysAreTheInitiatorsDefaults) {
 TEST_F(LoginAndChap, ImmediateDataAndDigestsPerObject) {
   const std::string target_options = kLhba0 + "/Target0/TargetLoginOptions";
   for (auto [text, current] : {std::pair{"No", 0u}, {"Yes", 1u}, {"no", 0u}}) {
-    set(target_options, "ImmediateData", text);
+    // Into the target's saved line, which every read of the value reloads.
+    ASSERT_EQ(fn<int(const char*, const char*, const char*)>("vexo_ima_test_save_value")(target_options.c_str(),
+                                                                                         "ImmediateData", text),
+              0);
     Guarded<IMA_BOOL_VALUE> v;
     ASSERT_EQ(fn<IMA_STATUS(IMA_OID, IMA_BOOL_VALUE*)>("IMA_GetImmediateDataProperties")(target_, v.get()), 0u);
     EXPECT_EQ(v.at<uint32_t>(0), 1u);

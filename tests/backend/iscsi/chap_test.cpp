@@ -167,6 +167,28 @@ TEST_F(Chap, AFailedRemakeOfAClosedSessionPutsTheOldEntryBack) {
   EXPECT_EQ(kept.chap, 0u) << "with the values it logged in with";
   EXPECT_EQ(kept.target_chap_secret_length, 0u);
   EXPECT_EQ(get(kTargetAuth + "/TargetSecret"), "TargetSecret1") << "the new values wait for the next login";
+  const std::string lines = saved("savetgt.txt");
+  EXPECT_NE(lines.find(":disk0,192.168.10.20,3260,0,iqn.vd,Yes,Yes,None,None,None,,,,,"), std::string::npos)
+      << "the session line holds what the firmware's entry holds\n" << lines;
+}
+
+// A closed session remade with the new values: its session line holds them
+// too, once, as the firmware's new entry does.
+TEST_F(Chap, ARemadeClosedSessionsLineHoldsTheNewValues) {
+  ASSERT_EQ(act(kLhba + "/AddTarget", {"iqn.2026-01.net.sim:disk0", "192.168.10.20"}), 0u) << status().second;
+  fw_iscsi().sessions[0].state = 0x20;
+  ASSERT_EQ(configure(kTargetAuth, {"One-Way CHAP", nullptr, nullptr, "disk", "TargetSecret1", "Preferred"}), 0u)
+      << status().second;
+  ASSERT_EQ(fw_iscsi().persistent_count, 1u);
+  EXPECT_EQ(fw_iscsi().persistent[0].options.connection.chap, 1u);
+  const std::string lines = saved("savetgt.txt");
+  const std::string session = ":disk0,192.168.10.20,3260,0,";
+  const size_t at = lines.find(session);
+  ASSERT_NE(at, std::string::npos) << lines;
+  EXPECT_EQ(lines.find(session, at + 1), std::string::npos) << "one line per persistent login\n" << lines;
+  const std::string line = lines.substr(at, lines.find('\n', at) - at);
+  EXPECT_EQ(line, session + "iqn.vd,Yes,Yes,None,None,One-Way CHAP,,,disk,TargetSecret1,Static,Preferred,Prohibited,"
+                            "Prohibited,True");
 }
 
 TEST_F(Chap, SecretsNeverReachTheLog) {

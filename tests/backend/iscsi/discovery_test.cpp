@@ -4,6 +4,7 @@
 // peer cannot forge a saved line through a target name.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -14,6 +15,7 @@
 #include "backend/iscsi/iscsi_backend_fixture.h"
 #include "backend/iscsi/sendtargets_answer.h"
 #include "sim/iscsi/discovery_state.h"
+#include "sim/iscsi/target_state.h"
 #include "transport/records/iscsi_sendtargets_records.h"
 
 namespace vexo::test {
@@ -159,6 +161,53 @@ TEST_F(Discovery, RefreshLogsInThroughASavedSessionLineOfANewTargetOnly) {
   EXPECT_EQ(logins_to(disk), 0u) << "the target is in the tree: no login";
   EXPECT_FALSE(exists(kLhba + "/Target0/TargetPortal1"));
   EXPECT_FALSE(exists(kLhba + "/Target0/Session1"));
+}
+
+// A discovery login the server refuses: one try per CHAP alternative, each
+// with the next discovery qualifier, and the last try's failure decides the
+// status; nothing is sent after the logins.
+TEST_F(Discovery, ARefusedDiscoveryLoginTriesEachChapAlternative) {
+  using vexo::sim::Policy;
+  const struct {
+    const char* what;
+    Policy chap;            // the server's
+    Policy header_digest;   // the server's
+    u32 code;
+    const char* message;
+  } cases[] = {
+      {"authentication on both", Policy::Required, Policy::Optional, 25,
+       "Authentication failure. Please make sure your initiator is properly enabled for authentication at the "
+       "target."},
+      {"a digest on the last", Policy::Optional, Policy::Required, 243,
+       "Failed to login due to mismatch in CRC Configuration."},
+  };
+  ASSERT_EQ(add_portal(), 0u) << status().second;
+  ASSERT_EQ(act(kPortal0 + "/SendTargetPortalLoginOptions/Authentication/ConfigureCHAP",
+                {"One-Way CHAP", nullptr, nullptr, "server", "notthesecret", "Preferred"}),
+            0u)
+      << status().second;
+  std::snprintf(server().policy.chap_secret, sizeof server().policy.chap_secret, "%s", "serversecret");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    server().policy.chap = c.chap;
+    server().policy.header_digest = c.header_digest;
+    sim->clear_journal();
+    EXPECT_EQ(act(kPortal0 + "/DiscoverTargets"), 1u);
+    EXPECT_EQ(status(), (std::pair<u32, std::string>{c.code, c.message}));
+    std::vector<target_params> tries;
+    for (const auto* e : sim->commands()) {
+      if (e->subsystem() != 6 || e->opcode() != 23) continue;
+      tries.emplace_back();
+      std::memcpy(&tries.back(), e->payload.data(), sizeof(target_params));
+    }
+    ASSERT_EQ(tries.size(), 2u);
+    EXPECT_EQ(tries[0].options.connection.chap, 1u);
+    EXPECT_EQ(tries[1].options.connection.chap, 0u);
+    EXPECT_EQ(tries[1].isid_qualifier, static_cast<u16>(tries[0].isid_qualifier + 1));
+    for (const target_params& t : tries) EXPECT_EQ(t.flags & 0x11u, 0x11u);
+    EXPECT_EQ(count(6, 33) + count(6, 24), 0u);
+    EXPECT_TRUE(target_names(lhba()).empty());
+  }
 }
 
 TEST_F(Discovery, UnsavedPortalSendsNothing) {

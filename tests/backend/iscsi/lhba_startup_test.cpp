@@ -3,11 +3,15 @@
 // targets and SendTargets portals brought back.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
+#include <filesystem>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "backend/adapter/adapter_fixture.h"
 #include "backend/adapter/prop_util.h"
@@ -142,6 +146,48 @@ TEST_F(LhbaStartup, MissingInitiatorLinesGoBehindWhatTheFileHolds) {
   ASSERT_EQ(VEXO_init(), 0u);
   EXPECT_EQ(file("intr_logopts.txt"), foreign + "\n" + default_line(kKey0) + default_line(kKey1));
   EXPECT_EQ(cached("Stoneweaver0/iSCSIPhysicalHBA1/LogicalHBA0/InitiatorLoginOptions", "InitialR2T"), "Yes");
+}
+
+// Another start-up on the same host writes the lines after this one read the
+// file without them: each LogicalHBA keeps the one line, and its values.
+TEST_F(LhbaStartup, LinesAnotherStartWroteMeanwhileAreNotWrittenAgain) {
+  load("sw3");
+  set_signature(0, 3);
+  const std::string theirs =
+      kKey0 + ",Yes,No,None,None,None,,,,,Prohibited,Prohibited,Prohibited\n" + default_line(kKey1);
+  sim->on(1, 79, [&](vexo::sim::Command& c) {  // the signature write comes between the read and the write
+    root.write("/scratch/Quorix/intr_logopts.txt", theirs);
+    vexo::sim::AdapterFirmware& f = vexo::sim::firmware(c.controller);
+    std::memcpy(f.config_signature, c.payload.data(), std::min(c.payload.size(), sizeof f.config_signature));
+  });
+  ASSERT_EQ(VEXO_init(), 0u);
+  EXPECT_EQ(file("intr_logopts.txt"), theirs);
+  EXPECT_EQ(cached("Stoneweaver0/iSCSIPhysicalHBA0/LogicalHBA0/InitiatorLoginOptions", "ImmediateData"), "No");
+}
+
+// Eight processes starting at once on a host without the file.
+TEST_F(LhbaStartup, ConcurrentFirstStartsWriteOneLinePerInitiator) {
+  load("sw3");
+  set_signature(0, 3);
+  for (int round = 0; round < 8; ++round) {
+    std::filesystem::remove(root.path("/scratch/Quorix/intr_logopts.txt"));
+    std::vector<pid_t> children;
+    for (int k = 0; k < 8; ++k) {
+      const pid_t pid = ::fork();
+      if (pid == 0) {
+        const u32 r = VEXO_init();
+        VEXO_exit();
+        ::_exit(r == 0 ? 0 : 1);
+      }
+      children.push_back(pid);
+    }
+    for (const pid_t pid : children) {
+      int status = 0;
+      ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+      EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
+    EXPECT_EQ(file("intr_logopts.txt"), default_line(kKey0) + default_line(kKey1)) << "round " << round;
+  }
 }
 
 // One run of the library configures an initiator; the next, started on the

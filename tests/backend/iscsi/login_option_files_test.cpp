@@ -73,6 +73,36 @@ TEST_F(LoginOptionFiles, InitiatorValueWithoutItsLineIsWritten) {
   EXPECT_EQ(saved("intr_logopts.txt"), kKey + ",Yes,No,None,None,None,,,,,Prohibited,Prohibited,Prohibited\n");
 }
 
+// A target's login options are read from its static line, as another
+// process may have rewritten it; without one they stay as they were.
+TEST_F(LoginOptionFiles, TargetOptionsComeFromItsStaticLine) {
+  ASSERT_EQ(act(kLhba + "/AddTarget", {"iqn.2026-01.net.sim:disk0", "192.168.10.20"}), 0u) << status().second;
+  const std::string options = kLhba + "/Target0/TargetLoginOptions";
+  const std::string head = kKey + ",iqn.2026-01.net.sim:disk0,192.168.10.20,3260,";
+  const std::string session = head + "0,iqn.vd,Yes,Yes,None,None,None,,,,,Static,Prohibited,Prohibited,Prohibited,True\n";
+  root.write("/scratch/Quorix/savetgt.txt",
+             head + ",iqn.vd,No,No,CRC32C,CRC32C,None,,,,,Static,Prohibited,Preferred,Preferred,True\n" + session);
+  const std::pair<const char*, const char*> values[] = {
+      {"InitialR2T", "No"},      {"ImmediateData", "No"}, {"HeaderDigest", "CRC32C"},
+      {"DataDigest", "CRC32C"},  {"HeaderParam", "Preferred"}, {"DataParam", "Preferred"},
+  };
+  for (const auto& [property, value] : values) EXPECT_EQ(get(options + "/" + property), value) << property;
+  root.write("/scratch/Quorix/savetgt.txt", session);
+  EXPECT_EQ(get(options + "/HeaderDigest"), "CRC32C") << "a session line gives no values";
+}
+
+// A changed target login option reaches the firmware's entry of a closed
+// session at once: the entry is remade with it, as a CHAP change remakes it.
+TEST_F(LoginOptionFiles, ATargetOptionChangeRemakesTheEntriesOfItsClosedSessions) {
+  ASSERT_EQ(act(kLhba + "/AddTarget", {"iqn.2026-01.net.sim:disk0", "192.168.10.20"}), 0u) << status().second;
+  fw_iscsi().sessions[0].state = 0x20;
+  ASSERT_EQ(fw_iscsi().persistent_count, 1u);
+  ASSERT_NE(fw_iscsi().persistent[0].options.session.flags & kLoginImmediateData, 0) << "the default is Yes";
+  ASSERT_EQ(set(kLhba + "/Target0/TargetLoginOptions/ImmediateData", "No"), 0u) << status().second;
+  ASSERT_EQ(fw_iscsi().persistent_count, 1u);
+  EXPECT_EQ(fw_iscsi().persistent[0].options.session.flags & kLoginImmediateData, 0);
+}
+
 TEST_F(LoginOptionFiles, TargetTypeOfANameLongerThanThirtyFourCharacters) {
   const std::string name = "iqn.2026-01.net.sim:a-rather-long-target-name-0001";
   ASSERT_EQ(act(kLhba + "/AddTarget", {name.c_str(), "192.168.10.20"}), 0u) << status().second;

@@ -96,6 +96,49 @@ TEST_F(Logout, DeleteTargetPortalOnlyWithoutASessionToIt) {
   EXPECT_TRUE(exists(kTarget0 + "/TargetPortal0"));
 }
 
+// Targets the firmware has not logged in to: AddTarget and AddTargetPortal
+// made their persistent entries, and no session was read back.
+class NeverLoggedIn : public IscsiBackendTest {
+ protected:
+  void SetUp() override {
+    IscsiBackendTest::SetUp();
+    vexo::sim::iscsi_network(controller(), 0).auto_login = false;
+  }
+  void add_with_two_portals(const std::string& name = kDisk) {
+    ASSERT_EQ(act(kLhba + "/AddTarget", {name.c_str(), "192.168.10.20"}), 0u) << status().second;
+    ASSERT_EQ(act(kTarget0 + "/AddTargetPortal", {"192.168.10.30", "3261"}), 0u) << status().second;
+    ASSERT_FALSE(exists(kTarget0 + "/Session0"));
+    ASSERT_EQ(fw_iscsi().persistent_count, 2u);
+  }
+};
+
+TEST_F(NeverLoggedIn, ADeletedTargetTakesEveryPersistentEntryAndStaysDeleted) {
+  // More entries than the firmware's table holds, if any were left behind.
+  for (int round = 0; round < 5; ++round) {
+    const std::string name = "iqn.2026-01.net.sim:gone" + std::to_string(round);
+    SCOPED_TRACE(name);
+    add_with_two_portals(name);
+    ASSERT_EQ(act(kLhba + "/DeleteTarget", {"0"}), 0u) << status().second;
+    EXPECT_EQ(fw_iscsi().persistent_count, 0u);
+    EXPECT_FALSE(exists(kTarget0));
+    EXPECT_EQ(saved("savetgt.txt").find(name), std::string::npos);
+  }
+  add_with_two_portals();
+  ASSERT_EQ(act(kLhba + "/DeleteTarget", {"0"}), 0u) << status().second;
+  VEXO_exit();
+  ASSERT_EQ(VEXO_init(), 0u);
+  EXPECT_FALSE(exists(kTarget0)) << "nothing of it left in the firmware to bring it back";
+  EXPECT_EQ(saved("savetgt.txt").find(kDisk), std::string::npos);
+}
+
+TEST_F(NeverLoggedIn, ADeletedPortalTakesItsPersistentEntryAlone) {
+  add_with_two_portals();
+  ASSERT_EQ(act(kTarget0 + "/DeleteTargetPortal", {"1"}), 0u) << status().second;
+  ASSERT_EQ(fw_iscsi().persistent_count, 1u);
+  EXPECT_EQ(fw_iscsi().persistent[0].port, 3260) << "portal 0's entry stays";
+  EXPECT_EQ(saved("savetgt.txt").find("192.168.10.30"), std::string::npos);
+}
+
 // Without an instance number no portal is named: nothing is deleted, even
 // with no session to guard the first portal.
 TEST_F(Logout, DeleteTargetPortalNeedsItsInstanceNumber) {

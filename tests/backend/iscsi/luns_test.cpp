@@ -156,6 +156,20 @@ TEST_F(Luns, ScsiWriteUsesTheUnitsBlocksInCommandsThatFit) {
   EXPECT_EQ(units().blocks_written, 40u);
 }
 
+// A deleted target gives back every handle it held: its sessions' and
+// connections' and each LUN's, however many.
+TEST_F(IscsiBackendTest, ADeletedTargetGivesBackEveryLunsHandle) {
+  const std::string lhba = "Stoneweaver0/iSCSIPhysicalHBA0/LogicalHBA0";
+  const i32 before = vexo_counter;
+  ASSERT_EQ(act(lhba + "/AddTarget", {kDisk, kDiskAddress}), 0u) << status().second;
+  ASSERT_EQ(act(kTarget0 + "/Login"), 0u) << status().second;
+  ASSERT_TRUE(exists(kTarget0 + "/LUN1"));
+  for (u32 k = 0; k < fw_iscsi().session_count; ++k) fw_iscsi().sessions[k].state = 0x20;  // closed since
+  ASSERT_EQ(act(lhba + "/DeleteTarget", {"0"}), 0u) << status().second;
+  EXPECT_FALSE(exists(kTarget0));
+  EXPECT_EQ(vexo_counter, before);
+}
+
 // A write the target answers with CHECK CONDITION is a failure with its
 // status, on the try and on its one retry; a retry that goes through is done.
 TEST_F(Luns, AWriteTheTargetRefusesFailsWithItsStatus) {

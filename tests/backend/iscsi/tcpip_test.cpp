@@ -168,5 +168,27 @@ TEST_F(Tcpip, ABootSessionGuardsTheAddressAndDhcp) {
   EXPECT_EQ(set(kTcpip + "/DefaultGateway", "10.0.0.254"), 0u) << "the gateway is not guarded";
 }
 
+// A login that makes the boot session leaves its Session's cached mark as it
+// was made; the guard reads the firmware's mark all the same.
+TEST_F(Tcpip, ABootSessionOfALoginGuardsTheAddressAndDhcp) {
+  const std::string lhba = "Stoneweaver0/iSCSIPhysicalHBA0/LogicalHBA0";
+  ASSERT_EQ(act(lhba + "/AddTarget", {"iqn.2026-01.net.sim:disk0", "192.168.10.20"}), 0u) << status().second;
+  ASSERT_EQ(act(lhba + "/Target0/Login", {nullptr, nullptr, nullptr, "7", "True"}), 0u) << status().second;
+  ASSERT_EQ(cached(lhba + "/Target0/Session1", "iSCSIBoot"), "False");
+  const struct {
+    const char* action;
+    std::initializer_list<const char*> params;
+  } cases[] = {{"ConfigureIPAddress", {"192.168.10.6", "255.255.255.0"}}, {"DHCPEnable", {}}, {"DHCPDisable", {}}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.action);
+    sim->clear_journal();
+    EXPECT_EQ(action(c.action, c.params), 1u);
+    EXPECT_EQ(last_code(), 44u);
+    EXPECT_EQ(commands(2, 21) + commands(2, 17) + commands(2, 18), 0u);
+  }
+  EXPECT_EQ(value("InitiatorIPAddress"), "0.0.0.0");
+  EXPECT_EQ(value("DHCPEnabled"), "False");
+}
+
 }  // namespace
 }  // namespace vexo::test

@@ -124,7 +124,9 @@ TEST_F(CoreDumpTest, ALiveDumpReadsTheLiveRowsAndTheOtherComponents) {
     EXPECT_EQ(s.header.compressed, 0u);
     EXPECT_EQ(s.data, served(s.header.component, s.header.segment, s.header.instance, s.header.length));
   }
-  const std::vector<std::pair<u32, u32>> want = {{1, 0x70}, {1, 0x80}, {2, 0}};
+  // The statistics rows of sw3's table, then component 2.
+  const std::vector<std::pair<u32, u32>> want = {{1, 0x70}, {1, 0x71}, {1, 0x72}, {1, 0x73},
+                                                 {1, 0x80}, {1, 0x81}, {1, 0x82}, {2, 0}};
   EXPECT_EQ(ids, want);
   // The template's program goes with every request of component 1.
   for (const auto& q : mfw().segment_requests) EXPECT_EQ(q.code_words != 0, q.component == 1);
@@ -160,6 +162,27 @@ TEST_F(CoreDumpTest, ADeadChipGetsTheDeadRowsCompressedAndAskForAReboot) {
   EXPECT_TRUE(saw_compressed);
 }
 
+TEST_F(CoreDumpTest, TheRebootNoticeFollowsTheChipStateWhateverTheComponentCount) {
+  struct Case {
+    u8 chip_state;
+    u32 components;
+    u32 status;
+  } cases[] = {{1, 0, 239}, {1, 3, 239}, {0, 0, 0}, {0, 3, 0}};
+  start_nic_first("sw3");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "chip state " << int{c.chip_state} << ", components " << c.components);
+    fw().chip_state = c.chip_state;
+    mfw().components = c.components;
+    ASSERT_EQ(dump(), 0u);
+    EXPECT_EQ(status().first, c.status);
+    const Dump d = read();
+    ASSERT_TRUE(d.whole);
+    EXPECT_EQ(d.record.chip_state, c.chip_state);
+    EXPECT_EQ(d.record.result, 0u);
+    EXPECT_EQ(d.segments.empty(), c.components == 0);
+  }
+}
+
 TEST_F(CoreDumpTest, TestOnALiveChipTakesTheTestTableAndAnInstalledSetReplacesIt) {
   start_nic_first("sw3");
   ASSERT_EQ(dump("Test"), 0u);
@@ -167,7 +190,7 @@ TEST_F(CoreDumpTest, TestOnALiveChipTakesTheTestTableAndAnInstalledSetReplacesIt
   EXPECT_STREQ(d.record.dump_type, "Test live");
   size_t instances = 0;
   for (const Segment& s : d.segments) instances += s.header.component == 1 && s.header.segment == 0xD6;
-  EXPECT_EQ(instances, 16u);  // 0x00D6 of the built-in test table: instances 0 to 15
+  EXPECT_EQ(instances, 4096u);  // 0x00D6 of the test table: instances 0 to 4,095
   for (const Segment& s : d.segments) EXPECT_NE(s.header.segment, 0xD2u) << "a dead-only row";
 
   static constexpr u32 code[] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 16, 0x1E, 0};
@@ -192,14 +215,13 @@ TEST_F(CoreDumpTest, AnOverLongAnswerIsCutToWhatWasAskedFor) {
   ASSERT_EQ(dump("Dead"), 0u);
   const Dump d = read();
   ASSERT_TRUE(d.whole);
+  const auto& rows = vexo::maintenance::core_dump_templates().sw3;
   for (const Segment& s : d.segments) {
-    if (s.header.compressed) {
-      u32 collected = 0;
-      std::memcpy(&collected, s.data.data() + s.data.size() - 4, 4);
-      EXPECT_LE(collected, 0x2A000u);
-    } else {
-      EXPECT_LE(s.data.size(), 0x1000u);
-    }
+    const auto row = std::find_if(rows.begin(), rows.end(), [&](const auto& r) { return r.segment == s.header.segment; });
+    ASSERT_NE(row, rows.end());
+    u32 collected = static_cast<u32>(s.data.size());
+    if (s.header.compressed) std::memcpy(&collected, s.data.data() + s.data.size() - 4, 4);
+    EXPECT_EQ(collected, row->length) << std::hex << s.header.segment;
   }
 }
 
@@ -219,11 +241,53 @@ TEST_F(CoreDumpTest, ARefusedChunkKeepsWhatCameBeforeAndMarksTheRecord) {
 TEST_F(CoreDumpTest, TheFirmwaresComponentAndSegmentCountsAreBounded) {
   start_nic_first("sw3");
   mfw().components = 0xFFFFFFFF;
-  mfw().component_segments[4] = std::vector<vexo::sim::DumpSegment>(5000, vexo::sim::DumpSegment{0, 1, 1, 0, 0});
+  mfw().component_segments[4] = std::vector<vexo::sim::DumpSegment>(1000, vexo::sim::DumpSegment{0, 1, 1, 0, 0});
   ASSERT_EQ(dump(), 0u);
   EXPECT_LE(commands(11, 22), 16u);
   EXPECT_LE(commands(11, 23), 1024u * 2);
-  EXPECT_TRUE(read().whole);
+  EXPECT_EQ(status().first, 0u);
+  const Dump d = read();
+  EXPECT_TRUE(d.whole);
+  EXPECT_EQ(d.record.result, 0xFFFFFFFFu);  // not every component was read
+}
+
+// Component 2 describes its segments; component 4 has one more, read only
+// when the dump goes on past component 2.
+TEST_F(CoreDumpTest, AFirmwareDescriptionBeyondTheBoundsEndsTheDump) {
+  using vexo::sim::DumpSegment;
+  auto one = [](i32 highest, u32 length) { return DumpSegment{0, 1, 0, highest, length}; };
+  struct Case {
+    const char* name;
+    std::vector<DumpSegment> segments;
+    u32 status;             // 0: within the bounds, the dump goes on
+    size_t instances_read;  // of component 2
+  } cases[] = {
+      {"instances 0x7FFFFFFF", {one(0x7FFFFFFF, 0x100)}, 267, 0},
+      {"length 0xFFFFFFFF", {one(0, 0xFFFFFFFF)}, 267, 0},
+      {"length past 256 MiB", {one(0, 0x10000001)}, 267, 0},
+      {"instances 4,097", {one(4096, 0)}, 267, 0},
+      {"the whole past 1 GiB", {one(0, 0x100), one(4095, 0x40000)}, 267, 1},
+      {"segments 1,025", std::vector<DumpSegment>(1025, one(0, 0x10)), 266, 0},
+      {"instances 4,096 of nothing", {one(4095, 0)}, 0, 4096},
+  };
+  start_nic_first("sw3");
+  mfw().components = 5;
+  mfw().component_segments[4] = {one(0, 0x20)};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    mfw().component_segments[2] = c.segments;
+    mfw().segment_requests.clear();
+    ASSERT_EQ(dump("live"), 0u);
+    EXPECT_EQ(status().first, c.status);
+    const Dump d = read();
+    ASSERT_TRUE(d.whole);
+    EXPECT_EQ(d.record.result, c.status == 0 ? 0u : 0xFFFFFFFFu);
+    size_t second = 0, fourth = 0;
+    for (const Segment& s : d.segments) (s.header.component == 2 ? second : fourth) += s.header.component != 1;
+    EXPECT_EQ(second, c.instances_read);
+    EXPECT_EQ(fourth, c.status == 0 ? 1u : 0u);
+    EXPECT_LT(bytes(path).size(), 1u << 20);
+  }
 }
 
 TEST_F(CoreDumpTest, ACompressedRowWithNothingCollectedIsFlaggedPlain) {

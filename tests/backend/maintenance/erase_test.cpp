@@ -82,7 +82,8 @@ struct FactoryCase {
 };
 
 TEST_F(EraseTest, FactoryResetPayloadsAndTheRebootThatConfirmsIt) {
-  const FactoryCase cases[] = {{nullptr, 0, 1}, {"3", 3, 0}, {"256", 0, 0}};
+  // The profile id is decimal: a leading zero is no octal prefix.
+  const FactoryCase cases[] = {{nullptr, 0, 1}, {"3", 3, 0}, {"256", 0, 0}, {"010", 10, 0}, {"0255", 255, 0}};
   start("tarquel");
   for (const FactoryCase& c : cases) {
     profile_fw().factory_requests.clear();
@@ -92,6 +93,11 @@ TEST_F(EraseTest, FactoryResetPayloadsAndTheRebootThatConfirmsIt) {
     EXPECT_EQ(profile_fw().factory_requests[0].profile_id, c.id) << (c.profile ? c.profile : "none");
     EXPECT_EQ(profile_fw().factory_requests[0].all_profiles, c.all) << (c.profile ? c.profile : "none");
   }
+  // A hexadecimal text passes the integer rule but is no decimal value.
+  profile_fw().factory_requests.clear();
+  EXPECT_EQ(act("Stoneweaver0/ResetFactoryDefaults", {"0x10"}), 1u);
+  EXPECT_EQ(status().first, 6u);
+  EXPECT_TRUE(profile_fw().factory_requests.empty());
   // Plain success does not confirm the reset.
   profile_fw().factory_status = 0;
   EXPECT_EQ(act("Stoneweaver0/ResetFactoryDefaults"), 1u);

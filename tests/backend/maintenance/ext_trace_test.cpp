@@ -5,6 +5,7 @@
 #include <cstring>
 #include <filesystem>
 
+#include "backend/maintenance/ext_trace.h"
 #include "backend/maintenance/maintenance_fixture.h"
 
 namespace vexo::test {
@@ -117,6 +118,21 @@ TEST_F(ExtTraceTest, EnableAndDisableChangeTheChosenModes) {
   ASSERT_EQ(act("Stoneweaver0/ExtFATData/SetDefaultLoggingConfiguration"), 0u);
   EXPECT_EQ(entry(0, 0).trace_level, 32u);
   EXPECT_EQ(cached(kMode0, "TraceLevel"), "32");
+}
+
+// The value lists of the interface hold decimal texts only; a handler
+// reached past them still reads a trace level as decimal.
+TEST_F(ExtTraceTest, TraceLevelsAreDecimal) {
+  start("sw3");
+  char params[6][256] = {"016", "", "Yes"};
+  ASSERT_EQ(do_EnableLoggingOnAllModules(node("Stoneweaver0/ExtFATData"), nullptr, params), 0u);
+  EXPECT_EQ(entry(0, 1).trace_level, 16u);
+  char value[256] = "048";
+  ASSERT_EQ(handle_current_mode_properties(node(std::string(kMode0) + "/TraceLevel"), value, 1), 0u);
+  EXPECT_EQ(entry(0, 0).trace_level, 48u);
+  char hex[256] = "0x10";
+  EXPECT_NE(handle_current_mode_properties(node(std::string(kMode0) + "/TraceLevel"), hex, 1), 0u);
+  EXPECT_EQ(entry(0, 0).trace_level, 48u);
 }
 
 TEST_F(ExtTraceTest, TheArmLogIsTheStringTableThenWholeEntries) {

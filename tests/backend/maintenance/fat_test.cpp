@@ -77,9 +77,15 @@ TEST_F(FatTest, VelkorReadsTheDumpObjectFromTheObjectStore) {
   dump.resize(40000);  // two read requests
   for (size_t i = 0; i < dump.size(); ++i) dump[i] = static_cast<u8>(i % 253);
   EXPECT_EQ(get("Stoneweaver0/FATData/FATDataValid"), "Yes");
-  { std::ofstream(out) << std::string(50000, 'o'); }  // an older, longer file
+  { std::ofstream(out) << std::string(50000, 'o'); }  // an older file: it stays, the object follows
+  std::vector<u8> want(50000, 'o');
+  want.insert(want.end(), dump.begin(), dump.end());
   ASSERT_EQ(retrieve(), 0u);
-  EXPECT_EQ(bytes(out), dump);  // replaced whole, as on the other generations
+  EXPECT_EQ(bytes(out), want);
+  // A second retrieval appends a second copy.
+  want.insert(want.end(), dump.begin(), dump.end());
+  ASSERT_EQ(retrieve(), 0u);
+  EXPECT_EQ(bytes(out), want);
   EXPECT_TRUE(mfw().fat.empty() && mfw().fat_requests == 0);  // no FAT command on Velkor
 }
 

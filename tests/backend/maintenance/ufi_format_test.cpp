@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <iterator>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "backend/adapter/addressing.h"
@@ -106,18 +109,62 @@ TEST(UfiDirectory, ComponentsAreFoundInAllEntriesWhateverTheCount) {
   EXPECT_FALSE(component_index(d, 0xD0));
 }
 
-TEST(UfiTables, TarquelOptypesAndFixedLayouts) {
-  EXPECT_EQ(tarquel_optype(0xC0), 21u);
-  EXPECT_EQ(tarquel_optype(0xD2), 23u);
-  EXPECT_EQ(tarquel_optype(0x10), 13u);
-  EXPECT_FALSE(tarquel_optype(0xA2));
-  EXPECT_FALSE(tarquel_optype(0xB2));
-  ASSERT_EQ(gen2_layout().size(), 8u);
+// The tables as the format gives them, entry by entry: a wrong entry flashes
+// the wrong place (the simulator's builder shares the tables, so an update
+// test alone cannot see one).
+TEST(UfiTables, Gen2LayoutInFlashingOrder) {
+  const FixedComponent want[] = {
+      {0x100000, 0x140000, 0, 0}, {0x240000, 0x140000, 9, 0}, {0x380000, 0x140000, 10, 0},
+      {0x4C0000, 0x140000, 11, 0}, {0x000000, 0x40000, 1, 0}, {0x700000, 0x40000, 2, 0},
+      {0x080000, 0x40000, 8, 0},   {0x780000, 0x40000, 3, 0},
+  };
+  ASSERT_EQ(gen2_layout().size(), std::size(want));
+  for (size_t i = 0; i < std::size(want); ++i) {
+    SCOPED_TRACE(i + 1);
+    EXPECT_EQ(gen2_layout()[i].offset, want[i].offset);
+    EXPECT_EQ(gen2_layout()[i].size, want[i].size);
+    EXPECT_EQ(gen2_layout()[i].optype, want[i].optype);
+  }
   EXPECT_EQ(gen2_layout()[4].optype, kBootOptype);
   EXPECT_EQ(kGen2Base + gen2_layout()[4].offset + gen2_layout()[4].size - 4, kGen2BootCrcInFile);
-  ASSERT_EQ(gen3_layout().size(), 10u);
-  EXPECT_EQ(gen3_layout()[9].optype, kPhyOptype);
+  EXPECT_EQ(gen2_layout()[4].offset + gen2_layout()[4].size - 4, kGen2BootCrcOnFlash);
+}
+
+TEST(UfiTables, Gen3LayoutInFlashingOrder) {
+  const FixedComponent want[] = {
+      {0x200000, 0x200000, 0, 0xA0},  {0x040000, 0x100000, 1, 0xE0},  {0xC00000, 0x80000, 2, 0x22},
+      {0xC80000, 0x80000, 3, 0x20},   {0xD00000, 0x80000, 8, 0x21},   {0x400000, 0x200000, 9, 0xB0},
+      {0x600000, 0x200000, 10, 0xA2}, {0x800000, 0x200000, 11, 0xB2}, {0xF40000, 0x40000, 13, 0x10},
+      {0x140000, 0x40000, 99, 0xC0},
+  };
+  ASSERT_EQ(gen3_layout().size(), std::size(want));
+  for (size_t i = 0; i < std::size(want); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(gen3_layout()[i].offset, want[i].offset);
+    EXPECT_EQ(gen3_layout()[i].size, want[i].size);
+    EXPECT_EQ(gen3_layout()[i].optype, want[i].optype);
+    EXPECT_EQ(gen3_layout()[i].image_type, want[i].image_type);
+  }
   EXPECT_EQ(gen3_layout()[8].optype, kNcsiOptype);
+  EXPECT_EQ(gen3_layout()[9].optype, kPhyOptype);
+}
+
+TEST(UfiTables, TarquelOptypesOfEntriesThatGiveNone) {
+  const std::pair<u32, u32> want[] = {
+      {0xA0, 0},  {0xE0, 1},  {0x22, 2},  {0x20, 3},  {0x21, 8},  {0xB0, 9},
+      {0x10, 13}, {0xC0, 21}, {0x30, 22}, {0xD0, 18}, {0xD1, 19}, {0xD2, 23},
+  };
+  for (const auto& [image_type, optype] : want) {
+    SCOPED_TRACE(image_type);
+    EXPECT_EQ(tarquel_optype(image_type), std::optional<u32>(optype));
+  }
+  // Not flashed on Tarquel, and types the table does not know.
+  for (u32 image_type : {0xA2u, 0xB2u, 0x00u, 0x99u, 0xFFu}) EXPECT_FALSE(tarquel_optype(image_type)) << image_type;
+}
+
+TEST(UfiTables, DirectoryCookie) {
+  const auto cookie = directory_cookie();
+  EXPECT_EQ(std::string(cookie.begin(), cookie.end()), std::string("*** VD FLAS") + std::string(5, '\0') + "H DIRECTORY *** ");
 }
 
 TEST(UfiCompatibility, RevisionRules) {

@@ -123,22 +123,67 @@ TEST_F(VelkorTest, RefusedFilesSendNothing) {
   }
 }
 
-TEST_F(VelkorTest, ObjectIsReadIntoAFreshPrivateFile) {
+TEST_F(VelkorTest, ObjectIsAppendedToTheFileAndANewFileIsPrivate) {
   std::vector<u8> dump(70000);
   for (size_t i = 0; i < dump.size(); ++i) dump[i] = static_cast<u8>(i * 13);
   flash().objects["/dbg/dump.bin"] = dump;
+  const std::string older = std::string(100000, 'x');
   const std::string out = root.dir() + "/dump.bin";
-  root.write("/dump.bin", std::string(100000, 'x'));  // an older, longer file
+  root.write("/dump.bin", older);
   ::chmod(out.c_str(), 0644);
+  const std::string copy(dump.begin(), dump.end());
   ASSERT_EQ(maintenance::velkor_get_read_object(target(), out.c_str(), maintenance::AdapterObject::Dump), 0u);
-  const std::string got = root.read("/dump.bin");
-  EXPECT_EQ(std::vector<u8>(got.begin(), got.end()), dump);
+  EXPECT_EQ(root.read("/dump.bin"), older + copy);
+  // A second read adds a second copy; the file's mode is left alone.
+  ASSERT_EQ(maintenance::velkor_get_read_object(target(), out.c_str(), maintenance::AdapterObject::Dump), 0u);
+  EXPECT_EQ(root.read("/dump.bin"), older + copy + copy);
+  struct stat st {};
+  ASSERT_EQ(::stat(out.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0644u);
 
   const std::string fresh = root.dir() + "/fresh.bin";
   ASSERT_EQ(maintenance::velkor_get_read_object(target(), fresh.c_str(), maintenance::AdapterObject::Dump), 0u);
-  struct stat st {};
+  EXPECT_EQ(root.read("/fresh.bin"), copy);
   ASSERT_EQ(::stat(fresh.c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0600u);
+}
+
+TEST_F(VelkorTest, AFailedReadLeavesTheFileAsItWas) {
+  struct Case {
+    const char* name;
+    size_t object;     // bytes of "/dbg/dump.bin"
+    int fail_at;       // the read request (0: the sizing one) that goes wrong; -1 none
+    bool empty_answer;  // it answers no bytes instead of failing
+    u32 status;
+  } cases[] = {
+      {"empty object", 0, -1, false, 271},
+      {"sizing refused", 100, 0, false, 65},
+      {"first chunk refused", 70000, 1, false, 65},
+      {"third chunk refused", 70000, 3, false, 65},
+      {"second chunk empty", 70000, 2, true, 271},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    flash().objects["/dbg/dump.bin"] = std::vector<u8>(c.object, 5);
+    int seen = 0;
+    const sim::Handler read = sim::maintenance_command(1, 171);
+    sim->on(1, 171, [&](sim::Command& cmd) {
+      const int at = seen++;
+      if (at != c.fail_at) return read(cmd);
+      if (!c.empty_answer) {
+        cmd.status = 2;
+        return;
+      }
+      read(cmd);
+      std::memset(cmd.payload.data(), 0, 4);
+    });
+    root.write("/kept.bin", "kept");
+    const std::string out = root.dir() + "/kept.bin";
+    EXPECT_EQ(maintenance::velkor_get_read_object(target(), out.c_str(), maintenance::AdapterObject::Dump), 1u);
+    EXPECT_EQ(status().first, c.status);
+    EXPECT_EQ(root.read("/kept.bin"), "kept");
+    sim->on(1, 171, read);
+  }
 }
 
 TEST_F(VelkorTest, ObjectReaderRefusesLinksAndEmptyObjects) {
