@@ -268,6 +268,12 @@ TEST_F(Dcbx, AddedTlvsAreMadeByTheirAction) {
   hm_node* instance = node(tlvs() + "/ApplicationTLV1");
   ASSERT_NE(instance, nullptr);
   EXPECT_NE(instance->u.group->persist_action, nullptr);  // a restore replays the add
+  // The firmware's own entry is made as the add makes it; a refresh makes
+  // plain instances.
+  EXPECT_NE(node(tlvs() + "/ApplicationTLV0")->u.group->persist_action, nullptr);
+  u32 tag = 0;
+  ASSERT_TRUE(find(tlvs(), &tag));
+  ASSERT_EQ(VEXO_refresh_group(tag), 0u);
   EXPECT_EQ(node(tlvs() + "/ApplicationTLV0")->u.group->persist_action, nullptr);
 }
 
