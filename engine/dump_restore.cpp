@@ -5,8 +5,11 @@
 // VEXO_do_action (parameters validated against the action's descriptors),
 // PROPERTY lines go through VEXO_set_property_val (values validated; read-only
 // properties and properties without handler are passed over), SYMLINK lines
-// re-create the link as a persistent one. A line that cannot be applied fails
-// alone and the restore goes on; the result tells whether every line applied.
+// re-create the link as a persistent one. A GROUP line whose group the fresh
+// tree already holds, made by the same action with the same parameters (the
+// start-up makes some so), takes that group and runs nothing. A line that
+// cannot be applied fails alone and the restore goes on; the result tells
+// whether every line applied.
 //
 // Nothing but the restore makes links, so a dump can ask for any number of
 // them, each chained to the one before: every later lookup then walks the
@@ -14,16 +17,19 @@
 // and none that reaches its group through more than kLinkHopsMax links.
 #include <strings.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "engine/dump_text.h"
 #include "engine/hm.h"
+#include "engine/persist_params.h"
 #include "engine/secret_marks.h"
 
 namespace {
@@ -155,6 +161,7 @@ class Restorer {
     // such a group takes the group the earlier replay made, and the action
     // does not run again.
     if (group && action) created = claim_spare(action, old_path, f);
+    if (!created && group && action) created = claim_standing(f, group, action);
     if (created) {
       outcome = Outcome::kApplied;
     } else if (group && action && fill_params(f, action, params)) {
@@ -170,6 +177,7 @@ class Restorer {
       }
     }
     if (created) {
+      taken_.insert(created->tag);
       renames_.rename(old_path, path_of(created));
     } else {
       // A static group stays where it is; an instance the action did not
@@ -215,7 +223,10 @@ class Restorer {
   void keep_spares(const std::vector<u32>& tags, const hm_node* action, const hm_node* created) {
     for (size_t i = 0; i < tags.size() && tags[i] != 0; ++i) {
       hm_node* n = get_node(static_cast<i32>(tags[i]));
-      if (n != created && is_instance_group(n)) spares_.push_back({action->tag, tags[i]});
+      if (n != created && is_instance_group(n)) {
+        spares_.push_back({action->tag, tags[i]});
+        taken_.insert(tags[i]);
+      }
     }
   }
 
@@ -237,6 +248,25 @@ class Restorer {
         return false;
     }
     return true;
+  }
+
+  // The group the line names when the fresh tree already holds it as the
+  // action would make it: an instance at the line's path that this action made
+  // on this group with these parameters (the GROUP line its dump would write),
+  // and that no earlier line of this restore made or took. The start-up makes
+  // some instances persistent as their action would (settings the adapter
+  // keeps); running the action again would add the same setting a second time.
+  hm_node* claim_standing(const Fields& f, hm_node* group, hm_node* action) {
+    const std::optional<std::string> now = renames_.resolve(field(f, 1));
+    hm_node* n = now ? internal_get_node_path(now->c_str(), NODE_GROUP) : nullptr;
+    if (!is_instance_group(n) || taken_.count(n->tag) != 0) return nullptr;
+    const hm_group* g = n->u.group;
+    if (g->persistency_priority == 0 || !g->persist_parent) return nullptr;
+    if (g->persist_parent != group && g->persist_parent != vexo::final_target(group)) return nullptr;
+    const hm_node* made_by = vexo::final_target(action);
+    const i32 count = made_by && made_by->kind == NODE_ACTION && made_by->u.action ? made_by->u.action->param_count : 0;
+    if (f.size() > 4 + static_cast<size_t>(std::max(count, 0)) || !made_as(n, action, f)) return nullptr;
+    return n;
   }
 
   // A group an earlier replay made that stands for old_path (as find_created
@@ -325,6 +355,7 @@ class Restorer {
 
   Renames renames_;
   std::vector<Spare> spares_;
+  std::unordered_set<u32> taken_;  // groups an earlier line made or took
   size_t links_ = 0;
 };
 

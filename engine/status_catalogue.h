@@ -175,6 +175,7 @@
   X(NetworkBootMethodMissing,  274, "Failed to configure NetworkBoot. When NetworkBootState is enabled, need to provide valid NetworkBootMethod.") \
   X(AdvancedModeNotSupported,  311, "Configuring AdvanceMode is not supported on this adapter.") \
   X(AdvancedModeChanged,       312, "Advance mode settings changed successfully. Please reboot the machine for changes to take effect.") \
+  X(PendingFileUnusable,         1, "The pending configured-profile file /scratch/Quorix/config_prof.txt cannot be read or rewritten.") \
   X(LinkToolFailed,              1, "The ip command failed with exit status %d.") \
   X(LinkToolNotStarted,          1, "The ip command could not be started.") \
   X(InterfaceNameRefused,        1, "The interface name of the function cannot be passed to the ip command.") \

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -78,7 +79,42 @@ Simulator::Simulator() : Simulator(vexo::host::root()) {}
 Simulator::Simulator(std::string host_root) : root_(std::move(host_root)) {
   vexo::host::set_driver(this);
   vexo::host::set_tool_runner(&tools_);
+  tools_.on_success([this](const std::vector<std::string>& call) { apply_link_tool(call); });
   sync();
+}
+
+void Simulator::apply_link_tool(const std::vector<std::string>& call) {
+  if (call.size() < 5 || call[0] != "ip" || call[1] != "link" || call[2] != "set") return;
+  const size_t at = call[3] == "dev" ? 4 : 3;
+  if (call.size() < at + 3 || call[at + 1] != "vf") return;
+  const std::string& ifname = call[at];
+  const std::string& vf = call[at + 2];
+  char* end = nullptr;
+  const unsigned long n = std::strtoul(vf.c_str(), &end, 10);
+  if (vf.empty() || *end != '\0') return;
+  Function* f = nullptr;
+  for (Controller& c : controllers_)
+    for (Function& candidate : c.functions)
+      if (!f && candidate.kind == FunctionKind::Nic && candidate.ifname == ifname) f = &candidate;
+  if (!f || n >= f->vf_count || n >= kVfTableEntries) return;
+  vf_entry& entry = f->vfs[n];
+  for (size_t i = at + 3; i + 1 < call.size(); i += 2) {
+    const std::string& setting = call[i];
+    const std::string& value = call[i + 1];
+    const unsigned long number = std::strtoul(value.c_str(), &end, 10);
+    const bool whole = !value.empty() && *end == '\0';
+    if (setting == "vlan" && whole && number <= 4095) {
+      entry.vlan_id = static_cast<u16>(number);
+    } else if (setting == "rate" && whole && number <= 0xFFFFul * 10) {
+      entry.qos = static_cast<u16>(number / 10);
+    } else if (setting == "mac") {
+      unsigned octets[6];
+      char tail = 0;
+      if (std::sscanf(value.c_str(), "%2x:%2x:%2x:%2x:%2x:%2x%c", &octets[0], &octets[1], &octets[2], &octets[3],
+                      &octets[4], &octets[5], &tail) == 6)
+        for (size_t k = 0; k < 6; ++k) entry.mac[k] = static_cast<u8>(octets[k]);
+    }
+  }
 }
 
 Simulator::~Simulator() {

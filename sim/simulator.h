@@ -252,6 +252,9 @@ class Simulator final : public vexo::host::Driver {
   Function* nic_function(u8 bus, u8 device, u8 function, Controller** owner);
   Function* at(const Place& place, Controller** owner);
   void scan_places();
+  // What a host's `ip link set [dev] IF vf N SETTING...` does to the VF table
+  // of the NIC function named IF: vlan, rate (in Mb/s) and mac change entry N.
+  void apply_link_tool(const std::vector<std::string>& call);
   int mailbox(JournalEntry& entry, u8* command, bool nic_path, Controller* c, Function* f);
   int driver_request(JournalEntry& entry, unsigned long request, void* argument, int iscsi_node);
   int refuse(JournalEntry& entry, const char* why, int error);

@@ -25,6 +25,7 @@ vexo::host::ToolResult ToolRecorder::run(const std::vector<std::string>& argv, u
       break;
     }
   }
+  if (r.exit_code == 0 && apply_) apply_(call);
   result.wait_status = (r.exit_code & 0xff) << 8;
   if (capture & vexo::host::kCaptureStdout) result.out = r.out;
   if (capture & vexo::host::kCaptureStderr) result.err = r.err;

@@ -14,12 +14,16 @@ namespace vexo::ima {
 namespace {
 
 constexpr const char* kNameGroup = "InitiatoriSCSIName";
+// Sample_Iscsi_WideLength of a text that does not convert.
+constexpr uint32_t kNotConvertible = 0xFFFFFFFFu;
 
 // Writes a wide name or alias of at most max_units units into the property.
 IMA_STATUS set_name_property(const IMA_OID& oid, const IMA_WCHAR* text, bool empty_allowed, uint32_t max_units,
                              const char* property) {
   if (!text || (!empty_allowed && text[0] == 0)) return IMA_ERROR_INVALID_PARAMETER;
   const uint32_t units = Sample_Iscsi_WideLength(text);
+  // A text that does not convert holds a unit that is no character.
+  if (units == kNotConvertible) return IMA_ERROR_INVALID_PARAMETER;
   if (units > max_units) return IMA_ERROR_NAME_TOO_LONG;
   if (IMA_STATUS s = check_oid(oid, kLhba | kPhba); s != IMA_STATUS_SUCCESS) return s;
   uint32_t lhba = 0;

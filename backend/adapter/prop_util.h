@@ -49,6 +49,14 @@ void for_each_instance(hm_node* parent, const char* base_name, F&& f) {
     g = next;
   }
 }
+// The last status as it stands, to be set again after a step whose failure
+// is only logged (its status is not the caller's).
+struct SavedStatus {
+  u32 code = 0;
+  char message[VEXO_MESSAGE_LEN] = {};
+  void save() { vexo_get_last_status(&code, message); }
+  void restore() const { vexo_set_last_status(code, message); }
+};
 // Instance number of an instance group (0 when it has none).
 inline i32 instance_of(const hm_node* group) {
   return group && group->u.group->dyninfo ? group->u.group->dyninfo->instance : 0;

@@ -23,17 +23,6 @@ using vexo::adapter::same_text;
 
 namespace {
 
-// Answers the pending file's field for the key (and function), else the cached value.
-u32 answer_pending(hm_node* property, const std::optional<PendingKey>& key, std::optional<std::string_view> function,
-                   size_t field, char* buffer) {
-  if (key) {
-    if (std::optional<PendingRecord> r = read_pending(*key, function))
-      set_prop_val(property->parent, property->name, "%s", (*r)[field].c_str());
-  }
-  answer_cached(property, buffer);
-  return 0;
-}
-
 u32 store(hm_node* property, const char* value, char* buffer) {
   return answer_value(property->parent, property->name, value, buffer);
 }
@@ -52,6 +41,33 @@ std::optional<sli4_resc_desc_pcie> pcie_of(const ProfileAnswer& answer, u16 pf) 
 
 }  // namespace
 
+namespace vexo::profile {
+
+// Answers the pending file's field for the key (and function), else the
+// cached value; 1 when the file cannot be read (its status set).
+u32 answer_pending(hm_node* property, const std::optional<PendingKey>& key, std::optional<std::string_view> function,
+                   size_t field, char* buffer) {
+  bool failed = false;
+  if (key) {
+    if (std::optional<PendingRecord> r = read_pending(*key, function, &failed))
+      set_prop_val(property->parent, property->name, "%s", (*r)[field].c_str());
+  }
+  answer_cached(property, buffer);
+  return failed ? 1 : 0;
+}
+
+// Writes the field into the pending file, then the cached value: with no
+// file or no line of the key the cached value alone changes; a file that
+// cannot be read or rewritten fails the write (its status set).
+u32 write_pending(hm_node* group, const char* name, const std::optional<PendingKey>& key,
+                  std::optional<std::string_view> function, size_t field, std::string_view value) {
+  if (key && set_pending_field(*key, function, field, value) == PendingEdit::kFailed) return 1;
+  const std::string text(value);
+  return set_prop_val(group, name, "%s", text.c_str());
+}
+
+}  // namespace vexo::profile
+
 extern "C" {
 
 u32 handle_ConfiguredProfile_ProfileId(hm_node* property, char* buffer, u32 op) {
@@ -59,10 +75,7 @@ u32 handle_ConfiguredProfile_ProfileId(hm_node* property, char* buffer, u32 op) 
   if (!controller) return 1;
   if (legacy_generation(controller)) return store(property, "N/A", buffer);
   const std::optional<PendingKey> key = pending_key(controller);
-  if (op == PROP_OP_SET) {
-    if (key) set_pending_field(*key, std::nullopt, kProfileIdField, buffer);
-    return set_prop_val(property->parent, property->name, "%s", buffer);
-  }
+  if (op == PROP_OP_SET) return write_pending(property->parent, property->name, key, std::nullopt, kProfileIdField, buffer);
   if (vm_flag) {
     store(property, "N/A", buffer);
     return fail(Status::VirtualFunctionUnsupported);
@@ -92,11 +105,11 @@ u32 handle_ConfiguredProfile_Port_MCType(hm_node* property, char* buffer, u32 op
     u32 result = 0;
     vexo::adapter::for_each_instance(port, "Function", [&](hm_node* f) {
       char number[256] = {};
-      if (read_prop(f, "FunctionNumber", number) != 0) {
+      if (read_prop(f, "FunctionNumber", number) != 0 ||
+          (key && set_pending_field(*key, std::string_view(number), kMcTypeField, value) == PendingEdit::kFailed)) {
         result = 1;
         return false;
       }
-      if (key) set_pending_field(*key, std::string_view(number), kMcTypeField, value);
       return true;
     });
     if (result) return 1;
@@ -123,8 +136,7 @@ u32 handle_ConfiguredProfile_Port_Function_Protocol(hm_node* property, char* buf
     if (!name) return fail(Status::InvalidValue);
     // Function 0 is never hidden.
     if (same_text(number, "0x0") && same_text(name, "None")) name = "NIC";
-    if (key) set_pending_field(*key, std::string_view(number), kProtocolField, name);
-    return set_prop_val(function, property->name, "%s", name);
+    return write_pending(function, property->name, key, std::string_view(number), kProtocolField, name);
   }
   if (vm_flag) std::snprintf(buffer, 256, "%s", "N/A");
   return answer_pending(property, key, std::string_view(number), kProtocolField, buffer);

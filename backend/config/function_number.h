@@ -5,6 +5,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "engine/hm.h"
 
@@ -18,6 +19,10 @@ struct FunctionNumberLogs {
 };
 inline constexpr FunctionNumberLogs kFunctionNumberLogs{
     "%s: Failed to get pci node\n", "%s: Failed to get function number\n", "%s: pf num is invalid\n"};
+
+// A function number text read with automatic base ("0x3" is 3); none when
+// it is not wholly a number or is negative.
+std::optional<u32> parse_function_number(std::string_view text);
 
 // The text as stored; none (logged at level 3) when the group or the property is missing.
 std::optional<std::string> function_number_text(hm_node* function_group, const char* who,

@@ -26,11 +26,13 @@ constexpr u16 kAutoBit = 1u << 10;
 // The configuration states: the u16 at byte 12 of the IPv6 answer.
 u16 config_states(const if_info_params& info) { return static_cast<u16>(info.dhcp_state & 0xFFFF); }
 
+// No bit set: the interface has no IPv6 configuration now (automatic
+// assignment switched off, say), so no earlier state stands.
 const char* state_text(u16 states) {
   if (states & kAutoBit) return "AutoAssign";
   if (states & kDhcpBit) return "DHCP";
   if (states & kStaticBit) return "Static";
-  return nullptr;
+  return "N/A";
 }
 
 // What one fetch came to: the result, and whether the cached value may
@@ -65,7 +67,7 @@ Fetched fetch_state(hm_node* property, hm_node* function) {
     return {1, true};
   }
   if (got.status != 0) return {vexo::fail(Status::InterfaceInfoFailed), true};
-  if (const char* text = state_text(config_states(*info))) SET_CACHE_PROP_VAL(property, "%s", text);
+  SET_CACHE_PROP_VAL(property, "%s", state_text(config_states(*info)));
   return {0, true};
 }
 

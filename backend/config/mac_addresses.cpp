@@ -1,6 +1,7 @@
 // The MAC addresses of NIC and iSCSI functions: the factory address read at
-// discovery, the permanent address (its copy), the current address and the
-// semi-volatile address of the OEM configuration.
+// discovery, the permanent address (its copy), the current address, the
+// semi-volatile address of the OEM configuration and the address of a
+// function of the configured profile.
 #include <strings.h>
 
 #include <cstring>
@@ -16,6 +17,7 @@
 #include "backend/config/function_number.h"
 #include "backend/config/mac_text.h"
 #include "backend/config/nic_function_handlers.h"
+#include "backend/config/profile_access.h"
 #include "transport/commands.h"
 #include "transport/records/mac_records.h"
 
@@ -122,6 +124,32 @@ u32 handle_NICPhysicalHBA_MACAddress(hm_node* property, char* buffer, u32 op) {
   if (VEXO_get_nic_macaddress(property->parent) != 0) return 1;
   answer_cached(property, buffer);
   return 0;
+}
+
+u32 handle_ProfileManagement_ConfiguredProfile_Port_Function_MACAddress(hm_node* property, char* buffer, u32) {
+  static const char* const who = "handle_ProfileManagement_ConfiguredProfile_Port_Function_MACAddress";
+  hm_node* function = property->parent;
+  // Function, Port, ConfiguredProfile, ProfileManagement, the controller.
+  hm_node* controller = vexo::profile::ancestor(property, 5);
+  hm_node* first = controller ? vexo::adapter::first_function(controller) : nullptr;
+  if (!first) return 1;
+  char number[256] = {};
+  if (read_prop(function, "FunctionNumber", number) != 0) return 1;
+  const std::optional<u32> pf = vexo::nicfn::parse_function_number(number);
+  if (!pf) {
+    pdebug(kBackend, 3, "%s:pf num is invalid\n", who);
+    return 1;
+  }
+  // The first function asks; the header names the configured function.
+  const vexo::adapter::CommandAddress a = vexo::adapter::command_address(first);
+  mac_list l{};
+  l.kind = kMacKindFactory;
+  l.current = 1;
+  const vexo::adapter::CommandResult r = vexo::adapter::send_call(
+      [&] { return ioctl_get_macaddress_list(a.index(), &l, a.domain, a.port, a.path, *pf); });
+  if (r.rebuilt) return 1;
+  if (r.status != 0) return vexo::fail(Status::PermanentMacAddressFailed);
+  return vexo::adapter::store_and_answer(function, property->name, mac_dash(l.mac).c_str(), buffer);
 }
 
 u32 handle_VolatileMACAddress(hm_node* property, char* buffer, u32 op) {

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "engine/hm.h"
+#include "engine/vexo.h"
 
 extern "C" {
 
@@ -31,23 +32,24 @@ u32 handle_nic_MTUSize(hm_node* property, char* buffer, u32 op);
 // IPv6 configuration state of an iSCSI function (read only).
 u32 handle_IPv6State(hm_node* property, char* buffer, u32 op);
 
-// The CIM view of a NIC function's IP end point (no node binds them): each
+// Exported, and bound by no node:
+// The CIM view of a NIC function's IP end point: each
 // works on the group holding the property and that group's parent, and
 // answers the property's cached value.
-u32 handle_CIM_AddressOrigin(hm_node* property, char* buffer);
-u32 handle_CIM_IPv6GateWay(hm_node* property, char* buffer);
-u32 handle_CIM_GateWay(hm_node* property, char* buffer);
-u32 handle_NICPhysicalHBA_CIM_SubnetMask(hm_node* property, char* buffer);
-u32 handle_CIM_IPProtocolIfType(hm_node* property, char* buffer);
-u32 handle_CIM_IPv6Address(hm_node* property, char* buffer);
-u32 handle_CIM_IPv4Address(hm_node* property, char* buffer);
-u32 handle_CIM_IPProtocolEndPointName(hm_node* property, char* buffer);
+VEXO_API u32 handle_CIM_AddressOrigin(hm_node* property, char* buffer);
+VEXO_API u32 handle_CIM_IPv6GateWay(hm_node* property, char* buffer);
+VEXO_API u32 handle_CIM_GateWay(hm_node* property, char* buffer);
+VEXO_API u32 handle_NICPhysicalHBA_CIM_SubnetMask(hm_node* property, char* buffer);
+VEXO_API u32 handle_CIM_IPProtocolIfType(hm_node* property, char* buffer);
+VEXO_API u32 handle_CIM_IPv6Address(hm_node* property, char* buffer);
+VEXO_API u32 handle_CIM_IPv4Address(hm_node* property, char* buffer);
+VEXO_API u32 handle_CIM_IPProtocolEndPointName(hm_node* property, char* buffer);
 
 // Sets the switch type when the firmware configuration asks for it (bit 17
 // of function_mode); 0 in every case.
-u32 VEXO_update_switch_type(hm_node* controller, u32 index, u8 domain, u8 port);
+VEXO_API u32 VEXO_update_switch_type(hm_node* controller, u32 index, u8 domain, u8 port);
 // IfName of every NICPhysicalHBA with a node_handle, from the interface names
 // the transport keeps; 0.
-u32 update_nic_ifname(void);
+VEXO_API u32 update_nic_ifname(void);
 
 }  // extern "C"

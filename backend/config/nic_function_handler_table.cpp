@@ -13,6 +13,8 @@ const vexo::handlers::Handler kNicFunctionHandlers[] = {
      handle_iSCSIPhysicalHBA_Network_NICConfiguration_PermanentMACAddress},
     {"handle_NICPhysicalHBA_MACAddress", handle_NICPhysicalHBA_MACAddress},
     {"handle_VolatileMACAddress", handle_VolatileMACAddress},
+    {"handle_ProfileManagement_ConfiguredProfile_Port_Function_MACAddress",
+     handle_ProfileManagement_ConfiguredProfile_Port_Function_MACAddress},
     {"handle_AdvancedMode", handle_AdvancedMode},
     {"handle_iSCSIBIOSEnable", handle_iSCSIBIOSEnable},
     {"handle_AvailableNetworkBootMethods", handle_AvailableNetworkBootMethods},

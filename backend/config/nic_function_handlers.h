@@ -13,6 +13,7 @@ u32 handle_NICPhysicalHBA_PermanentMACAddress(hm_node* property, char* buffer, u
 u32 handle_iSCSIPhysicalHBA_Network_NICConfiguration_PermanentMACAddress(hm_node* property, char* buffer, u32 op);
 u32 handle_NICPhysicalHBA_MACAddress(hm_node* property, char* buffer, u32 op);
 u32 handle_VolatileMACAddress(hm_node* property, char* buffer, u32 op);
+u32 handle_ProfileManagement_ConfiguredProfile_Port_Function_MACAddress(hm_node* property, char* buffer, u32 op);
 
 // Network boot and boot settings.
 u32 handle_AdvancedMode(hm_node* property, char* buffer, u32 op);

@@ -32,7 +32,8 @@ u32 VEXO_set_config_prof_prop(hm_node* controller, const char* function_number, 
                               u32 match_function, u32 field) {
   const std::optional<PendingKey> key = pending_key(controller);
   if (!key || !value) return 1;
-  return set_pending_field(*key, function_of(function_number, match_function), field, value) ? 0 : 1;
+  return set_pending_field(*key, function_of(function_number, match_function), field, value) == PendingEdit::kDone ? 0
+                                                                                                                  : 1;
 }
 
 u32 VEXO_delete_cfg_prof_from_file(const char* serial, const char* bus) {

@@ -9,7 +9,12 @@ namespace {
 
 
 bool read_all(std::vector<std::string>& lines) {
-  return vexo::host::read_lines(kPendingFile, kPendingMaxLine, lines);
+  return vexo::host::read_lines(kPendingFile, kPendingReadLimit, lines);
+}
+
+void note_unusable() {
+  pdebug(kBackend, 3, "%s: cannot read or rewrite %s\n", "pending_file", kPendingFile);
+  vexo::set_status(vexo::Status::PendingFileUnusable);
 }
 
 }  // namespace
@@ -25,20 +30,38 @@ bool drop_controller_lines(const PendingKey& key) {
   return vexo::host::rewrite_file(kPendingFile, join_lines(kept), kPendingMode);
 }
 
-std::optional<PendingRecord> read_pending(const PendingKey& key, std::optional<std::string_view> function) {
+std::optional<PendingRecord> read_pending(const PendingKey& key, std::optional<std::string_view> function,
+                                          bool* failed) {
   std::vector<std::string> lines;
-  if (!read_all(lines)) return std::nullopt;
+  const bool read = read_all(lines);
+  if (failed) *failed = !read;
+  if (!read) {
+    note_unusable();
+    return std::nullopt;
+  }
   return find_pending(lines, key, function);
 }
 
-bool set_pending_field(const PendingKey& key, std::optional<std::string_view> function, size_t index,
-                       std::string_view value) {
+PendingEdit set_pending_field(const PendingKey& key, std::optional<std::string_view> function, size_t index,
+                              std::string_view value) {
+  if (!valid_field(value)) {
+    vexo::set_status(vexo::Status::IpInvalidValue);
+    return PendingEdit::kFailed;
+  }
   vexo::host::FileLock lock(kPendingFile);
   std::vector<std::string> lines;
-  if (!lock.held() || !read_all(lines)) return false;
+  if (!lock.held() || !read_all(lines)) {
+    note_unusable();
+    return PendingEdit::kFailed;
+  }
+  // A missing file reads as no lines.
   const std::optional<size_t> changed = replace_field(lines, key, function, index, value);
-  if (!changed || *changed == 0) return false;
-  return vexo::host::rewrite_file(kPendingFile, join_lines(lines), kPendingMode);
+  if (!changed || *changed == 0) return PendingEdit::kNothingToEdit;
+  if (!vexo::host::rewrite_file(kPendingFile, join_lines(lines), kPendingMode)) {
+    note_unusable();
+    return PendingEdit::kFailed;
+  }
+  return PendingEdit::kDone;
 }
 
 void PendingWriter::begin() {

@@ -25,14 +25,20 @@ bool remove_pending_file();
 bool drop_controller_lines(const PendingKey& key);
 
 // The line a read answers (see find_pending); none when the file is missing,
-// unreadable or holds no line of the key.
-std::optional<PendingRecord> read_pending(const PendingKey& key, std::optional<std::string_view> function);
+// holds no line of the key or cannot be read. *failed (when given) tells the
+// last case, which also sets the status PendingFileUnusable.
+std::optional<PendingRecord> read_pending(const PendingKey& key, std::optional<std::string_view> function,
+                                          bool* failed = nullptr);
 
+// What a replacement of a field came to.
+enum class PendingEdit {
+  kDone,
+  kNothingToEdit,  // no file, or no line of the key (the caller keeps its cached value)
+  kFailed,         // the value may not stand in a field, or the file cannot be read or rewritten: status set
+};
 // Replaces one field in every line of the controller (or of one function).
-// False when the file is missing, no line matched, the value may not stand in
-// a field or the rewrite failed.
-bool set_pending_field(const PendingKey& key, std::optional<std::string_view> function, size_t index,
-                       std::string_view value);
+PendingEdit set_pending_field(const PendingKey& key, std::optional<std::string_view> function, size_t index,
+                              std::string_view value);
 
 // Writes a controller's lines during one build of its configured profile:
 // begin() drops the controller's old lines; add() collects the new ones port

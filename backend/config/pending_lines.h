@@ -18,7 +18,10 @@ namespace vexo::profile {
 
 inline constexpr size_t kPendingFields = 7;
 inline constexpr size_t kPendingFieldWidth = 34;  // a field read back is cut to this
-inline constexpr size_t kPendingMaxLine = 511;
+inline constexpr size_t kPendingMaxLine = 511;  // the longest line the library writes
+// The longest line read back: a longer one (no line the library wrote) makes
+// the file unusable rather than cutting it into lines of their own.
+inline constexpr size_t kPendingReadLimit = 64 * 1024;
 
 enum PendingField : size_t {
   kSerialField = 0,

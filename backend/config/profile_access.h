@@ -60,4 +60,16 @@ hm_node* ancestor(hm_node* node, int levels);
 // Writes text into the cached value of a property of a group and answers it.
 u32 answer_value(hm_node* group, const char* name, std::string_view text, char* buffer);
 
+// A configured-profile property's read: the pending file's field for the
+// key (and function) into the cached value, which it answers; 1 when the file
+// cannot be read (its status set), else 0.
+u32 answer_pending(hm_node* property, const std::optional<PendingKey>& key, std::optional<std::string_view> function,
+                   size_t field, char* buffer);
+// A configured-profile property's write: the field into the pending file,
+// then the cached value. With no file or no line of the key the cached value
+// alone changes; a file that cannot be read or rewritten fails the write
+// (its status set) and changes nothing.
+u32 write_pending(hm_node* group, const char* name, const std::optional<PendingKey>& key,
+                  std::optional<std::string_view> function, size_t field, std::string_view value);
+
 }  // namespace vexo::profile

@@ -278,7 +278,10 @@ u32 do_SaveProfile(hm_node* group, hm_node*, char[6][256]) {
   u32 result = 0;
   vexo::adapter::for_each_instance(controller, "PortDiscoveryAndConfiguration", [&](hm_node* port) {
     // The new multichannel type may change the port's flow-control command:
-    // send the port's flow control again (a failure is only logged).
+    // send the port's flow control again (a failure is only logged, and its
+    // status does not stay).
+    vexo::adapter::SavedStatus before;
+    before.save();
     const CommandResult flow = send_call([&] { return reset_flow_control(controller, port); });
     if (flow.rebuilt) {
       result = 1;
@@ -287,6 +290,7 @@ u32 do_SaveProfile(hm_node* group, hm_node*, char[6][256]) {
     if (flow.status != 0)
       pdebug(kBackend, 3, "%s:VEXO_reset_flow_control_properties failed with status = %d\n", "do_SaveProfile",
              flow.status);
+    before.restore();
     char number[256] = {};
     hm_node* management = child_group(port, "ChannelManagement");
     if (read_prop(port, "PortNumber", number) != 0 || !management) {

@@ -16,7 +16,6 @@
 #include "backend/adapter/prop_util.h"
 #include "backend/config/descriptor_walk.h"
 #include "backend/config/function_settings_handlers.h"
-#include "backend/config/pending_fields.h"
 #include "backend/config/pending_lines.h"
 #include "backend/config/profile_access.h"
 #include "backend/config/profile_image.h"
@@ -381,17 +380,10 @@ u32 handle_CProf_SRIOVState(hm_node* property, char* buffer, u32 op) {
   if (legacy_generation(controller)) return answer_value(function, property->name, "N/A", buffer);
   char number[256] = {};
   if (read_prop(function, "FunctionNumber", number) != 0) return 1;
-  if (op == PROP_OP_SET) {
-    const std::string value = buffer;
-    VEXO_set_config_prof_prop(controller, number, value.c_str(), 1, kSriovField);
-    return set_prop_val(function, property->name, "%s", value.c_str());
-  }
+  const std::optional<PendingKey> key = pending_key(controller);
+  if (op == PROP_OP_SET) return write_pending(function, property->name, key, std::string_view(number), kSriovField, buffer);
   if (vm_flag) std::snprintf(buffer, 256, "%s", "N/A");
-  char record[7][256] = {};
-  if (VEXO_get_config_prof_prop(controller, number, record, 1) == 0)
-    set_prop_val(function, property->name, "%s", record[kSriovField]);
-  vexo::adapter::answer_cached(property, buffer);
-  return 0;
+  return answer_pending(property, key, std::string_view(number), kSriovField, buffer);
 }
 
 }  // extern "C"

@@ -1,7 +1,10 @@
 // The SR-IOV virtual functions of a NIC function: one NICLogicalHBA instance
 // per entry of the NIC driver's VF table, its values read from that table and
-// changed through the host's link tool `ip`.
+// changed through the host's link tool `ip`. A write of the value the VF
+// holds already runs nothing.
 #include <cstdlib>
+#include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -57,13 +60,31 @@ u32 vf_place(hm_node* property, VfPlace& place) {
   return place.index < 0 ? 1 : 0;
 }
 
+// The VF's value of the property as a read shows it: the driver's entry,
+// where a rate of 0 (the VF has no rate limit) is no value of TxRate's rule
+// (1 to 10000) and shows "N/A", as a dump then holds it. None when the table
+// cannot be read.
+std::optional<std::string> vf_value(hm_node* property, const VfPlace& place) {
+  char value[256] = {};
+  if (VEXO_get_vf_params(static_cast<u32>(place.index), place.vf, value, property->name) != 0) return std::nullopt;
+  if (same_text(property->name, "TxRate") && std::strcmp(value, "0") == 0) return std::string("N/A");
+  return std::string(value);
+}
+
 // Reads the VF's value of the property into its cache and answers it.
 u32 read_vf_value(hm_node* property, const VfPlace& place, char* buffer) {
-  char value[256] = {};
-  if (VEXO_get_vf_params(static_cast<u32>(place.index), place.vf, value, property->name) != 0) return 1;
-  if (set_prop_val(place.group, property->name, "%s", value) != 0) return 1;
+  const std::optional<std::string> value = vf_value(property, place);
+  if (!value) return 1;
+  if (set_prop_val(place.group, property->name, "%s", value->c_str()) != 0) return 1;
   answer_cached(property, buffer);
   return 0;
+}
+
+// Whether the VF holds the number already (a write of it runs nothing).
+bool holds_number(hm_node* property, const VfPlace& place, long wanted) {
+  const std::optional<std::string> now = vf_value(property, place);
+  long value = 0;
+  return now && parse_value(now->c_str(), value) && value == wanted;
 }
 
 // Runs `ip link set dev <ifname> vf <n> <setting...>` and waits for it.
@@ -127,6 +148,7 @@ u32 handle_niclogicalhba_txrate(hm_node* property, char* buffer, u32 op) {
   if (op != PROP_OP_SET) return read_vf_value(property, place, buffer);
   long rate = 0;
   if (!parse_value(buffer, rate) || rate < 1 || rate > 10000) return vexo::fail(vexo::Status::IpInvalidValue);
+  if (holds_number(property, place, rate)) return 0;
   char vlan[256] = {};
   if (read_prop(place.group, "VLANID", vlan) != 0) return 1;
   long vlan_id = 0;
@@ -140,6 +162,7 @@ u32 handle_niclogicalhba_vlanid(hm_node* property, char* buffer, u32 op) {
   if (op != PROP_OP_SET) return read_vf_value(property, place, buffer);
   long vlan_id = 0;
   if (!parse_value(buffer, vlan_id) || vlan_id < 0 || vlan_id > 4094) return vexo::fail(vexo::Status::IpInvalidValue);
+  if (holds_number(property, place, vlan_id)) return 0;
   return run_ip(place, {"vlan", std::to_string(vlan_id)});
 }
 
@@ -149,6 +172,9 @@ u32 handle_niclogicalhba_macaddress(hm_node* property, char* buffer, u32 op) {
   if (op != PROP_OP_SET) return read_vf_value(property, place, buffer);
   u8 mac[6];
   if (validateMACAddress(buffer, mac) != 1) return vexo::fail(vexo::Status::IpInvalidValue);
+  const std::optional<std::string> now = vf_value(property, place);
+  u8 held[6];
+  if (now && validateMACAddress(now->c_str(), held) == 1 && std::memcmp(held, mac, sizeof mac) == 0) return 0;
   return run_ip(place, {"mac", vexo::nicfn::mac_colon(mac)});
 }
 

@@ -149,13 +149,7 @@ u32 erase_initiator(hm_node* function, hm_node* lhba) {
   return failed ? 1 : 0;
 }
 
-// The last status as it stands, to be set again later.
-struct SavedStatus {
-  u32 code = 0;
-  char message[600] = {};
-  void save() { vexo_get_last_status(&code, message); }
-  void restore() const { vexo_set_last_status(code, message); }
-};
+using vexo::adapter::SavedStatus;
 
 }  // namespace
 

@@ -79,13 +79,16 @@ bool parse_new_tlv(char params[6][256], NewTlv* tlv) {
 }
 
 // Steps shared by both record versions once the write request is built: the
-// free entry, the write, the persistent instance.
+// free entry, the write (counting the entries in use with the new one), the
+// persistent instance.
 template <typename Send>
 u32 add_entry(hm_node* group, hm_node* action, char params[6][256], const NewTlv& tlv, const PortAddress& a,
-              dcbx_cfg_body& body, Send&& write) {
+              dcbx_cfg_write& request, Send&& write) {
+  dcbx_cfg_body& body = request.body;
   const auto entry = first_free_tlv(body);
   if (instance_count(group) >= kDcbxAppTlvs || !entry) return fail(Status::AppTlvMaxReached);
   fill_tlv(body.app[*entry], tlv.protocol_id, tlv.selector, tlv.oui, tlv.bitmap);
+  request.tlv_count = tlvs_in_use(body);
   pdebug(kBackend, 6, "%s:bit map = 0x%02x\n", "do_AddApplicationTLV", tlv.bitmap);
   const Sent sent = write();
   if (const u32 r = checked(sent, Status::DcbxSetFailed, "%s:Set DCBX CFG params failed.\n", "do_AddApplicationTLV"))
@@ -98,23 +101,19 @@ u32 add_entry(hm_node* group, hm_node* action, char params[6][256], const NewTlv
 }
 
 // Steps shared by both versions of a delete once the write request is built:
-// clear the instance's own entry, write, delete the instance.
+// clear the instance's own entry, write (counting the entries left in use),
+// delete the instance.
 template <typename Send>
-u32 delete_entry(hm_node* instance, dcbx_cfg_body& body, Send&& write) {
+u32 delete_entry(hm_node* instance, dcbx_cfg_write& request, Send&& write) {
   const auto entry = tlv_entry_of(instance);
   if (!entry) return 1;
-  body.app[*entry].in_use = 0;
+  request.body.app[*entry].in_use = 0;
+  request.tlv_count = tlvs_in_use(request.body);
   const Sent sent = write();
   if (const u32 r = checked(sent, Status::DcbxSetFailed, "%s:Set DCBX CFG params failed.\n", "do_DeleteApplicationTLV"))
     return r;
   free_tlv_handle(instance);
   return delete_node(instance);
-}
-
-// The count goes down only when the instance's entry is in use.
-int delete_delta(const hm_node* instance, const dcbx_cfg_body& body) {
-  const auto entry = tlv_entry_of(instance);
-  return entry && body.app[*entry].in_use == 1 ? -1 : 0;
 }
 
 hm_node* instance_named(hm_node* group, const char* number) {
@@ -149,19 +148,19 @@ u32 VEXO_get_dcbx_cfg_v0(hm_node* group, hm_node* action, char params[6][256], h
     return sent.status;
   }
   if (add == 1) {
-    dcbx_cfg_write w = dcbx_write_request(read, +1);
+    dcbx_cfg_write w = dcbx_write_request(read);
     NewTlv tlv;
     tlv.protocol_id = static_cast<u16>(protocol);
     tlv.selector = static_cast<u8>(std::strtoul(params[kSelector], nullptr, 10));
     tlv.oui = oui;
     tlv.bitmap = bitmap;
-    const u32 r = add_entry(group, action, params, tlv, a, w.body, [&] { return write_dcbx(a, w); });
+    const u32 r = add_entry(group, action, params, tlv, a, w, [&] { return write_dcbx(a, w); });
     pdebug(kBackend, 3, "%s:result of the add = %u\n", "VEXO_get_dcbx_cfg_v0", r);
     return r;
   }
   if (!instance) return 1;
-  dcbx_cfg_write w = dcbx_write_request(read, delete_delta(instance, read.body));
-  return delete_entry(instance, w.body, [&] { return write_dcbx(a, w); });
+  dcbx_cfg_write w = dcbx_write_request(read);
+  return delete_entry(instance, w, [&] { return write_dcbx(a, w); });
 }
 
 u32 do_AddApplicationTLV(hm_node* group, hm_node* action, char params[6][256]) {
@@ -183,8 +182,8 @@ u32 do_AddApplicationTLV(hm_node* group, hm_node* action, char params[6][256]) {
     }
     return fail(Status::DcbxGetFailed);
   }
-  dcbx_cfg_write_v1 w = dcbx_write_request_v1(read, +1);
-  return add_entry(group, action, params, tlv, a, w.v0.body, [&] { return write_dcbx_v1(a, w); });
+  dcbx_cfg_write_v1 w = dcbx_write_request_v1(read);
+  return add_entry(group, action, params, tlv, a, w.v0, [&] { return write_dcbx_v1(a, w); });
 }
 
 u32 do_DeleteApplicationTLV(hm_node* group, hm_node* action, char params[6][256]) {
@@ -211,9 +210,9 @@ u32 do_DeleteApplicationTLV(hm_node* group, hm_node* action, char params[6][256]
     return status;
   }
   pdebug(kBackend, 6, "%s:qcn_cnpv_bv = 0x%x\n", "do_DeleteApplicationTLV", read.qcn.cnpv_bv);
-  dcbx_cfg_write_v1 w = dcbx_write_request_v1(read, delete_delta(instance, read.v0.body));
+  dcbx_cfg_write_v1 w = dcbx_write_request_v1(read);
   pdebug(kBackend, 6, "%s:request qcn_cnpv_bv = 0x%x\n", "do_DeleteApplicationTLV", w.qcn.cnpv_bv);
-  return delete_entry(instance, w.v0.body, [&] { return write_dcbx_v1(a, w); });
+  return delete_entry(instance, w.v0, [&] { return write_dcbx_v1(a, w); });
 }
 
 }  // extern "C"

@@ -1,6 +1,5 @@
 #include "backend/port/dcbx_codec.h"
 
-#include <algorithm>
 #include <cstring>
 
 namespace vexo::port {
@@ -35,21 +34,26 @@ u8 group_members(const dcbx_cfg_body& body, u8 group) {
   return bits;
 }
 
-dcbx_cfg_write dcbx_write_request(const dcbx_cfg_params& read, int tlv_delta) {
+u8 tlvs_in_use(const dcbx_cfg_body& body) {
+  u8 n = 0;
+  for (const dcbx_app_tlv& entry : body.app)
+    if (entry.in_use == 1) ++n;
+  return n;
+}
+
+dcbx_cfg_write dcbx_write_request(const dcbx_cfg_params& read) {
   dcbx_cfg_write w{};
   w.state = read.state;
-  // The firmware's count is taken as a hint only: it stays within the table.
-  const int count = std::clamp(static_cast<int>(read.tlv_count) + tlv_delta, 0, static_cast<int>(kDcbxAppTlvs));
-  w.tlv_count = static_cast<u8>(count);
   std::memcpy(&w.body, &read.body, sizeof w.body);
   std::memset(w.body.reserved20, 0, sizeof w.body.reserved20);
   w.body.qcn_state = 0;  // version 0 carries no QCN word
+  w.tlv_count = tlvs_in_use(w.body);
   return w;
 }
 
-dcbx_cfg_write_v1 dcbx_write_request_v1(const dcbx_cfg_params_v1& read, int tlv_delta) {
+dcbx_cfg_write_v1 dcbx_write_request_v1(const dcbx_cfg_params_v1& read) {
   dcbx_cfg_write_v1 w{};
-  w.v0 = dcbx_write_request(read.v0, tlv_delta);
+  w.v0 = dcbx_write_request(read.v0);
   w.v0.body.qcn_state = read.v0.body.qcn_state;
   w.qcn.cnpv_bv = read.qcn.cnpv_bv;
   return w;

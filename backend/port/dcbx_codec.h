@@ -21,11 +21,15 @@ void set_flags(u8 (&flags)[kDcbxPriorities], u8 bitmap);
 u8 group_members(const dcbx_cfg_body& body, u8 group);
 
 // The write request made from an administrator read: state, the TLV count
-// moved from byte 2 to byte 1 and changed by tlv_delta (never below 0 nor
-// above the table), the feature words (the QCN word only in version 1) and
-// bytes 24 to 311 (and the CNPV bit map in version 1).
-dcbx_cfg_write dcbx_write_request(const dcbx_cfg_params& read, int tlv_delta);
-dcbx_cfg_write_v1 dcbx_write_request_v1(const dcbx_cfg_params_v1& read, int tlv_delta);
+// in byte 1, the feature words (the QCN word only in version 1) and bytes 24
+// to 311 (and the CNPV bit map in version 1). The count is that of the
+// entries in use in the table it carries, not the firmware's count of byte 2
+// (which is not trusted); a write that changes the table counts again.
+dcbx_cfg_write dcbx_write_request(const dcbx_cfg_params& read);
+dcbx_cfg_write_v1 dcbx_write_request_v1(const dcbx_cfg_params_v1& read);
+
+// The entries of the TLV table whose in-use byte is 1.
+u8 tlvs_in_use(const dcbx_cfg_body& body);
 
 // Index of the first unused TLV entry, none when all 15 are in use.
 std::optional<size_t> first_free_tlv(const dcbx_cfg_body& body);

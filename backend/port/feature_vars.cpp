@@ -304,7 +304,7 @@ u32 VEXO_set_feature_vars(u32 index, u32 port, u32 domain, hm_node* property, co
   Sent sent = read_dcbx(a, DCBX_VIEW_ADMIN, read);
   if (const u32 r = checked(sent, Status::DcbxGetFailed, "%s:Get DCBX CFG params failed.\n", "VEXO_set_feature_vars"))
     return r;
-  dcbx_cfg_write w = dcbx_write_request(read, 0);
+  dcbx_cfg_write w = dcbx_write_request(read);
   if (apply_change(property, value, w) != 0) return 1;
   sent = write_dcbx(a, w);
   if (const u32 r = checked(sent, Status::DcbxSetFailed, "%s:Set DCBX CFG params failed.\n", "VEXO_set_feature_vars"))

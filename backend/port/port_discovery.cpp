@@ -80,10 +80,14 @@ bool create_application_tlvs(hm_node* dcbx, hm_node* port_group, u32 index) {
 #pragma GCC diagnostic pop
       return false;
     }
-    // The administrator entries are the firmware's own: made without a
-    // creating action, so a restore does not add them a second time.
-    if (v.view == DCBX_VIEW_ADMIN && !internal_get_node(group, "AddApplicationTLV", NODE_ACTION)) return false;
-    create_tlv_instances(group, v.builder, answer.body, index);
+    // The administrator entries are made persistent as AddApplicationTLV
+    // makes them, so a dump carries them to a replacement adapter.
+    hm_node* add = nullptr;
+    if (v.view == DCBX_VIEW_ADMIN) {
+      add = internal_get_node(group, "AddApplicationTLV", NODE_ACTION);
+      if (!add) return false;
+    }
+    create_tlv_instances(group, v.builder, answer.body, index, add);
   }
   return true;
 }

@@ -36,7 +36,7 @@ u32 do_ConfigurePGSettings(hm_node* pg, hm_node*, char params[6][256]) {
   const Sent sent = read_dcbx(a, DCBX_VIEW_ADMIN, read);
   if (const u32 r = checked(sent, Status::DcbxGetFailed, "%s:Get DCBX CFG params failed.\n", "do_ConfigurePGSettings"))
     return r;
-  dcbx_cfg_write w = dcbx_write_request(read, 0);
+  dcbx_cfg_write w = dcbx_write_request(read);
 
   hm_node* setting = pg->parent;
   const u32 generation = vexo::tree_generation;

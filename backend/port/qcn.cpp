@@ -71,7 +71,7 @@ u32 VEXO_set_QCN_props(u32 index, u32 port, u32 domain, hm_node* property, const
   if (const u32 r = checked(sent, Status::DcbxGetFailed, "%s:Failed to get DCBX CFG params.\n", "VEXO_set_QCN_props"))
     return r;
   pdebug(kBackend, 6, "%s:qcn_state = 0x%x\n", "VEXO_set_QCN_props", r.v0.body.qcn_state);
-  dcbx_cfg_write_v1 w = dcbx_write_request_v1(r, 0);
+  dcbx_cfg_write_v1 w = dcbx_write_request_v1(r);
   const std::string_view name = name_of(property);
   const u32 bit = same_text(name, "Willing")     ? kFeatureWilling
                   : same_text(name, "Advertise") ? kFeatureAdvertise

@@ -1,5 +1,7 @@
 #include "backend/port/tlv_instances.h"
 
+#include <cstdio>
+
 #include "backend/adapter/node_handle.h"
 #include "backend/adapter/prop_util.h"
 #include "backend/port/dcbx_codec.h"
@@ -37,14 +39,26 @@ u32 write_tlv_properties(hm_node* instance, const dcbx_app_tlv& entry) {
   return r;
 }
 
-bool create_tlv_instances(hm_node* setting_group, Builder builder, const dcbx_cfg_body& body, u32 function_index) {
+bool create_tlv_instances(hm_node* setting_group, Builder builder, const dcbx_cfg_body& body, u32 function_index,
+                          hm_node* add_action) {
   for (size_t i = 0; i < kDcbxAppTlvs; ++i) {
-    if (body.app[i].in_use != 1) continue;
-    hm_node* instance = builder(setting_group, nullptr, nullptr, nullptr);
+    const dcbx_app_tlv& entry = body.app[i];
+    if (entry.in_use != 1) continue;
+    hm_node* instance = nullptr;
+    if (add_action) {
+      char params[6][256] = {};
+      std::snprintf(params[0], sizeof params[0], "%u", entry.selector);
+      std::snprintf(params[1], sizeof params[1], "%u", entry.protocol_id);
+      std::snprintf(params[2], sizeof params[2], "%u", bitmap_of(entry.priority));
+      std::snprintf(params[3], sizeof params[3], "%u", entry.oui);
+      instance = builder(setting_group, setting_group, add_action, params);
+    } else {
+      instance = builder(setting_group, nullptr, nullptr, nullptr);
+    }
     if (!instance) return false;
     if (!hang_tlv_handle(instance, function_index, i))
       pdebug(2, 3, "%s:No memory for the handle of ApplicationTLV entry %zu.\n", "create_tlv_instances", i);
-    write_tlv_properties(instance, body.app[i]);
+    write_tlv_properties(instance, entry);
   }
   return true;
 }

@@ -28,9 +28,13 @@ void free_tlv_handle(hm_node* instance);
 // the writes.
 u32 write_tlv_properties(hm_node* instance, const dcbx_app_tlv& entry);
 
-// Plain instances (no creating action) for every entry in use, in entry
-// order, each with its properties. False when a creation failed.
-bool create_tlv_instances(hm_node* setting_group, Builder builder, const dcbx_cfg_body& body, u32 function_index);
+// Instances for every entry in use, in entry order, each with its
+// properties. False when a creation failed. With the administrator's
+// AddApplicationTLV action the instances are persistent as that action makes
+// them (on the setting group, with the entry's ProtocolSelector, ProtocolID,
+// PriorityBitMap and OUI in decimal); without one they are plain.
+bool create_tlv_instances(hm_node* setting_group, Builder builder, const dcbx_cfg_body& body, u32 function_index,
+                          hm_node* add_action = nullptr);
 
 // Frees the handles of every ApplicationTLV instance of the three setting
 // groups of a port (the tree's tear-down).

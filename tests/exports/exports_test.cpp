@@ -8,16 +8,15 @@
 #include <set>
 #include <string>
 
+#include "support/run_program.h"
+
 namespace {
 
-std::string env(const char* name) {
-  const char* v = std::getenv(name);
-  return v ? v : "";
-}
+using vexo::test::env_or;
 
 std::set<std::string> interface_names() {
   std::set<std::string> names;
-  std::ifstream in(env("VEXO_SOURCE_DIR") + "/exports.txt");
+  std::ifstream in(env_or("VEXO_SOURCE_DIR") + "/exports.txt");
   for (std::string line; std::getline(in, line);) {
     if (!line.empty() && line[0] != '#') names.insert(line);
   }
@@ -42,8 +41,28 @@ std::set<std::string> exported_names(const std::string& lib) {
 
 }  // namespace
 
+// The operations the system exports although no node binds them: a host or a
+// management tool calls them by name.
+TEST(SharedLibrary, UnboundOperationsAreInTheInterface) {
+  const auto wanted = interface_names();
+  for (const char* name : {
+           // MAC addresses
+           "do_NICPhysicalHBA_ResetMACAddress", "do_iSCSIPhysicalHBA_Network_NICConfiguration_ResetMACAddress",
+           "VEXO_set_last_configured_mac", "VEXO_get_last_configured_mac", "VEXO_set_legacy_last_configured_mac",
+           "VEXO_get_legacy_last_configured_mac",
+           // NIC-function attributes: the CIM view, the switch type, the interface names
+           "handle_CIM_AddressOrigin", "handle_CIM_IPv6GateWay", "handle_CIM_GateWay",
+           "handle_NICPhysicalHBA_CIM_SubnetMask", "handle_CIM_IPProtocolIfType", "handle_CIM_IPv6Address",
+           "handle_CIM_IPv4Address", "handle_CIM_IPProtocolEndPointName", "VEXO_update_switch_type",
+           "update_nic_ifname",
+           // bandwidth limits
+           "get_nicphba_params",
+       })
+    EXPECT_TRUE(wanted.count(name)) << "not in exports.txt: " << name;
+}
+
 TEST(SharedLibrary, ExportsExactlyTheInterface) {
-  const std::string lib = env("VEXO_BUILD_DIR") + "/libvexo.so";
+  const std::string lib = env_or("VEXO_BUILD_DIR") + "/libvexo.so";
   ASSERT_TRUE(std::ifstream(lib).good()) << lib;
   const auto wanted = interface_names();
   const auto have = exported_names(lib);

@@ -199,19 +199,20 @@ TEST(SchemaTables, UnboundNamesOfASmallSchema) {
   EXPECT_EQ(texts(inner), std::vector<std::string>{"test_small_repeated"});
 }
 
-// The names that no backend has registered yet. Start-up registers the
-// backends' tables, so the engine is started first. Always passes: each
-// backend shows its names leaving the list.
-TEST(SchemaTables, HandlerNamesStillUnbound) {
+// Every handler the schema names has code: start-up registers the backends'
+// tables (so the engine is started first), and a name no backend registered
+// would leave its node answering cached values only.
+TEST(SchemaTables, EveryHandlerNameIsBound) {
   test::TestRoot root;
   ASSERT_EQ(VEXO_init(), 0u);
   std::vector<const char*> names = unbound_handler_names();
-  std::printf("%zu handler names unbound:\n", names.size());
-  for (const char* n : names) std::printf("  %s\n", n);
   while (vexo_client_count > 0) VEXO_exit();
   EXPECT_TRUE(
       std::is_sorted(names.begin(), names.end(), [](const char* a, const char* b) { return std::strcmp(a, b) < 0; }));
-  for (const char* n : names) EXPECT_FALSE(handlers::is_bound(n)) << n;
+  for (const char* n : names) {
+    EXPECT_FALSE(handlers::is_bound(n)) << n;
+    ADD_FAILURE() << "no backend binds " << n;
+  }
 }
 
 }  // namespace

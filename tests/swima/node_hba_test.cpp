@@ -62,6 +62,13 @@ TEST_F(NodeAndHbas, NodeNameLimits) {
   std::vector<IMA_WCHAR> wide_name(224, 0x20AC);
   wide_name[223] = 0;
   EXPECT_EQ(set_name(lhba(), wide_name.data()), IMA_ERROR_NAME_TOO_LONG);
+  // A unit above 0x10FFFF is no character: an invalid parameter, however
+  // short the text, and nothing is written.
+  const IMA_WCHAR invalid[] = {'i', 'q', 'n', static_cast<IMA_WCHAR>(0x110000), 0};
+  const std::string before = host.value(kLhba0 + "/InitiatoriSCSIName", "InitiatoriSCSIName");
+  EXPECT_EQ(set_name(lhba(), invalid), IMA_ERROR_INVALID_PARAMETER);
+  EXPECT_EQ(set_alias(lhba(), invalid), IMA_ERROR_INVALID_PARAMETER);
+  EXPECT_EQ(host.value(kLhba0 + "/InitiatoriSCSIName", "InitiatoriSCSIName"), before);
   // A name that fits goes to the initiator's own handler and reads back.
   const IMA_WCHAR name[] = {'i', 'q', 'n', '.', 'x', 0};
   EXPECT_EQ(set_name(phba(), name), 0u);

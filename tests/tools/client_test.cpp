@@ -311,7 +311,7 @@ TEST_F(Client, ADumpKilledHalfWayLeavesThePreviousDumpWhole) {
   ASSERT_EQ(run({"--adapter", "largest", "dump", dump}).exit_code, 0);
   const std::string whole = vexo::test::slurp(dump);
   EXPECT_GT(whole.size(), 40u * 512u);
-  EXPECT_EQ(whole.rfind(previous, 0), 0u);
+  EXPECT_NE(whole.find(previous), std::string::npos);
   EXPECT_EQ(whole.back(), '\n');
   EXPECT_TRUE(copies().empty());
   fs::remove(dump);

@@ -78,9 +78,11 @@ void vf_steps(TourContext& tour) {
   tour.add("", "show " + nic + "/NICLogicalHBA1");
   tour.add(
       "Moving one virtual function to VLAN 200: the library runs the host's ip tool\n"
-      "(here recorded, never run), and the VF shows what the driver reports",
+      "(here recorded and applied by the simulated host, never run), and reading\n"
+      "the VF back shows what the driver reports now",
       "set " + nic + "/NICLogicalHBA1/VLANID=200");
   tour.steps.back().show_tool_calls = true;
+  tour.add("", "get " + nic + "/NICLogicalHBA1/VLANID", Expect::kAfterSuccess);
 }
 
 // NC-SI with its static and dynamic port settings (generation 2: sw2-nic).

@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "backend/adapter/addressing.h"
 #include "engine/hm.h"
 #include "engine/vexo.h"
 #include "sim/adapter/firmware.h"
@@ -24,6 +25,9 @@ class AdapterTest : public ::testing::Test {
   void TearDown() override {
     while (vexo_client_count > 0) VEXO_exit();
     sim.reset();
+    // The library sets it for the life of its process and never clears it:
+    // the next test starts as a new process would, on a physical function.
+    vm_flag = 0;
   }
 
   // Makes the simulator with the fixture's adapters (before VEXO_init).

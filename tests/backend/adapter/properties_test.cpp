@@ -8,6 +8,7 @@
 #include "backend/adapter/controller_properties.h"
 #include "backend/adapter/ipl_names.h"
 #include "backend/adapter/node_handle.h"
+#include "backend/adapter/startup.h"
 #include "hierarchy/iscsi/builders.h"
 #include "transport/glob.h"
 
@@ -413,6 +414,63 @@ TEST_F(Properties, NicCountOfAPort) {
   EXPECT_EQ(get_nic_count(node("Stoneweaver0/NICPhysicalHBA1")), 2u);
   EXPECT_EQ(get_nic_count(node("Stoneweaver0/iSCSIPhysicalHBA1")), 2u);
   EXPECT_EQ(get_nic_count(node("Stoneweaver0/iSCSIPhysicalHBA0")), 0u);
+}
+
+// Without NIC function, or when a PortNumber cannot be read, there is no count.
+TEST_F(Properties, NicCountWithoutNicFunctionsOrPortNumbers) {
+  load("none");
+  sim->add_controller({vexo::sim::Asic::Sw3, "SW3ISCSI01", 2, 2, 0, -1});
+  ASSERT_EQ(VEXO_init(), 0u);
+  EXPECT_EQ(get_nic_count(node("Stoneweaver0/iSCSIPhysicalHBA0")), 1u) << "no NIC function";
+  TearDown();
+
+  // Both NIC functions on port 0, then on port 1: two each time.
+  const auto without_port_number = [this](const char* group) {
+    return delete_node(internal_get_node(node(group), "PortNumber", NODE_PROPERTY)) == 0;
+  };
+  start("sw3");
+  set_prop_val(node("Stoneweaver0/NICPhysicalHBA1"), "PortNumber", "%d", 0);
+  ASSERT_EQ(get_nic_count(node("Stoneweaver0/iSCSIPhysicalHBA0")), 2u);
+  ASSERT_TRUE(without_port_number("Stoneweaver0/iSCSIPhysicalHBA0"));
+  EXPECT_EQ(get_nic_count(node("Stoneweaver0/iSCSIPhysicalHBA0")), 1u) << "its own PortNumber is gone";
+  TearDown();
+  start("sw3");
+  set_prop_val(node("Stoneweaver0/NICPhysicalHBA0"), "PortNumber", "%d", 1);
+  ASSERT_EQ(get_nic_count(node("Stoneweaver0/iSCSIPhysicalHBA1")), 2u);
+  ASSERT_TRUE(without_port_number("Stoneweaver0/NICPhysicalHBA1"));
+  EXPECT_EQ(get_nic_count(node("Stoneweaver0/iSCSIPhysicalHBA1")), 1u) << "a NIC function's PortNumber is gone";
+}
+
+// The function of a port: none when a PortNumber on the way cannot be read
+// (not a function of another kind further on).
+TEST_F(Properties, ValidPhbaStopsAtAFailedRead) {
+  start("sw3");
+  hm_node* controller = node("Stoneweaver0");
+  EXPECT_EQ(get_valid_phba(controller, "0"), node("Stoneweaver0/iSCSIPhysicalHBA0"));
+  ASSERT_EQ(delete_node(internal_get_node(node("Stoneweaver0/iSCSIPhysicalHBA0"), "PortNumber", NODE_PROPERTY)), 0u);
+  EXPECT_EQ(get_valid_phba(controller, "0"), nullptr);
+  EXPECT_EQ(get_valid_phba(controller, "1"), nullptr);
+  EXPECT_EQ(get_valid_phba(nullptr, "0"), nullptr);
+}
+
+// No function group, no command address: a firmware update on a controller
+// that has no function left is refused.
+TEST_F(Properties, AControllerWithoutFunctionsHasNoCommandAddress) {
+  EXPECT_EQ(vexo::adapter::function_index_of(nullptr), -1);
+  EXPECT_EQ(function_index_of(nullptr), -1);
+  start("sw3");
+  hm_node* controller = node("Stoneweaver0");
+  VEXO_free_all_node_handles();  // as the tear-down does, before the groups go
+  for (const char* kind : {"iSCSIPhysicalHBA", "NICPhysicalHBA"})
+    while (hm_node* f = get_first_instance(controller, kind)) ASSERT_EQ(delete_node(f), 0u);
+  ASSERT_EQ(vexo::adapter::first_function(controller), nullptr);
+  u32 group = 0, action = 0;
+  ASSERT_TRUE(find("Stoneweaver0", &group) && find("Stoneweaver0/UpgradeFlashROM", &action));
+  char params[6][256] = {};
+  std::snprintf(params[0], sizeof params[0], "%s", "image.ufi");
+  sim->clear_journal();
+  EXPECT_EQ(VEXO_do_action(group, action, params, nullptr), 1u);
+  EXPECT_TRUE(sim->commands().empty());
 }
 
 TEST(AdapterUtilities, GetFieldCopiesUpToTheDelimiter) {

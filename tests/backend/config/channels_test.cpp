@@ -192,6 +192,88 @@ TEST_F(ChannelsTest, ConfigureChannelManagementSwitchesGenerationThreeOnlyAndNam
   EXPECT_EQ(status().first, 293u);
 }
 
+// A refresh of a port's channels rebuilds them from the firmware as it is now.
+TEST_F(ChannelsTest, ARefreshFollowsTheFirmwaresChannels) {
+  start("tarquel-npar");
+  ASSERT_EQ(child_groups(kPort0).size(), 3u);
+  for (auto& d : profiles().saved) {
+    if (d[0] == DESC_PCIE && d[6] == 2) d[13] = 0;  // function 2 hidden
+    if (d[0] == DESC_NIC && d[6] == 0) d[offsetof(sli4_resc_desc_nic, bw_min)] = 30;
+  }
+  u32 tag = 0;
+  ASSERT_TRUE(find(kPort0, &tag));
+  ASSERT_EQ(VEXO_refresh_group(tag), 0u);
+  EXPECT_EQ(child_groups(kPort0), (std::vector<std::string>{"Channel0", "Channel1"}));
+  EXPECT_EQ(cached(std::string(kPort0) + "/Channel0", "MinBandWidth"), "30");
+  EXPECT_EQ(cached(std::string(kPort0) + "/Channel1", "FunctionNumber"), "0x4");
+}
+
+// The bits of byte 3 a channel write clears (1 and 7; 4 in a QoS write) and
+// sets (6 on a running multichannel port, 2 for a NIC channel), the others
+// kept; the lld byte's own bit 1 alone tells and changes the link state.
+TEST_F(ChannelsTest, ChannelWritesChangeOnlyTheirBits) {
+  load("tarquel-npar");
+  profiles().writes_need_reset = false;  // no reboot pending: bit 6 set in every write
+  for (auto& d : profiles().saved)
+    if (d[0] == DESC_NIC && d[6] == 0) {
+      d[3] = 0x92;
+      d[offsetof(sli4_resc_desc_nic, link_flags)] = 0x01;
+    }
+  ASSERT_EQ(VEXO_init(), 0u);
+  const std::string ch = std::string(kPort0) + "/Channel0";
+  EXPECT_EQ(get(ch + "/LogicalLinkState"), "Enabled") << "bit 0 is not the link";
+  sim->clear_journal();
+  ASSERT_EQ(set(ch + "/LogicalLinkState", "Disabled"), 0u);
+  std::vector<u8> d = written();
+  ASSERT_EQ(d.size(), 88u);
+  EXPECT_EQ(d[3], 0x54) << "bits 1 and 7 cleared, 2 and 6 set, 4 kept";
+  EXPECT_EQ(d[offsetof(sli4_resc_desc_nic, link_flags)], 0x03);
+  ASSERT_EQ(set(ch + "/LogicalLinkState", "Enabled"), 0u);
+  EXPECT_EQ(written()[offsetof(sli4_resc_desc_nic, link_flags)], 0x01);
+  for (auto& s : profiles().saved)
+    if (s[0] == DESC_NIC && s[6] == 0) s[3] = 0x92;
+  ASSERT_EQ(run(ch, "ConfigureQoS", {"10", "20"}), 0u);
+  EXPECT_EQ(written()[3], 0x44) << "a QoS write also clears bit 4";
+}
+
+// Without the profile, the bandwidths and the outer VLAN still answer their
+// cached values (and fail); the link state and the LPVID answer nothing.
+TEST_F(ChannelsTest, AFailedProfileReadAnswersCachedBandwidthsAndOuterVlan) {
+  start("tarquel-npar");
+  const std::string ch = std::string(kPort0) + "/Channel0";
+  // The answer a read gives while the profile cannot be read, and its result.
+  const auto read_failing = [&](const char* name) {
+    u32 group = 0, property = 0;
+    char value[256] = "unanswered";
+    if (!find(ch, &group) || !find(ch + "/" + name, &property)) return std::string("<none>");
+    const u32 r = VEXO_get_property_val(group, property, value, sizeof value);
+    return std::to_string(r) + " " + value;
+  };
+  ASSERT_EQ(get(ch + "/MinBandWidth"), "10");
+  ASSERT_EQ(get(ch + "/MaxBandWidth"), "50");
+  sim->fail_command(1, 164, 3, 0);
+  EXPECT_EQ(read_failing("MinBandWidth"), "1 10");
+  EXPECT_EQ(read_failing("MaxBandWidth"), "1 50");
+  EXPECT_EQ(read_failing("LogicalLinkState"), "1 unanswered");
+  EXPECT_EQ(read_failing("LPVID"), "1 unanswered");
+  sim->clear_faults();
+  ASSERT_EQ(set(std::string(kCP) + "/Port0/MCType", "UFP"), 0u);  // an outer VLAN to show
+  ASSERT_EQ(get(ch + "/OuterVLANID"), "0");
+  sim->fail_command(1, 164, 3, 0);
+  EXPECT_EQ(read_failing("OuterVLANID"), "1 0");
+}
+
+// No reboot notice when the firmware needs no reset after the switch.
+TEST_F(ChannelsTest, ConfigureChannelManagementLeavesTheNoticeOnlyWhenTheFirmwareNeedsAReset) {
+  start("sw3");
+  profiles().supported = true;  // a saved configuration to build the channels from
+  const std::string cm = "Stoneweaver0/ChannelManagement";
+  EXPECT_EQ(run(cm, "ConfigureChannelManagement", {"Disabled"}), 0u);
+  EXPECT_EQ(status().first, 0u) << "change_status 0";
+  EXPECT_EQ(run(cm, "ConfigureChannelManagement", {"Enabled", "QMC"}), 0u);
+  EXPECT_EQ(status().first, 284u);
+}
+
 TEST_F(ChannelsTest, TarquelSetsMultichannelPerPortNotControllerWide) {
   start("tarquel");
   profiles().capabilities = 1u << 9;  // KDQMC only

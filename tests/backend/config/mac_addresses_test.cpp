@@ -100,5 +100,42 @@ TEST_F(MacAddressesTest, VolatileAddressWriteBytesAndReadBack) {
   EXPECT_EQ(status(), (std::pair<u32, std::string>{328u, "Failed to set Volatile MAC Address."}));
 }
 
+// A function of the configured profile reads its address from the firmware's
+// MAC list, asked by the controller's first function for the configured
+// function's PCI number (header PF number n + 1, bytes 9 and 1).
+TEST_F(MacAddressesTest, ConfiguredFunctionAddressComesFromTheMacList) {
+  start("tarquel-npar");
+  const std::string function = "Stoneweaver0/ProfileManagement/ConfiguredProfile/Port0/Function1";
+  ASSERT_EQ(cached(function, "FunctionNumber"), "0x2");
+  for (sim::Function& f : controller().functions)
+    if (f.function == 2) f.mac = {0x02, 0x11, 0x22, 0x33, 0x44, 0x55};
+  sim->clear_journal();
+  EXPECT_EQ(get(function + "/MACAddress"), "02-11-22-33-44-55");
+  const auto asked = sim->commands();
+  ASSERT_EQ(asked.size(), 1u);
+  EXPECT_EQ(asked[0]->subsystem(), 1);
+  EXPECT_EQ(asked[0]->opcode(), 147);
+  EXPECT_EQ(asked[0]->pf_number(), 3);
+  ASSERT_GE(asked[0]->payload.size(), 2u);
+  EXPECT_EQ(asked[0]->payload[0], 9);
+  EXPECT_EQ(asked[0]->payload[1], 1);
+
+  // A failed list keeps the cached address and says so.
+  sim->fail_command(1, 147, 2, 30);
+  u32 r = 0;
+  get(function + "/MACAddress", &r);
+  EXPECT_EQ(r, 1u);
+  EXPECT_EQ(status().first, 76u);
+  EXPECT_EQ(cached(function, "MACAddress"), "02-11-22-33-44-55");
+  sim->clear_faults();
+
+  // A function number that is not wholly a number asks nothing.
+  set_prop_val(node(function), "FunctionNumber", "%s", "0x2z");
+  sim->clear_journal();
+  get(function + "/MACAddress", &r);
+  EXPECT_EQ(r, 1u);
+  EXPECT_TRUE(sim->commands().empty());
+}
+
 }  // namespace
 }  // namespace vexo::test

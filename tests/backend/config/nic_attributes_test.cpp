@@ -252,12 +252,20 @@ TEST_F(NicAttributesTest, Ipv6StateFromTheConfigurationStates) {
     u16 states;
     const char* text;
   };
-  const Case cases[] = {{0x0600, "AutoAssign"}, {0x0300, "DHCP"}, {0x0100, "Static"}, {0x0000, "Static"}};
+  // No state bit: the interface reports no IPv6 configuration, whatever a
+  // read showed before.
+  const Case cases[] = {{0x0600, "AutoAssign"}, {0x0300, "DHCP"}, {0x0100, "Static"}, {0x0000, "N/A"}};
   start("tarquel-iscsi");
   for (const Case& c : cases) {
     vexo::sim::iscsi_state(controller(), 0).ipv6_config_states = c.states;
-    EXPECT_EQ(get(state), c.text) << c.states << " (none set keeps the value)";
+    EXPECT_EQ(get(state), c.text) << c.states;
   }
+  // Automatic assignment switched on and off again.
+  const std::string ipv6 = "Stoneweaver0/iSCSIPhysicalHBA0/Network/TCPIPConfiguration/IPv6Configuration";
+  ASSERT_EQ(run(ipv6, "AutoAssignEnable", {"Auto"}), 0u);
+  EXPECT_EQ(get(state), "AutoAssign");
+  ASSERT_EQ(run(ipv6, "AutoAssignDisable"), 0u);
+  EXPECT_EQ(get(state), "N/A");
   sim->fail_command(2, 25, 3, 0, 1);
   u32 r = 0;
   get(state, &r);

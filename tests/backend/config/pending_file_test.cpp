@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "backend/config/pending_fields.h"
 #include "backend/config/pending_file.h"
 #include "support/saved_file_harness.h"
 #include "host/safe_file.h"
@@ -60,17 +61,59 @@ TEST_F(PendingFileTest, LinesRepeatedByALaterPortAreWrittenOnceBesideOtherContro
 TEST_F(PendingFileTest, FieldsAreReadAndReplaced) {
   ASSERT_TRUE(build("AAA", {{"AAA,0x3,2,NPAR,0x0,NIC,N/A", "AAA,0x3,2,NPAR,0x2,iSCSI,Enabled"}}));
   const PendingKey key{"aaa", "0x3"};
-  EXPECT_TRUE(set_pending_field(key, std::string_view("0x2"), kProtocolField, "FCoE"));
+  EXPECT_EQ(set_pending_field(key, std::string_view("0x2"), kProtocolField, "FCoE"), PendingEdit::kDone);
   EXPECT_EQ((*read_pending(key, std::string_view("0x2")))[kProtocolField], "FCoE");
   EXPECT_EQ((*read_pending(key, std::nullopt))[kProtocolField], "NIC");
-  EXPECT_FALSE(set_pending_field(PendingKey{"CCC", "0x3"}, std::nullopt, kProfileIdField, "4"));
+  EXPECT_EQ(set_pending_field(PendingKey{"CCC", "0x3"}, std::nullopt, kProfileIdField, "4"), PendingEdit::kNothingToEdit);
   EXPECT_FALSE(read_pending(PendingKey{"CCC", "0x3"}, std::nullopt));
   EXPECT_TRUE(drop_controller_lines(key));
   EXPECT_EQ(file(), "");
   root.write(kPendingFile, "");
   std::remove(root.path(kPendingFile).c_str());
-  EXPECT_FALSE(set_pending_field(key, std::nullopt, kProfileIdField, "4")) << "no file: nothing to edit";
+  EXPECT_EQ(set_pending_field(key, std::nullopt, kProfileIdField, "4"), PendingEdit::kNothingToEdit) << "no file";
   EXPECT_FALSE(drop_controller_lines(key));
+}
+
+// Dropping the lines of a controller that has none leaves the other
+// controllers' lines and succeeds.
+TEST_F(PendingFileTest, DroppingAControllerWithoutLinesSucceedsBesideOthers) {
+  ASSERT_TRUE(build("AAA", {{"AAA,0x3,2,None,0x0,NIC,N/A"}}));
+  const std::string before = file();
+  EXPECT_EQ(VEXO_delete_cfg_prof_from_file("BBB", "0x3"), 0u);
+  EXPECT_EQ(VEXO_delete_cfg_prof_from_file("AAA", "0x4"), 0u) << "the bus is part of the key";
+  EXPECT_EQ(file(), before);
+}
+
+// A line longer than the library writes is read whole: it neither hides the
+// other lines nor turns a set into a change of the cache alone, and it is
+// written back as it was. A line past the read limit makes the file unusable:
+// reads and sets fail with a status and the file stays as it is.
+TEST_F(PendingFileTest, LongLinesAreReadWholeOrRefusedWithAStatus) {
+  ASSERT_TRUE(build("AAA", {{"AAA,0x3,2,None,0x0,NIC,N/A"}}));
+  const std::string long_line = "ZZZ,0x9,2,None,0x0,NIC," + std::string(600, 'x');
+  root.write(kPendingFile, long_line + "\n" + file());
+  const PendingKey key{"AAA", "0x3"};
+  bool failed = true;
+  ASSERT_TRUE(read_pending(key, std::nullopt, &failed));
+  EXPECT_FALSE(failed);
+  EXPECT_EQ(set_pending_field(key, std::string_view("0x0"), kProtocolField, "iSCSI"), PendingEdit::kDone);
+  EXPECT_EQ(file(), long_line + "\nAAA,0x3,2,None,0x0,iSCSI,N/A\n");
+
+  const std::string beyond = "ZZZ," + std::string(kPendingReadLimit + 1, 'y');
+  root.write(kPendingFile, beyond + "\nAAA,0x3,2,None,0x0,NIC,N/A\n");
+  vexo_set_last_status(0, "");
+  EXPECT_FALSE(read_pending(key, std::nullopt, &failed));
+  EXPECT_TRUE(failed);
+  EXPECT_EQ(vexo::status_code(vexo::Status::PendingFileUnusable), 1u);
+  u32 code = 0;
+  char message[VEXO_MESSAGE_LEN] = {};
+  vexo_get_last_status(&code, message);
+  EXPECT_EQ(std::string(message), vexo::status_text(vexo::Status::PendingFileUnusable));
+  vexo_set_last_status(0, "");
+  EXPECT_EQ(set_pending_field(key, std::nullopt, kProfileIdField, "4"), PendingEdit::kFailed);
+  vexo_get_last_status(&code, message);
+  EXPECT_EQ(std::string(message), vexo::status_text(vexo::Status::PendingFileUnusable));
+  EXPECT_EQ(file(), beyond + "\nAAA,0x3,2,None,0x0,NIC,N/A\n");
 }
 
 vexo::test::SavedFileUnderTest pending_file_under_test() {

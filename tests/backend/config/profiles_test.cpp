@@ -190,6 +190,46 @@ TEST_F(ProfilesTest, EditsLiveInThePendingFile) {
   EXPECT_EQ(get(f1), "iSCSI");
 }
 
+// One line longer than the library writes neither hides the controller's
+// lines nor makes later sets change the cache alone; a file that cannot be
+// read fails reads and sets with a status and keeps every value.
+TEST_F(ProfilesTest, ALongPendingLineNeverTurnsSetsIntoNoOps) {
+  start("tarquel");
+  const std::string file = "/scratch/Quorix/config_prof.txt";
+  const std::string protocol = std::string(kCP) + "/Port1/Function0/Protocol";
+  const std::string sriov = std::string(kCP) + "/Port1/Function0/SRIOVState";
+  const std::string other = "OTHER,0x9,7,UFP,0x1," + std::string(600, 'x') + "\n";
+  root.write(file, other + pending());
+  EXPECT_EQ(set(protocol, "iSCSI"), 0u);
+  EXPECT_EQ(set(sriov, "Enabled"), 0u);
+  EXPECT_EQ(pending(), other + "TRQSIM0001,0x7,2,None,0x0,NIC,Disabled\nTRQSIM0001,0x7,2,None,0x1,iSCSI,Enabled\n");
+  EXPECT_EQ(get(protocol), "iSCSI");
+
+  const std::string unusable = "OTHER," + std::string(vexo::profile::kPendingReadLimit, 'y') + "\n" + pending();
+  root.write(file, unusable);
+  const struct {
+    std::string group;
+    const char* property;
+    const char* value;
+  } writes[] = {{std::string(kCP) + "/Port1/Function0", "Protocol", "FCoE"},
+                {std::string(kCP) + "/Port1/Function0", "SRIOVState", "Disabled"},
+                {kCP, "ProfileId", "4"},
+                {std::string(kCP) + "/Port1", "MCType", "UFP"}};
+  for (const auto& w : writes) {
+    SCOPED_TRACE(w.property);
+    const std::string path = w.group + "/" + w.property;
+    const std::string before = cached(w.group, w.property);
+    u32 r = 0;
+    EXPECT_EQ(get(path, &r), "<failed>");
+    EXPECT_EQ(r, 1u);
+    EXPECT_EQ(status().second, vexo::status_text(Status::PendingFileUnusable));
+    EXPECT_EQ(set(path, w.value), 1u);
+    EXPECT_EQ(status().second, vexo::status_text(Status::PendingFileUnusable));
+    EXPECT_EQ(cached(w.group, w.property), before);
+  }
+  EXPECT_EQ(root.read(file), unusable);
+}
+
 TEST_F(ProfilesTest, FieldsByControllerForTheOtherHandlers) {
   start("tarquel");
   hm_node* c = node("Stoneweaver0");

@@ -81,6 +81,23 @@ TEST_F(SaveProfileTest, NoResetNeededLeavesNoStatus) {
   EXPECT_EQ(whole_writes().size(), 1u);
 }
 
+// The flow control sent again after the write is a step whose failure is only
+// logged: its status does not replace the reboot notice, nor the empty status.
+TEST_F(SaveProfileTest, AFailedFlowControlResetLeavesNoStatus) {
+  for (const bool reset : {true, false}) {
+    SCOPED_TRACE(reset);
+    start("tarquel");
+    profiles().writes_need_reset = reset;
+    profiles().reset_needed = reset;
+    sim->fail_command(1, 205, 66, 0);  // "This Operation is not supported."
+    sim->clear_journal();
+    ASSERT_EQ(run(kPM, "SaveProfile"), 0u);
+    EXPECT_EQ(commands(1, 205), 2u) << "one reset per port";
+    EXPECT_EQ(status().first, reset ? 304u : 0u) << status().second;
+    TearDown();
+  }
+}
+
 TEST_F(SaveProfileTest, ASavedFunctionInNoConfiguredPortIsSentHidden) {
   load("tarquel");
   // Function 0 is missing from the configured profile: the saved configuration

@@ -1,7 +1,8 @@
 // The client's tour on an adapter with profiles shows a port of the active and
 // the configured profile, the reboot notice of SetProfileId and an edited
 // protocol; on a multichannel adapter also a port's channels, a changed
-// bandwidth and the reboot notice of an SR-IOV change.
+// bandwidth and the reboot notice of an SR-IOV change; on a function with
+// virtual functions a VLAN set and read back.
 #include <gtest/gtest.h>
 
 #include "support/run_program.h"
@@ -64,6 +65,19 @@ TEST(NcsiTour, ShowsTheNcsiSetsAndAChangedWakeOnLan) {
            "$ vexocli --adapter sw2-nic get " + ncsi + "/NCSIDynamicConfiguration0/EnableWOLPort1\nYes\n",
        })
     EXPECT_NE(o.out.find(part), std::string::npos) << part << "\n" << o.out;
+}
+
+// The VF step reads the VLAN back: the simulated host applied the ip command.
+TEST(VfTour, ShowsTheVlanSetAndReadBack) {
+  TestRoot tmp;
+  const Outcome o =
+      run_program({env_or("VEXO_BUILD_DIR") + "/tools/vexocli", "--adapter", "nic-vfs"}, "", {"TMPDIR=" + tmp.dir()});
+  ASSERT_EQ(o.exit_code, 0) << o.err;
+  const std::string vf = "/Stoneweaver0/NICPhysicalHBA0/NICLogicalHBA1/VLANID";
+  EXPECT_NE(o.out.find("$ vexocli --adapter nic-vfs set " + vf + "=200\n# the host tool it ran: ip link set dev "),
+            std::string::npos)
+      << o.out;
+  EXPECT_NE(o.out.find("$ vexocli --adapter nic-vfs get " + vf + "\n200\n"), std::string::npos) << o.out;
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "backend/adapter/addressing.h"
 #include "backend/config/nic_function_handlers.h"
 #include "sim/simulator.h"
+#include "support/dump_text.h"
 
 namespace vexo::test {
 namespace {
@@ -115,7 +116,54 @@ TEST_F(VirtualFunctionsTest, WritesRunIpWithTheSettings) {
   };
   EXPECT_EQ(ip_calls(), expected);
   EXPECT_EQ(sim->tools().relative_calls(), 0u);
-  EXPECT_EQ(get(vf(1) + "/VLANID"), "101") << "the cache shows what the driver reports";
+  // The simulated host applied each command to the driver's table, as a host
+  // would: a read after the set shows it.
+  EXPECT_EQ(get(vf(2) + "/TxRate"), "500");
+  EXPECT_EQ(get(vf(1) + "/VLANID"), "100");
+  EXPECT_EQ(get(vf(3) + "/MACAddress"), "aa:bb:cc:dd:ee:ff");
+  EXPECT_EQ(get(vf(2) + "/VLANID"), "102") << "only the VF named changes";
+}
+
+// A command the tool refuses changes nothing on the host; one for another
+// interface or beyond the VFs the driver reports is no command for this table.
+TEST_F(VirtualFunctionsTest, OnlyASuccessfulIpRunChangesTheTable) {
+  start_with(2);
+  sim->tools().reply({"ip"}, {2, "", "RTNETLINK answers: Operation not supported\n"});
+  EXPECT_EQ(set(vf(0) + "/VLANID", "7"), 1u);
+  EXPECT_EQ(pf().vfs[0].vlan_id, 100);
+  sim->tools().reply({"ip"}, {0, "", ""});
+  const vexo::host::ToolResult other =
+      sim->tools().run({"/sbin/ip", "link", "set", "dev", "vmnic9", "vf", "0", "vlan", "9"}, 0);
+  EXPECT_EQ(other.exit_code(), 0);
+  sim->tools().run({"/sbin/ip", "link", "set", "dev", ifname(), "vf", "2", "vlan", "9"}, 0);
+  EXPECT_EQ(pf().vfs[0].vlan_id, 100);
+  EXPECT_EQ(pf().vfs[2].vlan_id, 102) << "VF 2 is not reported";
+}
+
+// A VF without a rate limit has no TxRate of the property's rule (1 to 10000):
+// it reads "N/A", and a dump holding that restores. Writing the value a VF
+// holds runs nothing, so a fresh start's restore of its own dump runs no ip.
+TEST_F(VirtualFunctionsTest, NoRateLimitReadsNotAvailableAndUnchangedValuesRunNothing) {
+  start_with(2);
+  pf().vfs[1].qos = 0;
+  EXPECT_EQ(get(vf(1) + "/TxRate"), "N/A");
+  EXPECT_EQ(get(vf(0) + "/TxRate"), "250");
+  const std::string dump = dump_writable_text();
+  EXPECT_NE(dump.find("/NICLogicalHBA1/TxRate|N/A\n"), std::string::npos) << dump;
+
+  VEXO_exit();
+  ASSERT_EQ(VEXO_init(), 0u);
+  sim->tools().clear();
+  EXPECT_EQ(restore_text(dump), 0u) << status().second;
+  EXPECT_TRUE(ip_calls().empty());
+
+  EXPECT_EQ(set(vf(0) + "/TxRate", "250"), 0u);
+  EXPECT_EQ(set(vf(0) + "/VLANID", "0x64"), 0u);
+  EXPECT_EQ(set(vf(0) + "/MACAddress", "02-00-00-00-00-00"), 0u);
+  EXPECT_TRUE(ip_calls().empty());
+  EXPECT_EQ(set(vf(1) + "/TxRate", "250"), 0u);
+  EXPECT_EQ(ip_calls().size(), 1u) << "a rate where there was none";
+  EXPECT_EQ(get(vf(1) + "/TxRate"), "250");
 }
 
 TEST_F(VirtualFunctionsTest, RefusedValuesRunNothing) {

@@ -3,6 +3,7 @@
 // texts of outside answers.
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <cstring>
 #include <vector>
 
@@ -34,6 +35,9 @@ std::vector<u8> patterned_answer(size_t size) {
   for (size_t i = 0; i < size; ++i) b[i] = static_cast<u8>(i * 7 + 3);
   b[0] = 1;  // state
   b[2] = 4;  // TLV count
+  // Entries 0 to 3 of the TLV table in use, the others free.
+  for (size_t entry = 0; entry < kDcbxAppTlvs; ++entry)
+    b[4 + offsetof(dcbx_cfg_body, app) + entry * sizeof(dcbx_app_tlv) + offsetof(dcbx_app_tlv, in_use)] = entry < 4;
   return b;
 }
 
@@ -47,10 +51,10 @@ TEST(DcbxRecord, ReadRequestNamesOnlyTheView) {
 
 TEST(DcbxRecord, VersionZeroWriteCarriesWhatTheReadGave) {
   const auto read = patterned_answer(312);
-  const auto w = bytes_of(dcbx_write_request(record_of<dcbx_cfg_params>(read), +1));
+  const auto w = bytes_of(dcbx_write_request(record_of<dcbx_cfg_params>(read)));
   ASSERT_EQ(w.size(), 312u);
   EXPECT_EQ(w[0], 1);
-  EXPECT_EQ(w[1], 5);  // the count read at byte 2, plus one
+  EXPECT_EQ(w[1], 4);  // the entries in use
   EXPECT_EQ(w[2], 0);
   EXPECT_EQ(w[3], 0);
   for (size_t i = 4; i < 312; ++i) {
@@ -61,22 +65,26 @@ TEST(DcbxRecord, VersionZeroWriteCarriesWhatTheReadGave) {
 
 TEST(DcbxRecord, VersionOneWriteAlsoCarriesTheQcnWordAndCnpvMap) {
   const auto read = patterned_answer(368);
-  const auto w = bytes_of(dcbx_write_request_v1(record_of<dcbx_cfg_params_v1>(read), -1));
+  const auto w = bytes_of(dcbx_write_request_v1(record_of<dcbx_cfg_params_v1>(read)));
   ASSERT_EQ(w.size(), 368u);
-  EXPECT_EQ(w[1], 3);
+  EXPECT_EQ(w[1], 4);
   for (size_t i = 12; i < 16; ++i) EXPECT_EQ(w[i], read[i]) << i;
   EXPECT_EQ(w[312], read[312]);
   for (size_t i = 313; i < 368; ++i) ASSERT_EQ(w[i], 0) << i;  // ready map and tail not carried
 }
 
-TEST(DcbxRecord, TlvCountStaysWithinTheTable) {
+// The count a write sends is that of the entries in use in its table, never
+// the firmware's count (which is not trusted): only an in-use byte of 1 counts.
+TEST(DcbxRecord, TlvCountIsTheEntriesInUse) {
   dcbx_cfg_params read{};
+  read.tlv_count = 200;
+  EXPECT_EQ(dcbx_write_request(read).tlv_count, 0);
+  for (dcbx_app_tlv& entry : read.body.app) entry.in_use = 1;
+  EXPECT_EQ(dcbx_write_request(read).tlv_count, 15);
   read.tlv_count = 0;
-  EXPECT_EQ(dcbx_write_request(read, -1).tlv_count, 0);
-  read.tlv_count = 15;
-  EXPECT_EQ(dcbx_write_request(read, +1).tlv_count, 15);
-  read.tlv_count = 200;  // a count from the firmware is not trusted
-  EXPECT_EQ(dcbx_write_request(read, 0).tlv_count, 15);
+  read.body.app[3].in_use = 0;
+  read.body.app[9].in_use = 2;
+  EXPECT_EQ(dcbx_write_request(read).tlv_count, 13);
 }
 
 TEST(DcbxRecord, BitMapsAndMemberships) {

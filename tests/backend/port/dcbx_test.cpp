@@ -193,6 +193,21 @@ TEST_F(Dcbx, AddDeleteRestartDeleteKeepsEntriesAndInstancesTogether) {
   EXPECT_EQ(status().first, 20u);
 }
 
+// The count an add or a delete sends is the entries in use after it, whatever
+// count the firmware reported.
+TEST_F(Dcbx, AddAndDeleteSendTheEntriesInUseAfterTheChange) {
+  load("sw3");
+  for (int i = 0; i < 15; ++i) admin().body.app[i] = {static_cast<u16>(0x8900 + i), 0, 1, 0x1B21, {1}};
+  admin().tlv_count = 200;
+  ASSERT_EQ(VEXO_init(), 0u);
+  ASSERT_EQ(remove("3"), 0u);
+  EXPECT_EQ(last_write().tlv_count, 14);
+  admin().tlv_count = 200;
+  ASSERT_EQ(add("0", "35078", "0x08"), 0u);
+  EXPECT_EQ(last_write().tlv_count, 15);
+  EXPECT_EQ(entries_in_use().size(), 15u);
+}
+
 TEST_F(Dcbx, RefreshNumbersInstancesAndKeepsTheirEntries) {
   load("sw3");
   admin().body.app[2] = {0x8906, 0, 1, 0x1B21, {0, 0, 0, 1, 0, 0, 0, 0}};
@@ -253,6 +268,12 @@ TEST_F(Dcbx, AddedTlvsAreMadeByTheirAction) {
   hm_node* instance = node(tlvs() + "/ApplicationTLV1");
   ASSERT_NE(instance, nullptr);
   EXPECT_NE(instance->u.group->persist_action, nullptr);  // a restore replays the add
+  // The firmware's own entry is made as the add makes it; a refresh makes
+  // plain instances.
+  EXPECT_NE(node(tlvs() + "/ApplicationTLV0")->u.group->persist_action, nullptr);
+  u32 tag = 0;
+  ASSERT_TRUE(find(tlvs(), &tag));
+  ASSERT_EQ(VEXO_refresh_group(tag), 0u);
   EXPECT_EQ(node(tlvs() + "/ApplicationTLV0")->u.group->persist_action, nullptr);
 }
 

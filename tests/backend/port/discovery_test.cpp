@@ -2,6 +2,7 @@
 // exist, their identity, priority groups and application TLVs.
 #include <gtest/gtest.h>
 
+#include "engine/persist_params.h"
 #include "port_fixture.h"
 
 namespace vexo::test {
@@ -76,18 +77,25 @@ TEST_F(PortDiscovery, EightPriorityGroupsInEachView) {
   }
 }
 
-TEST_F(PortDiscovery, AdministratorTlvsComeFromTheFirmwareWithoutCreatingAction) {
+// The firmware's administrator TLVs are persistent as if AddApplicationTLV had
+// made them on their setting group, with the entry's values in decimal.
+TEST_F(PortDiscovery, AdministratorTlvsComeFromTheFirmwareAsTheirActionMakesThem) {
   start("sw3");
-  const std::string tlv = port(0, "DCBX/ApplicationTLVGroups/AdministratorTLVSetting/ApplicationTLV0");
+  const std::string setting = port(0, "DCBX/ApplicationTLVGroups/AdministratorTLVSetting");
+  const std::string tlv = setting + "/ApplicationTLV0";
   EXPECT_EQ(cached(tlv, "ProtocolID"), "0xcbc");
   EXPECT_EQ(cached(tlv, "ProtocolSelector"), "1");
   EXPECT_EQ(cached(tlv, "PriorityBitMap"), "0x10");
   EXPECT_EQ(cached(tlv, "OUI"), "0x1b21");
   hm_node* instance = node(tlv);
   ASSERT_NE(instance, nullptr);
-  // A restore must not add it again: it was not made by AddApplicationTLV.
-  EXPECT_EQ(instance->u.group->persist_action, nullptr);
-  EXPECT_EQ(instance->u.group->persistency_priority, 0u);
+  const hm_group* g = instance->u.group;
+  EXPECT_NE(g->persistency_priority, 0u);
+  EXPECT_EQ(g->persist_parent, node(setting));
+  EXPECT_EQ(g->persist_action, internal_get_node(node(setting), "AddApplicationTLV", NODE_ACTION));
+  std::vector<std::string> params;
+  for (int i = 0; i < 6; ++i) params.push_back(persist_param(g, i));
+  EXPECT_EQ(params, (std::vector<std::string>{"1", "3260", "16", "6945", "", ""}));
   EXPECT_TRUE(child_groups(port(0, "DCBX/ApplicationTLVGroups/PeerTLVSetting")).empty());
   EXPECT_EQ(child_groups(port(0, "DCBX/ApplicationTLVGroups/OperationalTLVSettings")).size(), 1u);
 }
