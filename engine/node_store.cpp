@@ -65,12 +65,9 @@ hm_node* ring_head_for(hm_node* parent, const hm_node* node) {
       if (c) return head_behind(c);
     }
   }
-  u32 seen = 0;
-  hm_node* found = nullptr;
-  for (hm_node* c = g->first_child; c != parent && !found; c = c->next, ++seen)
-    if (dyn_of(c) && same_base_name(c, node)) found = c;
-  if (seen >= vexo::engine::kIndexFrom) vexo::engine::make_index(parent);
-  return found ? head_behind(found) : nullptr;
+  for (hm_node* c = g->first_child; c != parent; c = c->next)
+    if (dyn_of(c) && same_base_name(c, node)) return head_behind(c);
+  return nullptr;
 }
 
 hm_node* new_ring_head() {
