@@ -59,8 +59,9 @@ void BM_LargestStartOnly(benchmark::State& state) {
 }
 BENCHMARK(BM_LargestStartOnly)->Unit(benchmark::kMillisecond);
 
-void BM_NicPathRequestWith64NicFunctions(benchmark::State& state) {
-  LargestHost host;
+// One NIC-path request (the controller's status) on a started host: what the
+// request costs, the rebuild check in front of it included.
+void nic_path_requests(benchmark::State& state, vexo::sim::Simulator& sim) {
   if (VEXO_init() != 0) abort();
   const u32 controller = tag_of(0, "Stoneweaver0");
   const u32 status = tag_of(controller, "ControllerStatus");
@@ -68,12 +69,25 @@ void BM_NicPathRequestWith64NicFunctions(benchmark::State& state) {
   char value[256];
   for (auto _ : state) {
     if (VEXO_get_property_val(controller, status, value, sizeof value) != 0) abort();
-    host.sim().clear_journal();
+    sim.clear_journal();
   }
   state.counters["rebuild_checks_per_request"] = benchmark::Counter(
       static_cast<double>(vexo::transport::rebuild_checks() - checks_before), benchmark::Counter::kAvgIterations);
   VEXO_exit();
 }
+
+void BM_NicPathRequestWith64NicFunctions(benchmark::State& state) {
+  LargestHost host;
+  nic_path_requests(state, host.sim());
+}
 BENCHMARK(BM_NicPathRequestWith64NicFunctions)->Unit(benchmark::kMicrosecond);
+
+// The same request on a host of one adapter with two NIC functions.
+void BM_NicPathRequestOneAdapter(benchmark::State& state) {
+  vexo::bench::BenchRoot host("sw3");
+  host.sim().keep_payloads(false);
+  nic_path_requests(state, host.sim());
+}
+BENCHMARK(BM_NicPathRequestOneAdapter)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -145,11 +145,13 @@ class RatioReporter : public benchmark::ConsoleReporter {
       times[r.run_name.function_name] = r.GetAdjustedRealTime();
       cpu[r.run_name.str()] = r.GetAdjustedCPUTime();
       if (auto c = r.counters.find("simulator_ms"); c != r.counters.end()) simulator_ms = c->second;
+      if (auto c = r.counters.find("driver_requests"); c != r.counters.end()) requests[r.run_name.str()] = c->second;
     }
     ConsoleReporter::ReportRuns(runs);
   }
   std::map<std::string, double> times;
   std::map<std::string, double> cpu;  // CPU time per iteration, by full run name
+  std::map<std::string, double> requests;  // driver requests per iteration, by full run name
   double simulator_ms = -1;           // the simulator's share of a start-up, when measured
 
   // a / b of two runs' CPU times, each divided by its items per iteration.
@@ -180,6 +182,13 @@ int main(int argc, char** argv) {
   static const Ratio kRatios[] = {
       {"start-up of largest, library / naive build of the same nodes (CPU)", "BM_StartLargest", 1,
        "BM_NaiveBuildLargest", 1},
+      {"start-up of largest, library / floor (flat copy of its nodes, its requests as bare calls) (CPU)",
+       "BM_StartLargest", 1, "BM_FloorLargest", 1},
+      {"restore of largest's dump / the dump (CPU)", "BM_RestoreLargest", 1, "BM_DumpLargest", 1},
+      {"NIC-path request, largest host / one adapter (CPU)", "BM_NicPathRequestWith64NicFunctions", 1,
+       "BM_NicPathRequestOneAdapter", 1},
+      {"instance insertion through add_node, per instance, 4000 / 100 siblings", "BM_AddNodeInstances/4000", 4000,
+       "BM_AddNodeInstances/100", 100},
       {"start-up of largest, library / libyang data tree of as many nodes (CPU)", "BM_StartLargest", 1,
        "BM_LibyangBuildLargest", 1},
       {"lookup of every child, per child, 1000 / 10 children", "BM_LookupEveryChild/1000", 1000,
@@ -196,6 +205,10 @@ int main(int argc, char** argv) {
       own != reporter.cpu.end() && reporter.simulator_ms >= 0)
     printf("start-up of largest, the library's own CPU without the simulator's: %.2f ms (simulator %.2f ms)\n",
            own->second - reporter.simulator_ms, reporter.simulator_ms);
+  if (const auto restore = reporter.requests.find("BM_RestoreLargest"), dump = reporter.requests.find("BM_DumpLargest");
+      restore != reporter.requests.end() && dump != reporter.requests.end() && dump->second > 0)
+    printf("restore of largest's dump, driver requests / the dump's: %.2f (%.0f / %.0f)\n",
+           restore->second / dump->second, restore->second, dump->second);
   benchmark::Shutdown();
   return 0;
 }

@@ -11,7 +11,6 @@
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 
-#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
@@ -19,6 +18,7 @@
 #include <vector>
 
 #include "bench/bench_root.h"
+#include "bench/largest_tree.h"
 #include "engine/hand_tree.h"
 #include "engine/hm.h"
 #include "ground/host_root.h"
@@ -34,76 +34,11 @@
 
 namespace {
 
-// Counts what the library asks of the drivers, passing everything on; with
-// `timed`, also the time the simulated drivers and firmware take.
-class CountingDriver final : public vexo::host::Driver {
- public:
-  explicit CountingDriver(vexo::host::Driver& inner, bool timed = false) : inner_(inner), timed_(timed) {}
-  int open(const char* path, int flags) override {
-    ++opens;
-    const double start = now();
-    const int r = inner_.open(path, flags);
-    driver_seconds += now() - start;
-    return r;
-  }
-  int fcntl(int fd, int command, int argument) override { return inner_.fcntl(fd, command, argument); }
-  int ioctl(int fd, unsigned long request, void* argument) override {
-    ++requests;
-    const double start = now();
-    const int r = inner_.ioctl(fd, request, argument);
-    driver_seconds += now() - start;
-    return r;
-  }
-  int close(int fd) override { return inner_.close(fd); }
-  long opens = 0;
-  long requests = 0;
-  double driver_seconds = 0;
-
- private:
-  // The simulator never waits: its time on the monotonic clock (a cheap
-  // read, unlike the thread's CPU clock on this kind of host) is its CPU.
-  double now() const {
-    if (!timed_) return 0;
-    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
-  }
-  vexo::host::Driver& inner_;
-  bool timed_;
-};
-
-// The largest host. The simulator's journal (a test's record of every
-// request) keeps no payload bytes here: the firmware it stands for keeps none.
-class Largest : public vexo::bench::BenchRoot {
- public:
-  Largest() : BenchRoot("largest") { sim().keep_payloads(false); }
-};
-
-// One node of the library's tree as plain data: its parent's row and texts.
-struct Row {
-  int parent;
-  std::string name, description, value;
-};
-
-void snapshot(const hm_node* n, int parent, std::vector<Row>& rows) {
-  const int self = static_cast<int>(rows.size());
-  Row row{parent, n->name ? n->name : "", n->description ? n->description : "", ""};
-  if (n->kind == NODE_PROPERTY && n->u.prop) row.value = n->u.prop->val;
-  rows.push_back(std::move(row));
-  if (n->kind != NODE_GROUP || !n->u.group) return;
-  for (const hm_node* c = n->u.group->first_child; c != n; c = c->next) snapshot(c, self, rows);
-}
-
-// The largest host's tree, read once.
-const std::vector<Row>& largest_rows() {
-  static const std::vector<Row> rows = [] {
-    Largest host;
-    if (VEXO_init() != 0) abort();
-    std::vector<Row> r;
-    snapshot(&ROOT, -1, r);
-    VEXO_exit();
-    return r;
-  }();
-  return rows;
-}
+using vexo::bench::CountingDriver;
+using vexo::bench::Largest;
+using vexo::bench::largest_rows;
+using vexo::bench::Row;
+using vexo::bench::snapshot;
 
 void BM_StartLargest(benchmark::State& state) {
   Largest host;
@@ -112,6 +47,9 @@ void BM_StartLargest(benchmark::State& state) {
   long nodes = 0, opens = 0, requests = 0;
   double bytes = 0;
   u32 checks = 0;
+  // The first start writes the saved files every later one finds: not timed.
+  if (VEXO_init() != 0) abort();
+  VEXO_exit();
   for (auto _ : state) {
     counting.opens = counting.requests = 0;
     const u32 checks_before = vexo::transport::rebuild_checks();
@@ -149,6 +87,8 @@ void BM_StartLargestLibraryOnly(benchmark::State& state) {
   CountingDriver timed(host.sim(), true);
   vexo::host::set_driver(&timed);
   double driver = 0;
+  if (VEXO_init() != 0) abort();  // the first start, not timed (see above)
+  VEXO_exit();
   for (auto _ : state) {
     timed.driver_seconds = 0;
     if (VEXO_init() != 0) abort();

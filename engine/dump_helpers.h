@@ -13,3 +13,9 @@ u32 vexo_get_line(FILE* in, char* buffer, u32 size);
 void enumerate_nodes(hm_node** table, hm_node* node);
 
 }  // extern "C"
+
+namespace vexo {
+// Whether restore_hm is replaying a dump now: a handler may then leave out a
+// write that would leave its value as it is.
+bool restore_in_progress();
+}  // namespace vexo

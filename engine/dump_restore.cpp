@@ -375,13 +375,28 @@ void skip_line(FILE* in) {
   }
 }
 
+int restoring = 0;  // restore_hm calls under way
+
+class RestoreScope {
+ public:
+  RestoreScope() { ++restoring; }
+  ~RestoreScope() { --restoring; }
+  RestoreScope(const RestoreScope&) = delete;
+  RestoreScope& operator=(const RestoreScope&) = delete;
+};
+
 }  // namespace
+
+namespace vexo {
+bool restore_in_progress() { return restoring > 0; }
+}  // namespace vexo
 
 extern "C" {
 
 u32 restore_hm(FILE* in) {
   using namespace vexo::dump;
   if (!in || !hm_find_hierarchy_by_node(&ROOT)) return 1;
+  RestoreScope scope;
   Restorer restorer;
   FirstFailure first;
   bool failed = false;

@@ -81,6 +81,10 @@ void display_name(const hm_node* node, char out[35]) {
   format_display_name(node, out);
 }
 
+size_t instance_display_name(const char* name, long number, char out[35]) {
+  return format_name(name ? name : "", &number, out);
+}
+
 hm_node* final_target(hm_node* node) {
   while (node && node->kind == NODE_LINK && node->u.link && node->u.link->target) node = node->u.link->target;
   return node;

@@ -25,6 +25,8 @@ hm_action_param* vexo_internal_get_param(hm_node* action, const char* name);
 namespace vexo {
 // Display name of a node ("%s%d" for an instance group), cut at 34 characters.
 void display_name(const hm_node* node, char out[35]);
+// The display name of instance `number` of base name `name`; its length.
+size_t instance_display_name(const char* name, long number, char out[35]);
 // Final target of a chain of links (the node itself when it is no link).
 hm_node* final_target(hm_node* node);
 // internal_get_node trying `hint` first: a child of group with that display

@@ -45,13 +45,28 @@ hm_node* ring_head_for(hm_node* parent, const hm_node* node) {
                                                  same_base_name(g->last_child, node) && last->next_instance &&
                                                  dyn_of(last->next_instance)->instance == -1)
     return last->next_instance;
-  for (hm_node* c = g->first_child; c != parent; c = c->next) {
-    hm_dyninfo* d = dyn_of(c);
-    if (!d || !same_base_name(c, node)) continue;
-    hm_node* h = c;  // the lowest instance of the run: the head is right behind it
+  auto head_behind = [](hm_node* h) {  // the lowest instance of the run: the head is right behind it
     while (dyn_of(h)->instance != -1) h = dyn_of(h)->prev_instance;
     return h;
+  };
+  // In a wide group, an instance the kind's slot map names is found by its
+  // display name.
+  const hm_dyninfo* own = dyn_of(node);
+  if (const vexo::engine::ChildIndex* index = own && own->bitfield ? vexo::engine::index_of(parent) : nullptr) {
+    const i32 bit = get_first_one(own->bitfield, own->slots);
+    if (bit >= 0) {
+      const long number = bit + own->base;
+      char shown[VEXO_NAME_LEN];
+      const size_t len = vexo::instance_display_name(node->name ? node->name : "", number, shown);
+      hm_node* c = vexo::engine::find_in_index(index, vexo::engine::name_hash(shown, len), [&](hm_node* c) {
+        const hm_dyninfo* d = dyn_of(c);
+        return d && d->instance == number && same_base_name(c, node);
+      });
+      if (c) return head_behind(c);
+    }
   }
+  for (hm_node* c = g->first_child; c != parent; c = c->next)
+    if (dyn_of(c) && same_base_name(c, node)) return head_behind(c);
   return nullptr;
 }
 
@@ -190,13 +205,24 @@ u32 node_exists(hm_node* node) {
   const hm_dyninfo* dyn = dyn_of(node);
   const bool link = node->kind == NODE_LINK && node->u.link;
   if (!dyn && !link) return 0;  // properties, actions and static groups may repeat a name
-  for (hm_node* c = p->u.group->first_child; c != p; c = c->next) {
-    if (c->kind != node->kind) continue;
-    const bool same = dyn ? dyn_of(c) && dyn_of(c)->instance == dyn->instance
+  auto same = [&](hm_node* c) {
+    if (c->kind != node->kind) return false;
+    const bool twin = dyn ? dyn_of(c) && dyn_of(c)->instance == dyn->instance
                           : c->u.link && c->u.link->target == node->u.link->target;
-    if (same && same_name(c->name, node->name)) return 1;
+    return twin && same_name(c->name, node->name);
+  };
+  // A twin has the node's display name: a wide group's index finds it.
+  if (const vexo::engine::ChildIndex* index = vexo::engine::index_of(p)) {
+    char shown[VEXO_NAME_LEN];
+    vexo::display_name(node, shown);
+    return vexo::engine::find_in_index(index, vexo::engine::name_hash(shown, strlen(shown)), same) ? 1 : 0;
   }
-  return 0;
+  u32 seen = 0;
+  bool found = false;
+  for (hm_node* c = p->u.group->first_child; c != p && !found; c = c->next, ++seen) found = same(c);
+  // A wide group is indexed for the insertions and lookups that follow.
+  if (seen >= vexo::engine::kIndexFrom) vexo::engine::make_index(p);
+  return found ? 1 : 0;
 }
 
 namespace {

@@ -1,15 +1,16 @@
 #include "transport/device_nodes.h"
 
+#include <errno.h>
 #include <fcntl.h>
 #include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "ground/host_root.h"
@@ -127,40 +128,124 @@ std::string_view interface_key(const nic_bdf& b, char (&out)[kInterfaceKeyMax]) 
 
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
-// Every interface key of esx.conf with the interface name of the first line
-// that contains it. A key is "<3 digits>:<digits>.<digits>/vmkname"; a line
-// contains a function's key exactly where one of its "/vmkname" ends such a
-// run, so each "/vmkname" of a line names at most one key.
-class InterfaceIndex {
+// The interface names of NIC functions from esx.conf: a function's name is
+// that of the first line holding its key. A key is "<3 digits>:<digits>.<digits>
+// /vmkname"; a line contains a function's key exactly where one of its
+// "/vmkname" ends such a run, so each "/vmkname" of a line names at most one
+// key. The keys asked for are kept by their bus, device and function, and a
+// key of the file counts only in the form interface_key writes for them.
+class InterfaceNames {
  public:
-  explicit InterfaceIndex(std::string_view text) {
+  // Asks for the name of the function at b.
+  void want(const nic_bdf& b) {
+    const u32 key = packed(b.bus, b.device, b.function);
+    for (u32 i = slot_of(key);; i = (i + 1) & kMask) {
+      if (!slots_[i].used) {
+        slots_[i] = {true, false, key, {}};
+        return;
+      }
+      if (slots_[i].key == key) return;
+    }
+  }
+  void read(std::string_view text) {
     for (size_t pos = 0; pos < text.size();) {
       const size_t end = std::min(text.find('\n', pos), text.size());
       add_line(text.substr(pos, end - pos));
       pos = end + 1;
     }
   }
-  std::string_view find(std::string_view key) const {
-    auto it = names_.find(key);
-    return it == names_.end() ? std::string_view{} : it->second;
+  std::string_view name_of(const nic_bdf& b) const {
+    const Slot* s = slot(packed(b.bus, b.device, b.function));
+    return s ? s->name : std::string_view{};
   }
 
  private:
+  // Room for every function the tables hold, kept at most half full.
+  static constexpr u32 kSlots = 2 * kMaxFunctions;
+  static_assert((kSlots & (kSlots - 1)) == 0);
+  static constexpr u32 kMask = kSlots - 1;
+  struct Slot {
+    bool used;
+    bool found;
+    u32 key;
+    std::string_view name;
+  };
+  static u32 packed(u32 bus, u32 device, u32 function) { return bus << 16 | device << 8 | function; }
+  static u32 slot_of(u32 key) { return (key * 2654435761u) >> 16 & kMask; }
+  const Slot* slot(u32 key) const {
+    for (u32 i = slot_of(key);; i = (i + 1) & kMask) {
+      if (!slots_[i].used) return nullptr;
+      if (slots_[i].key == key) return &slots_[i];
+    }
+  }
+
+  static bool number_of(std::string_view digits, u32& value) {
+    if (digits.empty() || digits.size() > 3) return false;
+    value = 0;
+    for (char c : digits) value = value * 10 + static_cast<u32>(c - '0');
+    return true;
+  }
+
   void add_line(std::string_view line) {
     for (size_t at = line.find(kVmkname); at != std::string_view::npos; at = line.find(kVmkname, at + 1)) {
       size_t i = at;
       while (i > 0 && is_digit(line[i - 1])) --i;  // function
       if (i == at || i == 0 || line[i - 1] != '.') continue;
+      const size_t function_at = i;
       const size_t dot = --i;
       while (i > 0 && is_digit(line[i - 1])) --i;  // device
       if (i == dot || i < 4 || line[i - 1] != ':') continue;
       const size_t bus = i - 4;
       if (!is_digit(line[bus]) || !is_digit(line[bus + 1]) || !is_digit(line[bus + 2])) continue;
-      names_.emplace(line.substr(bus, at + kVmkname.size() - bus), line_value(line));
+      u32 b = 0, d = 0, f = 0;
+      if (!number_of(line.substr(bus, 3), b) || !number_of(line.substr(i, dot - i), d) ||
+          !number_of(line.substr(function_at, at - function_at), f) || b > 255 || d > 255 || f > 255)
+        continue;
+      Slot* s = const_cast<Slot*>(slot(packed(b, d, f)));
+      if (!s || s->found) continue;
+      const nic_bdf place{static_cast<u8>(b), static_cast<u8>(d), static_cast<u8>(f), {}};
+      char canonical[kInterfaceKeyMax];
+      if (interface_key(place, canonical) != line.substr(bus, at + kVmkname.size() - bus)) continue;
+      s->found = true;
+      s->name = line_value(line);
     }
   }
-  std::unordered_map<std::string_view, std::string_view> names_;
+  Slot slots_[kSlots] = {};
 };
+
+// The whole of a file, read in as few calls as its size allows; false when it
+// cannot be opened or read.
+bool read_whole(const std::string& path, std::string& text) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  struct stat st {};
+  text.clear();
+  if (::fstat(fd, &st) == 0 && st.st_size > 0) text.reserve(static_cast<size_t>(st.st_size) + 1);
+  char chunk[4096];
+  bool ok = true;
+  for (;;) {
+    // Straight into the string while it has room, through the chunk past it.
+    const size_t room = text.capacity() - text.size();
+    const size_t at = text.size();
+    ssize_t n;
+    if (room > 1) {
+      text.resize(at + room - 1);
+      n = ::read(fd, text.data() + at, room - 1);
+      text.resize(at + (n > 0 ? static_cast<size_t>(n) : 0));
+    } else {
+      n = ::read(fd, chunk, sizeof chunk);
+      if (n > 0) text.append(chunk, static_cast<size_t>(n));
+    }
+    if (n == 0) break;
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      ok = false;
+      break;
+    }
+  }
+  ::close(fd);
+  return ok;
+}
 
 // Runs a NIC-node request for a listed NIC function with the rebuild check in
 // front: 0 the request was made (result in *result), 1 it was not.
@@ -300,18 +385,18 @@ i32 VEXO_get_interface_names(i32 count, i32 first) {
   std::memset(vexo_glob.ifname, 0, sizeof vexo_glob.ifname);
   count = std::min(count, kMaxFunctions);
   first = std::max(first, 0);
-  std::ifstream in(host_path(kEsxConf), std::ios::binary);
-  if (!in) {
+  // The file is read and indexed once for all functions.
+  std::string text;
+  if (!read_whole(host_path(kEsxConf), text)) {
     pdebug(kBackend, 3, "%s:Failed to open /etc/vmware/esx.conf\n", __func__);
     return 0;
   }
-  // The file is read and indexed once for all functions.
-  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  const InterfaceIndex index(text);
+  InterfaceNames names;
+  for (i32 e = first; e < count; ++e) names.want(vexo_glob.nic_pci_bdf[e]);
+  names.read(text);
   for (i32 e = first; e < count; ++e) {
     const nic_bdf& b = vexo_glob.nic_pci_bdf[e];
-    char key[kInterfaceKeyMax];
-    const std::string_view name = index.find(interface_key(b, key));
+    const std::string_view name = names.name_of(b);
     if (!name.empty()) std::memcpy(vexo_glob.ifname[e], name.data(), std::min<size_t>(name.size(), 9));
     pdebug(kBackend, 6, "%s:ifname = %s bus = 0x%x dev = 0x%x fun = 0x%x and i = %d\n", __func__, vexo_glob.ifname[e],
            b.bus, b.device, b.function, e);

@@ -35,6 +35,18 @@ void put_field(char (&field)[N], const char* value) {
   std::strncpy(field, value, N - 1);
 }
 
+// Whether the property's own function already holds value (the record's
+// field, with flag bit 0 clear, as the write would leave it).
+bool already_held(hm_node* property, bool is_name, const char* value) {
+  const vexo::adapter::CommandAddress a = vexo::adapter::command_address(property);
+  if (!a.valid()) return false;
+  initiator_name_params record;
+  if (read_names(a.index(), a.domain, a.port, record) != 0) return false;
+  const std::string held = is_name ? std::string(field_text(record.name, sizeof record.name - 1))
+                                   : std::string(field_text(record.alias, sizeof record.alias - 1));
+  return (record.flags & 1u) == 0 && held == value;
+}
+
 }  // namespace
 
 extern "C" {
@@ -68,6 +80,9 @@ u32 get_name_params(u32 index, u8 domain, u8 port, hm_node* lhba) {
 u32 VEXO_set_initatorIQN_alias(hm_node* property, const char* value) {
   if (!property || !value) return 1;
   const bool is_name = std::strcmp(property->name, "InitiatoriSCSIName") == 0;
+  // A restore writes the name or alias once per LogicalHBA; where this
+  // LogicalHBA's function already holds it, the write is left out.
+  if (vexo::restore_in_progress() && already_held(property, is_name, value)) return 0;
   bool any = false;
   u32 result = 0;
   vexo::adapter::for_each_instance(&ROOT, "Stoneweaver", [&](hm_node* controller) {

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -36,19 +37,19 @@ bool key_matches(const Fields& f, const std::string& entry) {
 
 // Reloads the twelve values of the owner's line into the two groups. A
 // missing file gives `missing`; no matching line leaves the cached values.
+// Only lines of the owner's entry (its first fields, any case) can match.
 u32 reload(SavedKind kind, hm_node* options, hm_node* authentication, u32 missing, bool last_wins,
-           const std::function<bool(const Fields&)>& matches) {
+           const std::string& entry, const std::function<bool(const Fields&)>& matches) {
   if (!options || !authentication) return 1;
   if (!file_exists(kind)) return missing;
   std::vector<std::string> lines;
   if (!vexo::iscsi::read_saved_lines(kind, lines)) return 1;
-  const Fields* found = nullptr;
-  std::vector<Fields> all;
-  all.reserve(lines.size());
+  std::optional<Fields> found;
   for (const std::string& line : lines) {
     if (line.empty()) return kind == SavedKind::Target ? 0 : 1;
-    all.push_back(split_fields(line));
-    if (matches(all.back()) && (last_wins || !found)) found = &all.back();
+    if ((found && !last_wins) || !vexo::iscsi::matches_key_text(line, entry, true)) continue;
+    Fields f = split_fields(line);
+    if (matches(f)) found = std::move(f);
   }
   if (!found) return 0;
   std::vector<std::string> values(12);
@@ -77,7 +78,7 @@ Place place_of(hm_node* property, bool in_authentication) {
 }
 
 using Reloader = u32 (*)(hm_node*, hm_node*, hm_node*);
-using Setter = u32 (*)(hm_node*, hm_node*, hm_node*, const char*, const char*);
+using Setter = std::function<u32(hm_node*, hm_node*, hm_node*, const char*, const char*)>;
 
 u32 get_after_reload(hm_node* property, char* buffer, const Place& p, Reloader reloader) {
   if (!p.owner || !p.authentication) return 1;
@@ -86,7 +87,7 @@ u32 get_after_reload(hm_node* property, char* buffer, const Place& p, Reloader r
   return 0;
 }
 
-u32 set_through_line(hm_node* property, const char* value, const Place& p, Setter setter) {
+u32 set_through_line(hm_node* property, const char* value, const Place& p, const Setter& setter) {
   if (vexo::iscsi::digest_guard(p.options, property->name, value) != 0) return 1;
   if (setter(p.owner, p.options, p.authentication, property->name, value) != 0) return 1;
   SET_CACHE_PROP_VAL(property, "%.255s", value);
@@ -104,7 +105,7 @@ u32 ensure_initiator_line(hm_node* lhba, hm_node* options) {
   std::vector<std::string> lines;
   if (file_exists(SavedKind::Initiator) && !vexo::iscsi::read_saved_lines(SavedKind::Initiator, lines)) return 1;
   for (const std::string& line : lines)
-    if (key_matches(split_fields(line), entry)) return 0;
+    if (vexo::iscsi::matches_key_text(line, entry, true)) return 0;
   Fields f = split_fields(entry);
   hm_node* authentication = child_group(options, "Authentication");
   for (size_t i = 0; i < 12; ++i) {
@@ -129,7 +130,7 @@ extern "C" {
 u32 VEXO_get_initiator_loginoptions(hm_node* lhba, hm_node* options, hm_node* authentication) {
   if (!lhba) return 1;
   const std::string entry = vexo::iscsi::entry_key_of(lhba);
-  return reload(SavedKind::Initiator, options, authentication, 1, true,
+  return reload(SavedKind::Initiator, options, authentication, 1, true, entry,
                 [&](const Fields& f) { return key_matches(f, entry); });
 }
 
@@ -138,7 +139,7 @@ u32 VEXO_get_stploginoptions(hm_node* portal, hm_node* options, hm_node* authent
   std::string address, port;
   if (!lhba || !text_of(portal, "IPAddress", address) || !text_of(portal, "PortNumber", port)) return 1;
   const std::string entry = vexo::iscsi::entry_key_of(lhba);
-  return reload(SavedKind::Portal, options, authentication, 1, false, [&](const Fields& f) {
+  return reload(SavedKind::Portal, options, authentication, 1, false, entry, [&](const Fields& f) {
     return key_matches(f, entry) && f.size() >= 5 && same_text(f[3], address) && same_text(f[4], port);
   });
 }
@@ -147,7 +148,7 @@ u32 VEXO_get_target_loginoptions(hm_node* target, hm_node* options, hm_node* aut
   std::string name;
   if (!target || !target->parent || !text_of(target, "TargetISCSIName", name)) return 1;
   const std::string entry = vexo::iscsi::entry_key_of(target->parent);
-  return reload(SavedKind::Target, options, authentication, 0, false, [&](const Fields& f) {
+  return reload(SavedKind::Target, options, authentication, 0, false, entry, [&](const Fields& f) {
     return key_matches(f, entry) && f.size() >= 7 && same_text(f[3], name) && f[6].empty();
   });
 }
@@ -176,8 +177,13 @@ u32 handle_initiator_loginoptions(hm_node* property, char* buffer, u32 op) {
   const Place p = place_of(property, false);
   if (op == PROP_OP_GET) return get_after_reload(property, buffer, p, VEXO_get_initiator_loginoptions);
   if (op != PROP_OP_SET || !p.owner || !p.authentication) return op == PROP_OP_SET ? 1 : 0;
-  if (set_through_line(property, buffer, p, VEXO_set_initiator_loginoptions) != 0) return 1;
-  return ensure_initiator_line(p.owner, p.options);
+  bool found = false;
+  const auto setter = [&](hm_node* lhba, hm_node*, hm_node*, const char* name, const char* value) {
+    return vexo::iscsi::set_initiator_option(lhba, name, value, found);
+  };
+  if (set_through_line(property, buffer, p, setter) != 0) return 1;
+  // The line the value went into is there: nothing to write.
+  return found ? 0 : ensure_initiator_line(p.owner, p.options);
 }
 
 u32 handle_stploginoptions(hm_node* property, char* buffer, u32 op) {

@@ -61,7 +61,8 @@ u32 append_logged(SavedKind kind, const std::string& key, const std::optional<st
 }
 
 // Rebuilds the matching lines of a setter: the selected field takes the value.
-u32 set_field(SavedKind kind, const char* property, const char* value,
+// Only lines of the owner's entry (its first fields, any case) can match.
+u32 set_field(SavedKind kind, const char* property, const char* value, const std::string& entry,
               const std::function<bool(const std::vector<std::string>&)>& matches,
               const std::function<void(std::vector<std::string>&)>& also = nullptr) {
   if (!property || !value) return 1;
@@ -69,6 +70,7 @@ u32 set_field(SavedKind kind, const char* property, const char* value,
   const u32 field = login_option_field(kind, property);
   pdebug(kBackend, 6, "%s:%s = %s\n", "set_field", property, secret_property(property) ? "****" : value);
   return rewrite_saved_file(kind, [&](const std::string& line, std::string& replacement) {
+    if (!matches_key_text(line, entry, true)) return LineFate::Keep;
     std::vector<std::string> fields = split_fields(line);
     if (!matches(fields)) return LineFate::Keep;
     fields.resize(std::max<size_t>(fields.size(), saved_file(kind).fields));
@@ -129,6 +131,20 @@ bool key_fields_match(const std::vector<std::string>& fields, const std::string&
 }
 
 }  // namespace
+
+u32 set_initiator_option(hm_node* lhba, const char* property, const char* value, bool& line_found) {
+  line_found = false;
+  if (!lhba) return 1;
+  const std::string entry = entry_key_of(lhba);
+  const u32 r = set_field(SavedKind::Initiator, property, value, entry, [&](const std::vector<std::string>& f) {
+    const bool match = key_fields_match(f, entry);
+    line_found = line_found || match;
+    return match;
+  });
+  // A missing or empty file: nothing stored, nothing to report.
+  if (r != 0 && ::access(vexo::host::host_path(saved_file(SavedKind::Initiator).path).c_str(), F_OK) != 0) return 0;
+  return r;
+}
 
 bool read_login_options(hm_node* options, std::vector<std::string>& values) {
   hm_node* authentication = child_group(options, "Authentication");
@@ -316,7 +332,7 @@ u32 VEXO_set_stploginoptions(hm_node* portal, hm_node* options, hm_node* authent
   if (!read_text(portal, "IPAddress", address) || !read_text(portal, "PortNumber", port)) return 1;
   hm_node* lhba = portal->parent ? portal->parent->parent : nullptr;  // SendTargetPortal < Discovery < LogicalHBA
   const std::string entry = entry_key_of(lhba);
-  return set_field(SavedKind::Portal, property, value, [&](const std::vector<std::string>& f) {
+  return set_field(SavedKind::Portal, property, value, entry, [&](const std::vector<std::string>& f) {
     return key_fields_match(f, entry) && f.size() >= 5 && same_text(f[3], address) && same_text(f[4], port);
   });
 }
@@ -324,12 +340,8 @@ u32 VEXO_set_stploginoptions(hm_node* portal, hm_node* options, hm_node* authent
 u32 VEXO_set_initiator_loginoptions(hm_node* lhba, hm_node* options, hm_node* authentication, const char* property,
                                     const char* value) {
   if (!lhba || !options || !authentication) return 1;
-  const std::string entry = entry_key_of(lhba);
-  const u32 r = set_field(SavedKind::Initiator, property, value,
-                          [&](const std::vector<std::string>& f) { return key_fields_match(f, entry); });
-  // A missing or empty file: nothing stored, nothing to report.
-  if (r != 0 && ::access(vexo::host::host_path(saved_file(SavedKind::Initiator).path).c_str(), F_OK) != 0) return 0;
-  return r;
+  bool found = false;
+  return vexo::iscsi::set_initiator_option(lhba, property, value, found);
 }
 
 u32 VEXO_set_target_loginoptions(hm_node* target, hm_node* options, hm_node* authentication, const char* property,
@@ -342,7 +354,7 @@ u32 VEXO_set_target_loginoptions(hm_node* target, hm_node* options, hm_node* aut
   const std::string entry = entry_key_of(target->parent);
   bool portal_read = true;
   const u32 r = set_field(
-      SavedKind::Target, property, value,
+      SavedKind::Target, property, value, entry,
       [&](const std::vector<std::string>& f) {
         std::string address, port;
         portal_read = portal_read && read_text(portal, "TargetIPAddress", address) &&

@@ -33,6 +33,10 @@ using LineRule = std::function<LineFate(const std::string& line, std::string& re
 // fails; the file then stays as it was. 0 when the new content is in place.
 u32 rewrite_saved_file(SavedKind kind, const LineRule& rule);
 
+// VEXO_set_initiator_loginoptions, telling whether the file holds a line of
+// the LogicalHBA (changed or not).
+u32 set_initiator_option(hm_node* lhba, const char* property, const char* value, bool& line_found);
+
 // Login option values of a login-option group and its Authentication group,
 // each read through its handler, in the order of kLoginOptionNames.
 bool read_login_options(hm_node* options, std::vector<std::string>& values);

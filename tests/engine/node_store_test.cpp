@@ -129,6 +129,32 @@ TEST_F(NodeStore, OnlyInstancesAndLinksCanBeDuplicates) {
   EXPECT_EQ(target->link_count, 1u);
 }
 
+// In a group wide enough to be indexed by name, duplicates are refused and
+// instances take their places as in a narrow one.
+TEST_F(NodeStore, WideGroupsRefuseDuplicatesAndOrderInstancesAsNarrowOnes) {
+  for (int filler : {0, 40}) {
+    SCOPED_TRACE(filler);
+    hm_node* g = add_group(&ROOT, "G");
+    slice s(64), other(64);
+    for (int i = 0; i < filler; ++i) add_property(g, ("F" + std::to_string(i)).c_str(), "");
+    ASSERT_NE(add_instance(g, "X", s, 3), nullptr);
+    add_property(g, "P", "");
+    for (int n : {1, 7, 5, 2, 6}) ASSERT_NE(add_instance(g, "X", s, n), nullptr) << n;
+    EXPECT_EQ(add_instance(g, "x", other, 5), nullptr);  // names compare ignoring case
+    EXPECT_EQ(add_instance(g, "X", other, 7), nullptr);
+    ASSERT_NE(add_instance(g, "Y", other, 7), nullptr);
+    EXPECT_EQ(ring_numbers(g, "X"), (std::vector<i32>{1, 2, 3, 5, 6, 7}));
+    std::vector<std::string> names = child_names(g);
+    names.erase(names.begin(), names.begin() + filler);
+    EXPECT_EQ(names, (std::vector<std::string>{"X1", "X2", "X3", "X5", "X6", "X7", "P", "Y7"}));
+    hm_node* target = add_group(&ROOT, "T");
+    ASSERT_NE(create_link(g, "L", target, nullptr, nullptr, nullptr), nullptr);
+    EXPECT_EQ(create_link(g, "l", target, nullptr, nullptr, nullptr), nullptr);
+    EXPECT_EQ(delete_node(g), 0u);
+    EXPECT_EQ(delete_node(target), 0u);
+  }
+}
+
 TEST_F(NodeStore, AddingRootAgainOrANodeWithoutParentPlacesNothing) {
   EXPECT_EQ(add_node(nullptr, &hierarchy_name_), kNoTag);
   hm_node* prop = add_property(&ROOT, "P", "");

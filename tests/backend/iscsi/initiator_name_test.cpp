@@ -56,5 +56,28 @@ TEST_F(InitiatorName, FirmwareFieldsAreReadWithinTheirWidthAndFailuresSayWhy) {
   EXPECT_EQ(last_code(), 110u);
 }
 
+// A restore writes the name and alias once per LogicalHBA: a line whose
+// value its function already holds writes nothing; one that differs writes
+// every function, as a set does.
+TEST_F(InitiatorName, ARestoreWritesOnlyTheValuesThatDiffer) {
+  const std::string dump = dump_writable();
+  ASSERT_NE(dump.find("InitiatoriSCSIName|iqn.vd"), std::string::npos) << dump;
+  sim->clear_journal();
+  ASSERT_EQ(restore(dump), 0u) << status().second;
+  EXPECT_EQ(writes(), 0u) << "every function holds the dumped values";
+
+  std::strcpy(fw_iscsi(1).initiator.name, "iqn.other");
+  sim->clear_journal();
+  ASSERT_EQ(restore(dump), 0u) << status().second;
+  EXPECT_EQ(writes(), 2u) << "the line of the function that differs writes both functions";
+  EXPECT_STREQ(fw_iscsi(1).initiator.name, "iqn.vd");
+
+  std::strcpy(fw_iscsi(1).initiator.name, "iqn.other");
+  sim->clear_journal();
+  ASSERT_EQ(set(kNames0 + "/InitiatoriSCSIName", "iqn.vd"), 0u) << status().second;
+  EXPECT_EQ(writes(), 2u) << "outside a restore a set writes every function";
+  EXPECT_STREQ(fw_iscsi(1).initiator.name, "iqn.vd");
+}
+
 }  // namespace
 }  // namespace vexo::test
