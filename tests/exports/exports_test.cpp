@@ -8,16 +8,16 @@
 #include <set>
 #include <string>
 
+#include "support/run_program.h"
+
 namespace {
 
-std::string env(const char* name) {
-  const char* v = std::getenv(name);
-  return v ? v : "";
-}
+using vexo::test::build_dir;
+using vexo::test::source_dir;
 
 std::set<std::string> interface_names() {
   std::set<std::string> names;
-  std::ifstream in(env("VEXO_SOURCE_DIR") + "/exports.txt");
+  std::ifstream in(source_dir() + "/exports.txt");
   for (std::string line; std::getline(in, line);) {
     if (!line.empty() && line[0] != '#') names.insert(line);
   }
@@ -43,7 +43,7 @@ std::set<std::string> exported_names(const std::string& lib) {
 }  // namespace
 
 TEST(SharedLibrary, ExportsExactlyTheInterface) {
-  const std::string lib = env("VEXO_BUILD_DIR") + "/libvexo.so";
+  const std::string lib = build_dir() + "/libvexo.so";
   ASSERT_TRUE(std::ifstream(lib).good()) << lib;
   const auto wanted = interface_names();
   const auto have = exported_names(lib);

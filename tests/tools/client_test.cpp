@@ -30,7 +30,7 @@ class Client : public ::testing::Test {
     fs::remove_all(tmpdir_);
   }
 
-  static std::string program() { return vexo::test::env_or("VEXO_BUILD_DIR") + "/tools/vexocli"; }
+  static std::string program() { return vexo::test::build_dir() + "/tools/vexocli"; }
 
   Outcome run(std::vector<std::string> args, const std::string& input = "") {
     args.insert(args.begin(), program());

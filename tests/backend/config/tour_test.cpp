@@ -12,7 +12,7 @@ namespace {
 
 TEST(ProfileTour, ShowsProfilesTheRebootNoticeAndAnEdit) {
   TestRoot tmp;
-  const Outcome o = run_program({env_or("VEXO_BUILD_DIR") + "/tools/vexocli", "--adapter", "tarquel"}, "",
+  const Outcome o = run_program({build_dir() + "/tools/vexocli", "--adapter", "tarquel"}, "",
                                 {"TMPDIR=" + tmp.dir()});
   ASSERT_EQ(o.exit_code, 0) << o.err;
   const std::string pm = "/Stoneweaver0/ProfileManagement";
@@ -33,7 +33,7 @@ TEST(ProfileTour, ShowsProfilesTheRebootNoticeAndAnEdit) {
 
 TEST(ChannelTour, ShowsAPortsChannelsAChangedBandwidthAndTheRebootNotice) {
   TestRoot tmp;
-  const Outcome o = run_program({env_or("VEXO_BUILD_DIR") + "/tools/vexocli", "--adapter", "tarquel-npar"}, "",
+  const Outcome o = run_program({build_dir() + "/tools/vexocli", "--adapter", "tarquel-npar"}, "",
                                 {"TMPDIR=" + tmp.dir()});
   ASSERT_EQ(o.exit_code, 0) << o.err;
   const std::string cm = "/Stoneweaver0/PortDiscoveryAndConfiguration0/ChannelManagement";
@@ -54,7 +54,7 @@ TEST(ChannelTour, ShowsAPortsChannelsAChangedBandwidthAndTheRebootNotice) {
 TEST(NcsiTour, ShowsTheNcsiSetsAndAChangedWakeOnLan) {
   TestRoot tmp;
   const Outcome o =
-      run_program({env_or("VEXO_BUILD_DIR") + "/tools/vexocli", "--adapter", "sw2-nic"}, "", {"TMPDIR=" + tmp.dir()});
+      run_program({build_dir() + "/tools/vexocli", "--adapter", "sw2-nic"}, "", {"TMPDIR=" + tmp.dir()});
   ASSERT_EQ(o.exit_code, 0) << o.err;
   const std::string ncsi = "/Stoneweaver0/NCSI";
   for (const std::string& part : {
