@@ -1,10 +1,13 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer targets with clang (address and undefined-behaviour
-# sanitizers), apart from the main g++ build, and runs each of them for its
-# share of FUZZ_TOTAL_SECONDS (240), at least 20 s each, or for FUZZ_SECONDS
-# each when that is set. Exits non-zero when the build fails or a fuzzer finds
-# a crash, a leak, a sanitizer report or a hang, or outlives its time; the
-# input that did it is left in the build folder.
+# sanitizers), apart from the main g++ build, and runs each of them for
+# FUZZ_SECONDS (20) one after the other: 17 targets, some 6 minutes of
+# fuzzing after the build. Prints one line per target (executions, coverage,
+# peak memory, result); the fuzzer's own output goes to $build/<target>.log.
+# Exits non-zero when the build fails or a fuzzer finds a crash, a leak, a
+# sanitizer report or a hang, grows past its memory limit or outlives its
+# time; the end of its log is printed and the input that did it is left in
+# the build folder.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
@@ -36,20 +39,29 @@ targets=(
 mkdir -p "$build/ufi_seed_images"
 "$build/ufi_seeds" "$build/ufi_seed_images"
 
-total=${FUZZ_TOTAL_SECONDS:-240}
-share=$((total / ${#targets[@]}))
-((share >= 20)) || share=20
-seconds=${FUZZ_SECONDS:-$share}
+seconds=${FUZZ_SECONDS:-20}
+echo "fuzz: ${#targets[@]} targets, ${seconds} s each"
+# The value of one "stat::NAME: value" line of a log (0 when missing).
+stat() { sed -n "s/^stat::$1: *//p" "$2" | tail -n 1 | grep . || echo 0; }
 for row in "${targets[@]}"; do
   read -r name max_len extra <<<"$row"
   mkdir -p "$build/corpus-$name"
+  log="$build/$name.log"
   # New inputs go to the build folder's corpus; seed folders only seed it. The
   # fuzzer stops itself after $seconds (one input may take up to -timeout
   # more); timeout ends a run that hangs anyway, and fails the job like a
   # finding. Diagnostic lines of the code under test stay out of the log.
+  result=0
   # shellcheck disable=SC2086
   timeout --kill-after=10 $((seconds + 40)) "$build/$name" -max_total_time="$seconds" -timeout=10 \
     -rss_limit_mb=2048 -max_len="$max_len" -artifact_prefix="$build/$name-" -print_final_stats=1 \
-    "$build/corpus-$name" $extra >/dev/null
-  echo "fuzz: $name ran ${seconds}s and found nothing"
+    "$build/corpus-$name" $extra >/dev/null 2>"$log" || result=$?
+  coverage=$(grep -o 'cov: [0-9]*' "$log" | tail -n 1 | grep -o '[0-9]*' || echo 0)
+  summary="$(stat number_of_executed_units "$log") runs, coverage $coverage, peak $(stat peak_rss_mb "$log") MB"
+  if ((result != 0)); then
+    tail -n 40 "$log"
+    echo "fuzz: $name: $summary: FAILED (exit $result; its log: $log)"
+    exit 1
+  fi
+  echo "fuzz: $name: $summary: nothing found"
 done

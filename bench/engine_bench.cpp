@@ -28,12 +28,9 @@ const char* const kPropNames[kPropsPerGroup] = {
     "SubnetMask", "Gateway",    "DHCPEnabled", "BusNumber",  "DeviceId",    "VendorId",   "SerialNumber",
     "Firmware",   "BootCode",   "Temperature", "BeaconMode", "FlowControl", "Personality"};
 
+// Each benchmark starts the engine in a host root of its own and stops it
+// when it ends, so the benchmarks after it start theirs.
 using Engine = vexo::bench::StartedRoot;
-
-Engine& engine() {
-  static Engine e;
-  return e;
-}
 
 std::vector<hm_node*> build_tree(std::vector<std::unique_ptr<vexo::test::slice>>& slices) {
   std::vector<hm_node*> banks;
@@ -52,7 +49,7 @@ std::vector<hm_node*> build_tree(std::vector<std::unique_ptr<vexo::test::slice>>
 }
 
 void BM_EngineBuildDelete50k(benchmark::State& state) {
-  engine();
+  Engine engine;
   std::vector<std::unique_ptr<vexo::test::slice>> slices;
   for (int b = 0; b < kBanks; ++b) slices.push_back(std::make_unique<vexo::test::slice>(128));
   for (auto _ : state) {
@@ -105,7 +102,7 @@ void BM_BaselineBuildDelete50k(benchmark::State& state) {
 BENCHMARK(BM_BaselineBuildDelete50k)->Unit(benchmark::kMillisecond);
 
 void BM_GetPropertyValCached(benchmark::State& state) {
-  engine();
+  Engine engine;
   hm_node* group = vexo::test::add_group(&ROOT, "Cached");
   hm_node* prop = vexo::test::add_property(group, "FirmwareVersion", "4.6.142.10", PROP_READONLY);
   char buffer[256];
@@ -119,7 +116,7 @@ BENCHMARK(BM_GetPropertyValCached);
 
 // The last of 100 children (the whole list is walked), found ignoring case.
 void BM_GetNodeTagAmong100(benchmark::State& state) {
-  engine();
+  Engine engine;
   hm_node* group = vexo::test::add_group(&ROOT, "Wide");
   char name[16];
   for (int i = 0; i < 100; ++i) {

@@ -127,17 +127,16 @@ uint32_t VEXO_set_property_val(uint32_t group_tag, uint32_t property_tag, char* 
     if (prop->u.prop) vexo::set_status(vexo::Status::ReadOnlyProperty);
     return 1;
   }
-  if (length > VEXO_VALUE_LEN) return 1;
+  if (length > VEXO_VALUE_LEN || length < 1) return 1;
   // A link: the whole call again for its target (its own read-only test).
   if (prop->kind == NODE_LINK) {
     const hm_node* target = immediate_target(prop);
     return target ? VEXO_set_property_val(gtag, target->tag, value, length) : 1;
   }
   hm_prop* p = prop->u.prop;
-  // Never read past the caller's buffer: at most `length` bytes (a length
-  // below 1 counts as 1), a value without its NUL in them ends there.
-  const size_t readable = static_cast<size_t>(length < 1 ? 1 : length);
-  const size_t n = strnlen(value, readable);
+  // Never read past the caller's buffer: at most `length` bytes, a value
+  // without its NUL in them ends there.
+  const size_t n = strnlen(value, static_cast<size_t>(length));
   if (n == VEXO_VALUE_LEN) {
     i32 lo, hi;
     length_bounds(p->type, p->min, p->max, &lo, &hi);

@@ -20,6 +20,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -391,10 +392,9 @@ namespace vexo {
 bool restore_in_progress() { return restoring > 0; }
 }  // namespace vexo
 
-extern "C" {
+namespace vexo::dump {
 
-u32 restore_hm(FILE* in) {
-  using namespace vexo::dump;
+u32 restore(FILE* in, const std::function<void(u32 line)>& on_failed) {
   if (!in || !hm_find_hierarchy_by_node(&ROOT)) return 1;
   RestoreScope scope;
   Restorer restorer;
@@ -415,6 +415,7 @@ u32 restore_hm(FILE* in) {
         vexo::set_status(vexo::Status::DumpEndsInsideLine);
         first.note();
         failed = true;
+        if (on_failed) on_failed(number);
       }
       break;
     }
@@ -439,10 +440,12 @@ u32 restore_hm(FILE* in) {
       if (++failures <= kFailuresLogged) pdebug(kEngine, 3, "restore_hm: line %u not restored\n", number);
       first.note();
       failed = true;
+      if (on_failed) on_failed(number);
     } else if (outcome == Outcome::kRebuilt) {
       pdebug(kEngine, 3, "restore_hm: the tree was rebuilt at line %u; restore stopped\n", number);
       first.note();
       failed = true;
+      if (on_failed) on_failed(number);
       break;
     }
   }
@@ -451,5 +454,11 @@ u32 restore_hm(FILE* in) {
   if (failed) vexo_set_last_status(first.code, first.code != 0 ? first.message : "");
   return failed ? 1 : 0;
 }
+
+}  // namespace vexo::dump
+
+extern "C" {
+
+u32 restore_hm(FILE* in) { return vexo::dump::restore(in, {}); }
 
 }  // extern "C"

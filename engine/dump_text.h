@@ -10,6 +10,8 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -35,5 +37,9 @@ std::optional<std::vector<std::string>> split_fields(std::string_view line);
 
 // The first field of a line as written (up to the first '|'), escapes left in.
 std::string_view first_field(std::string_view line);
+
+// restore_hm's replay, which also tells on_failed (when given) the number of
+// each line it could not restore, the first line being 1.
+uint32_t restore(FILE* in, const std::function<void(uint32_t line)>& on_failed);
 
 }  // namespace vexo::dump

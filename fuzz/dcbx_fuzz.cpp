@@ -15,6 +15,7 @@
 
 #include "engine/hm.h"
 #include "fuzz/host_root_per_process.h"
+#include "fuzz/lean_simulator.h"
 #include "ground/host_root.h"
 #include "sim/adapter/firmware.h"
 #include "sim/simulator.h"
@@ -86,6 +87,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   const std::string& root = vexo::fuzz::process_root();
   g_sim = std::make_unique<vexo::sim::Simulator>(root);
   if (!vexo::sim::load_fixture(*g_sim, "dcbx-peer")) abort();
+  vexo::fuzz::keep_no_payloads(*g_sim);
   if (VEXO_init() != 0) abort();
   for (auto [subsystem, opcode] : {std::pair{16, 1}, {16, 3}, {1, 108}, {15, 1}, {15, 3}})
     g_sim->on(static_cast<u8>(subsystem), static_cast<u8>(opcode), fuzz_answer);
@@ -100,6 +102,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     VEXO_refresh_group(tag);
     read_all(tag);
   }
-  g_sim->clear_journal();
+  vexo::fuzz::forget_input(*g_sim);
   return 0;
 }

@@ -22,6 +22,7 @@
 #include "engine/vexo.h"
 #include "ground/host_root.h"
 #include "host_root_per_process.h"
+#include "fuzz/lean_simulator.h"
 #include "node_calls.h"
 #include "sim/adapter/firmware.h"
 #include "sim/maintenance/logs_state.h"
@@ -78,6 +79,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   fs::create_directories(g_root + "/out");
   static vexo::sim::Simulator sim(g_root);
   if (!vexo::sim::load_fixture(sim, "tarquel")) abort();
+  vexo::fuzz::keep_no_payloads(sim);
   // NIC function 0 exists, so the dump reaches its segments.
   u8 next = 0;
   for (auto& f : sim.controllers()[0].functions) f.function = next++;
@@ -115,7 +117,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   while (vexo_client_count > 0) VEXO_exit();
   g_input = nullptr;
-  g_sim->clear_journal();
+  vexo::fuzz::forget_input(*g_sim);
   std::error_code ec;
   for (const char* f : {"/out/fat", "/out/dump", "/out/cli", "/out/arm", "/tmp/vexo2d.log"})
     fs::remove(g_root + f, ec);

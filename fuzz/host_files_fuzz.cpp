@@ -19,6 +19,7 @@
 #include "engine/vexo.h"
 #include "ground/host_root.h"
 #include "host_root_per_process.h"
+#include "fuzz/lean_simulator.h"
 #include "sim/adapter/firmware.h"
 #include "sim/simulator.h"
 
@@ -54,6 +55,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   auto sim = std::make_unique<vexo::sim::Simulator>(vexo::host::root());
   if (!vexo::sim::load_fixture(*sim, "sw3")) abort();
+  vexo::fuzz::keep_no_payloads(*sim);
   for (size_t k = 0; k < std::size(kFiles); ++k) {
     if (present & (1u << k)) {
       put(kFiles[k], contents[k]);

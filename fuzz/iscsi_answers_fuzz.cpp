@@ -20,6 +20,7 @@
 #include "engine/hm.h"
 #include "fuzz/input_slices.h"
 #include "fuzz/host_root_per_process.h"
+#include "fuzz/lean_simulator.h"
 #include "fuzz/input_answer.h"
 #include "ground/host_root.h"
 #include "sim/adapter/firmware.h"
@@ -49,6 +50,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   const std::string& root = vexo::fuzz::process_root();
   sim = std::make_unique<vexo::sim::Simulator>(root);
   if (!vexo::sim::load_fixture(*sim, "sw3")) abort();
+  vexo::fuzz::keep_no_payloads(*sim);
   sim->on(6, 30, one_target_one_session);
   sim->on(6, 29, one_target_one_session);
   sim->on(6, 32, vexo::fuzz::answer_sized(pieces[0]));
@@ -76,6 +78,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
   }
   VEXO_exit();
+  vexo::fuzz::forget_input(*sim);
   std::error_code ec;
   fs::remove(vexo::host::host_path("/scratch/Quorix/savetgt.txt"), ec);
   fs::remove(vexo::host::host_path("/tmp/vexo2d.log"), ec);

@@ -17,6 +17,7 @@
 #include "backend/iscsi/routes_arp.h"
 #include "engine/hm.h"
 #include "fuzz/host_root_per_process.h"
+#include "fuzz/lean_simulator.h"
 #include "fuzz/input_slices.h"
 #include "fuzz/input_answer.h"
 #include "sim/adapter/firmware.h"
@@ -40,6 +41,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   vexo::fuzz::start_process_root(VEXO_FUZZ_HOST_ROOT);
   sim = std::make_unique<vexo::sim::Simulator>(vexo::fuzz::process_root());
   if (!vexo::sim::load_fixture(*sim, "sw3")) abort();
+  vexo::fuzz::keep_no_payloads(*sim);
   sim->on(2, 10, vexo::fuzz::answer_zero_filled(pieces[0]));
   sim->on(2, 8, vexo::fuzz::answer_zero_filled(pieces[1]));
   sim->on(2, 7, vexo::fuzz::answer_zero_filled(pieces[2]));
@@ -67,5 +69,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   read_all(child(network, "NICConfiguration"), kNicConfig);
   static const char* const kNic[] = {"LogicalLinkStatus", nullptr};
   read_all(get_first_instance(controller, "NICPhysicalHBA"), kNic);
+  vexo::fuzz::forget_input(*sim);
   return 0;
 }

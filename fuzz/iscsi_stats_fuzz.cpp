@@ -22,6 +22,7 @@
 #include "engine/hm.h"
 #include "fuzz/input_slices.h"
 #include "fuzz/host_root_per_process.h"
+#include "fuzz/lean_simulator.h"
 #include "fuzz/input_answer.h"
 #include "ground/host_root.h"
 #include "hierarchy/iscsi/builders.h"
@@ -49,6 +50,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   const std::string& root = vexo::fuzz::process_root();
   sim = std::make_unique<vexo::sim::Simulator>(root);
   if (!vexo::sim::load_fixture(*sim, "sw3")) abort();
+  vexo::fuzz::keep_no_payloads(*sim);
   sim->on(6, 29, vexo::fuzz::answer_sized(pieces[0]));
   sim->on(6, 48, vexo::fuzz::answer_sized(pieces[1]));
   sim->on(6, 46, vexo::fuzz::answer_sized(pieces[2]));
@@ -81,7 +83,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     get_NodeAttr_Params(index, 0, 0, lhba);
   }
   VEXO_exit();
-  sim->clear_journal();  // one input's requests; the journal would only grow
+  vexo::fuzz::forget_input(*sim);
   std::error_code ec;
   fs::remove(vexo::host::host_path("/tmp/vexo2d.log"), ec);
   return 0;

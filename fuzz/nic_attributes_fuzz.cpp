@@ -17,6 +17,7 @@
 
 #include "engine/hm.h"
 #include "fuzz/host_root_per_process.h"
+#include "fuzz/lean_simulator.h"
 #include "fuzz/input_slices.h"
 #include "fuzz/input_answer.h"
 #include "ground/host_root.h"
@@ -71,6 +72,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   vexo::fuzz::start_process_root(VEXO_FUZZ_HOST_ROOT);
   g_sim = std::make_unique<vexo::sim::Simulator>(vexo::fuzz::process_root());
   if (!vexo::sim::load_fixture(*g_sim, "tarquel-iscsi")) abort();
+  vexo::fuzz::keep_no_payloads(*g_sim);
   if (VEXO_init() != 0) abort();
   const std::pair<std::pair<int, int>, size_t> kAnswered[] = {
       {{1, 37}, 0}, {{1, 205}, 0}, {{1, 94}, 0},   {{1, 152}, 0},  {{1, 153}, 0}, {{2, 24}, 1},
@@ -96,6 +98,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       VEXO_set_property_val(group, property, value, sizeof value);
     }
   }
-  g_sim->clear_journal();
+  vexo::fuzz::forget_input(*g_sim);
   return 0;
 }

@@ -21,6 +21,7 @@
 #include "engine/hm.h"
 #include "engine/vexo.h"
 #include "host_root_per_process.h"
+#include "fuzz/lean_simulator.h"
 #include "node_calls.h"
 #include "sim/adapter/firmware.h"
 #include "sim/config/profile_firmware.h"
@@ -73,6 +74,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   vexo::fuzz::start_process_root(VEXO_FUZZ_HOST_ROOT);
   static vexo::sim::Simulator sim(vexo::fuzz::process_root());
   if (!vexo::sim::load_fixture(sim, "sw3")) abort();
+  vexo::fuzz::keep_no_payloads(sim);
   for (const Answered& a : kAnswered) sim.on(a.subsystem, a.opcode, answer);
   g_attributes = vexo::sim::adapter_command(1, 32);
   sim.on(1, 32, attributes);
@@ -119,7 +121,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   while (vexo_client_count > 0) VEXO_exit();
   g_input = nullptr;
-  g_sim->clear_journal();
+  vexo::fuzz::forget_input(*g_sim);
   std::error_code ec;
   std::filesystem::remove(vexo::fuzz::process_root() + "/tmp/vexo2d.log", ec);
   return 0;

@@ -16,6 +16,7 @@
 #include "engine/hm.h"
 #include "engine/vexo.h"
 #include "fuzz/host_root_per_process.h"
+#include "fuzz/lean_simulator.h"
 #include "sim/adapter/firmware.h"
 #include "sim/config/profile_firmware.h"
 #include "ground/host_root.h"
@@ -31,6 +32,7 @@ void start() {
   vexo::fuzz::start_process_root(VEXO_FUZZ_HOST_ROOT);
   g_sim = new vexo::sim::Simulator();
   if (!vexo::sim::load_fixture(*g_sim, "tarquel")) abort();
+  vexo::fuzz::keep_no_payloads(*g_sim);
   if (VEXO_init() != 0) abort();
 }
 
@@ -96,5 +98,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     as_answer(data, size);
   else
     as_pending_file(data, size);
+  vexo::fuzz::forget_input(*g_sim);
   return 0;
 }

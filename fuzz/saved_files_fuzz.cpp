@@ -16,7 +16,9 @@
 #include "backend/iscsi/saved_files.h"
 #include "fuzz/input_slices.h"
 #include "fuzz/host_root_per_process.h"
+#include "fuzz/lean_simulator.h"
 #include "engine/hm.h"
+#include "sim/adapter/firmware.h"
 #include "sim/adapter/fixtures.h"
 #include "ground/host_root.h"
 
@@ -49,6 +51,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   vexo::fuzz::start_process_root(VEXO_FUZZ_HOST_ROOT);
   const std::string& root = vexo::fuzz::process_root();
   if (vexo::sim::install_fixture("sw3", root) != 0) abort();
+  vexo::fuzz::keep_no_payloads(*vexo::sim::installed_simulator());
   return 0;
 }
 
@@ -69,6 +72,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     VEXO_remove_entry_from_file(lhba, nullptr, nullptr, nullptr, vexo::iscsi::kNoQualifier, 2);
   }
   VEXO_exit();
+  vexo::fuzz::forget_input(*vexo::sim::installed_simulator());
   clear_host_root();
   return 0;
 }

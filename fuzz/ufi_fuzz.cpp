@@ -14,6 +14,7 @@
 #include "engine/hm.h"
 #include "engine/vexo.h"
 #include "fuzz/host_root_per_process.h"
+#include "fuzz/lean_simulator.h"
 #include "sim/adapter/firmware.h"
 #include "sim/maintenance/image_builder.h"
 #include "sim/maintenance/maintenance_firmware.h"
@@ -40,6 +41,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   const std::string& root = vexo::fuzz::process_root();
   g_sim = std::make_unique<vexo::sim::Simulator>(root);
   if (!vexo::sim::load_fixture(*g_sim, "none")) abort();
+  vexo::fuzz::keep_no_payloads(*g_sim);
   g_sim->add_controller({vexo::sim::Asic::Sw2, "FUZZSW2", 2, 0, 2, 4});
   g_sim->add_controller({vexo::sim::Asic::Sw3, "FUZZSW3", 2, 1, 1, 3});
   g_sim->add_controller({vexo::sim::Asic::Tarquel, "FUZZTRQ", 2, 0, 2, 7});
@@ -55,7 +57,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     flash.writes.clear();
     flash.components.clear();
     flash.flash.clear();
-    g_sim->clear_journal();
+    vexo::fuzz::forget_input(*g_sim);
     const std::string controller = "Stoneweaver" + std::to_string(k);
     const u32 group = tag_of(0, controller);
     char params[6][256] = {};

@@ -26,7 +26,7 @@ u32 one_shot(const void* src, u32 src_len, void* dst, u32 dst_cap, Init init, St
 extern "C" {
 
 u32 GetMaxCompressedLen(u32 n) {
-  const uint64_t bound = uint64_t{n} + 5 * ((uint64_t{n} + 16383) / 16384) + 6;
+  const uLong bound = compressBound(n);
   const u32 len = bound > 0xFFFFFFFFu ? 0xFFFFFFFFu : static_cast<u32>(bound);
   pdebug(kBackend, 6, "%s:MaxCompressedLen = %d\n", "GetMaxCompressedLen", len);
   return len;

@@ -9,8 +9,8 @@ inline constexpr u32 kCompressFailed = 0xFFFFFFFFu;
 
 extern "C" {
 
-// Room the compressed form of n bytes may need: n + 5 per started 16,384
-// bytes + 6 (saturated at 0xFFFFFFFF).
+// Room the compressed form of n bytes may need: zlib's own bound for one-shot
+// compression (compressBound), saturated at 0xFFFFFFFF.
 u32 GetMaxCompressedLen(u32 n);
 // Bytes written to dst, or kCompressFailed (output too small, any zlib error).
 u32 CompressData(const void* src, u32 src_len, void* dst, u32 dst_cap);

@@ -51,9 +51,12 @@ void library_notice(const std::string& what);
 // adapter or a peer put in it cannot drive the terminal.
 std::string printable(std::string_view text);
 
-// What the simulated adapter `name` is, in a few words ("" for a name
-// without a summary).
+// What the simulated adapter `name` is, in a few words, and what it lacks
+// ("" for a name without a summary).
 std::string_view fixture_summary(std::string_view name);
+// Whether the status a start-up left on the simulated adapter `name` only says
+// what that adapter lacks (its summary says it): such a status is no alarm.
+bool expected_startup_status(std::string_view name, uint32_t code);
 
 // Creates the folders of a host root that the library and the simulated
 // adapter expect (tmp, scratch, etc/vmware, the drivers' device folder).
@@ -94,13 +97,30 @@ bool is_secret(uint32_t property);
 // The names of the parameters of an action that carry a secret.
 std::vector<std::string> secret_params(uint32_t action);
 std::string valid_values(uint32_t property);
+// The rule of a property's values, or of one parameter of an action, in words:
+// "one of 0|1|2 (case ignored)", "a number from 0 to 255", "text of 4..32
+// characters" ("" for a parameter the action does not have).
+std::string property_rule(const Node& property);
+std::string param_rule(uint32_t action, std::string_view param);
 
 // ---- commands ----
 // Runs one command given as words (the command name first).
 Result run_command(const Args& args);
+// Checks how a command is written, without the library: an unknown command or
+// wrong words print an error and give kUsage, else kOk. run_command checks
+// first too; a command line is checked before the library starts.
+Result check_command(const Args& args);
 // Whether the words ask only for help text, which needs no library.
 bool is_help_request(const Args& args);
-// The commands, each given its words (args[0] is the command's name).
+// The commands, each given its words (args[0] is the command's name), checked
+// by its check_ function (where it has one) before it runs.
+Result check_show(const Args& args);
+Result check_get(const Args& args);
+Result check_set(const Args& args);
+Result check_action(const Args& args);
+Result check_dump(const Args& args);
+Result check_restore(const Args& args);
+Result check_ima(const Args& args);
 Result run_show(const Args& args);
 Result run_get(const Args& args);
 Result run_set(const Args& args);

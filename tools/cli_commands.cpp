@@ -28,28 +28,29 @@ Result run_help(const Args& args) {
 struct Command {
   std::string_view name;
   Result (*run)(const Args&);
+  Result (*check)(const Args&);  // how the command is written; nullptr: any words
   std::string_view synopsis;
   std::string_view help;
 };
 
 constexpr std::array<Command, 8> kCommands = {{
-    {"show", run_show, "show [PATH] [-l N|all]",
+    {"show", run_show, check_show, "show [PATH] [-l N|all]",
      "Shows the tree under PATH (default: ROOT). A group lists its properties with their values\n"
      "(\"(writable)\" marks the ones set can change), its actions in the OEMVD form with their\n"
      "parameters ([...] marks optional ones), then its groups; -l N expands N levels of groups\n"
      "(default 1), -l all every level. A property or action PATH shows its rule and help text.\n"
      "  show /Stoneweaver0 -l 2\n"
      "  show /Stoneweaver0/Diagnostics/OEMVDHostToDDRDMATest\n"},
-    {"get", run_get, "get PATH",
+    {"get", run_get, check_get, "get PATH",
      "Prints the value of the property PATH, read through the library (usually from the adapter).\n"
      "  get /Stoneweaver0/SerialNumber\n"},
-    {"set", run_set, "set PATH=VALUE",
+    {"set", run_set, check_set, "set PATH=VALUE",
      "Writes VALUE into the property PATH. The library checks the value against the property's\n"
      "rule first (show PATH tells the rule); a refused value prints the status code and message.\n"
      "Quote a value with blanks.\n"
      "  set /VEXODebugLevel=5\n"
      "  set /Stoneweaver0/FFVName=\"My adapter\"      (with --adapter velkor)\n"},
-    {"OEMVD", run_action, "OEMVD<Action> PATH [-OEMVDparams Name=\"value\",...]",
+    {"OEMVD", run_action, check_action, "OEMVD<Action> PATH [-OEMVDparams Name=\"value\",...]",
      "Runs the action <Action> on the group PATH. Parameters are matched to the action's by name\n"
      "(case ignored); ones not given are passed as absent, which the library accepts only for\n"
      "optional ones. A quoted value may hold commas, blanks and '='; write \\\" for a quote in it.\n"
@@ -57,22 +58,24 @@ constexpr std::array<Command, 8> kCommands = {{
      "The groups an action creates are printed. OEMVD<Action> PATH --help shows the parameters.\n"
      "  OEMVDHostToDDRDMATest /Stoneweaver0/Diagnostics -OEMVDparams "
      "Pattern=\"A5A5\",ByteCount=\"64\",LoopCount=\"1\"\n"},
-    {"dump", run_dump, "dump [FILE]",
+    {"dump", run_dump, check_dump, "dump [FILE]",
      "Prints the dump of what was configured through the hierarchy (groups created by actions,\n"
      "links, and the writable properties) to standard output, or writes it into FILE.\n"
      "  dump saved.txt\n"},
-    {"restore", run_restore, "restore FILE",
+    {"restore", run_restore, check_restore, "restore FILE",
      "Replays a dump written by dump: re-runs the creating actions, writes the saved values and\n"
      "re-creates the links. Each run of vexocli starts a fresh adapter, so run dump and restore\n"
      "in one script (--script), or restore a dump that an earlier run wrote into a file.\n"
+     "A file with no GROUP, PROPERTY or SYMLINK line is refused; the lines that could not be\n"
+     "restored are named by their numbers.\n"
      "  restore saved.txt\n"},
-    {"ima", run_ima, "ima",
+    {"ima", run_ima, check_ima, "ima",
      "Lists what the host's iSCSI management sees through the IMA plugin: each iSCSI function\n"
      "(PHBA) and its initiator (LHBA) with the initiator's name, targets with their open\n"
      "sessions and logical units, static discovery targets and SendTargets discovery\n"
      "addresses, read with the plugin's own calls.\n"
      "  ima\n"},
-    {"help", run_help, "help [COMMAND]", "Lists the commands, or tells about one.\n"},
+    {"help", run_help, nullptr, "help [COMMAND]", "Lists the commands, or tells about one.\n"},
 }};
 
 bool is_action(std::string_view word) { return word.size() >= 5 && strncasecmp(word.data(), "OEMVD", 5) == 0; }
@@ -167,13 +170,20 @@ bool is_help_request(const Args& args) {
   return c && (c->run == run_help || (help_position(args) != 0 && !is_action_help(args)));
 }
 
-Result run_command(const Args& args) {
+Result check_command(const Args& args) {
   if (args.empty()) return kOk;
   const Command* c = find_command(args[0]);
   if (!c) {
     error("no command \"" + args[0] + "\" (see help)");
     return kUsage;
   }
+  if (is_action_help(args) || help_position(args) != 0 || !c->check) return kOk;
+  return c->check(args);
+}
+
+Result run_command(const Args& args) {
+  if (const Result r = check_command(args); r != kOk || args.empty()) return r;
+  const Command* c = find_command(args[0]);
   if (is_action_help(args)) {
     auto action = resolve_action(unquote(args[1]), std::string_view(args[0]).substr(5));
     return action ? show_node(*action) : kFailed;

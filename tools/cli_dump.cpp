@@ -4,12 +4,16 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <utility>
+#include <vector>
 
+#include "engine/dump_text.h"
 #include "engine/vexo.h"
 #include "tools/cli.h"
 
@@ -66,14 +70,58 @@ Result write_dump(const std::string& name) {
   return kOk;
 }
 
+// What the client names of a line the restore could not apply: its kind and
+// path ("PROPERTY|ROOT/VEXODebugLevel"), never its values, which may be
+// anything a file holds.
+std::string line_label(std::string_view line) {
+  const size_t kind = line.find('|');
+  const size_t path = kind == std::string_view::npos ? kind : line.find('|', kind + 1);
+  return printable(line.substr(0, std::min<size_t>(path, 255)));
+}
+
+bool is_dump_line(std::string_view line) {
+  const std::string_view kind = vexo::dump::first_field(line);
+  return kind == "GROUP" || kind == "PROPERTY" || kind == "SYMLINK";
+}
+
+// The labels of a file's lines, in order, and whether any is a line of a dump.
+struct Lines {
+  std::vector<std::string> labels;
+  bool any_dump_line = false;
+};
+
+Lines read_labels(FILE* in) {
+  Lines lines;
+  char* text = nullptr;
+  size_t capacity = 0;
+  for (ssize_t n; (n = getline(&text, &capacity, in)) >= 0;) {
+    const std::string_view line(text, static_cast<size_t>(n));
+    lines.any_dump_line = lines.any_dump_line || is_dump_line(line);
+    lines.labels.push_back(line_label(line.substr(0, line.find('\n'))));
+  }
+  std::free(text);
+  return lines;
+}
+
+// The lines named one by one when a restore fails; the rest are counted.
+constexpr size_t kLinesNamed = 20;
+
 }  // namespace
+
+Result check_dump(const Args& args) {
+  if (args.size() <= 2) return kOk;
+  error("dump takes at most one file name (see dump --help)");
+  return kUsage;
+}
+
+Result check_restore(const Args& args) {
+  if (args.size() == 2) return kOk;
+  error("restore takes one file name (see restore --help)");
+  return kUsage;
+}
 
 // dump [FILE]
 Result run_dump(const Args& args) {
-  if (args.size() > 2) {
-    error("dump takes at most one file name (see dump --help)");
-    return kUsage;
-  }
   if (args.size() == 1) {
     std::fflush(stdout);
     save_node(nullptr, stdout, PROP_WRITABLE);
@@ -86,10 +134,6 @@ Result run_dump(const Args& args) {
 
 // restore FILE
 Result run_restore(const Args& args) {
-  if (args.size() != 2) {
-    error("restore takes one file name (see restore --help)");
-    return kUsage;
-  }
   const std::string name = unquote(args[1]);
   File in{std::fopen(name.c_str(), "r")};
   if (!in.f) {
@@ -103,15 +147,31 @@ Result run_restore(const Args& args) {
     error("restore: " + name + " is not a file");
     return kFailed;
   }
-  const uint32_t r = restore_hm(in.f);
-  if (r != 0) {
-    // The restore goes on past a line that fails and tells the first failure.
-    library_error("restore " + name + " (some lines were not restored)", r,
-                  "a node they name is missing in this tree, or a handler failed without giving a reason");
-  } else {
-    library_notice("restore " + name);
+  // The library passes over lines that are none of the dump's: a file of
+  // none of them would restore nothing and succeed.
+  const Lines lines = read_labels(in.f);
+  if (!lines.any_dump_line) {
+    error("restore: " + name + " is not a dump: it holds no GROUP, PROPERTY or SYMLINK line");
+    return kFailed;
   }
-  return r != 0 ? kFailed : kOk;
+  std::rewind(in.f);
+  std::vector<uint32_t> failed;
+  const uint32_t r = vexo::dump::restore(in.f, [&](uint32_t line) { failed.push_back(line); });
+  if (r == 0) {
+    library_notice("restore " + name);
+    return kOk;
+  }
+  // The restore goes on past a line that fails and tells the first failure.
+  library_error("restore " + name + " (some lines were not restored)", r,
+                "a node they name is missing in this tree, or a handler failed without giving a reason");
+  for (size_t i = 0; i < failed.size() && i < kLinesNamed; ++i) {
+    const uint32_t line = failed[i];
+    const std::string label = line >= 1 && line <= lines.labels.size() ? " (" + lines.labels[line - 1] + ")" : "";
+    error("restore " + name + ": line " + std::to_string(line) + " was not restored" + label);
+  }
+  if (failed.size() > kLinesNamed)
+    error("restore " + name + ": " + std::to_string(failed.size() - kLinesNamed) + " more lines were not restored");
+  return kFailed;
 }
 
 }  // namespace vexo::cli

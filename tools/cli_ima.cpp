@@ -144,11 +144,13 @@ void show_initiator(const std::string& path, uint32_t lhba) {
 
 }  // namespace
 
-Result run_ima(const Args& args) {
-  if (args.size() != 1) {
-    error("ima takes no argument");
-    return kUsage;
-  }
+Result check_ima(const Args& args) {
+  if (args.size() == 1) return kOk;
+  error("ima takes no argument");
+  return kUsage;
+}
+
+Result run_ima(const Args&) {
   IMA_VMW_PluginInit(kClientOwner);
   ima::Tags controllers;
   ima::Vexo_Get_Child_Tags(0, "Stoneweaver", controllers);

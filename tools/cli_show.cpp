@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <set>
 #include <string>
 
@@ -57,9 +58,11 @@ std::string value_rule(uint32_t type, int32_t min, int32_t max, std::string_view
   }
 }
 
-std::string param_rule(const hm_action_param& p) {
-  return value_rule(p.type, p.min, p.max, std::string_view(p.valid_values, strnlen(p.valid_values, VEXO_VALUE_LEN)));
+std::string_view param_values(const hm_action_param& p) {
+  return std::string_view(p.valid_values, strnlen(p.valid_values, VEXO_VALUE_LEN));
 }
+
+std::string param_brackets(const hm_action_param& p) { return value_rule(p.type, p.min, p.max, param_values(p)); }
 
 // "OEMVDEnableLoggingOnAllModules TraceLevel=<0|1|4> [UARTMode=<Yes|No>]"
 std::string action_line(uint32_t action) {
@@ -68,7 +71,7 @@ std::string action_line(uint32_t action) {
   if (VEXO_get_param_info(action, &info) != 0) return line;
   for (int32_t i = 0; i < info.param_count && i < VEXO_MAX_PARAMS; ++i) {
     const hm_action_param& p = info.params[i];
-    std::string item = std::string(p.name) + "=" + param_rule(p);
+    std::string item = std::string(p.name) + "=" + param_brackets(p);
     line += ' ';
     line += p.required ? item : "[" + item + "]";
   }
@@ -120,32 +123,73 @@ void show_group(uint32_t group, int depth, int levels) {
   }
 }
 
-// "writable, one of Enabled|Disabled (case ignored)", "read-only, text of 1..32 characters"
-std::string property_rule(const Node& node, const hm_node_description& d, bool writable) {
-  std::string rule = writable ? "writable, " : "read-only, ";
-  switch (d.type) {
+// "one of Enabled|Disabled (case ignored)", "text of 1..32 characters"
+std::string rule_words(uint32_t type, int32_t min, int32_t max, std::string_view valid_values) {
+  switch (type) {
     case VALUE_INTEGER:
-      rule += "a number from " + std::to_string(d.min) + " to " + std::to_string(d.max);
-      break;
+      return "a number from " + std::to_string(min) + " to " + std::to_string(max);
     case VALUE_IPADDR:
-      rule += "an IPv4 or IPv6 address";
-      break;
+      return "an IPv4 or IPv6 address";
     case VALUE_SUBNETMASK:
-      rule += "a subnet mask";
-      break;
+      return "a subnet mask";
     case VALUE_LIST: {
-      const std::string rule_text = value_rule(d.type, d.min, d.max, valid_values(node.tag));
-      rule += "one of " + rule_text.substr(1, rule_text.size() - 2) + " (case ignored)";
-      break;
+      const std::string rule = value_rule(type, min, max, valid_values);
+      return "one of " + rule.substr(1, rule.size() - 2) + " (case ignored)";
     }
     case VALUE_STRING:
-      rule += "text of " + range(d.min, d.max) + " characters";
-      break;
+      return "text of " + range(min, max) + " characters";
     default:
-      rule += "any text";
+      return "any text";
   }
-  return rule;
 }
+
+// Optional parameters that the action's handler requires in some cases: the
+// descriptors call them optional, the handler refuses the call without them.
+struct RequiredWhen {
+  std::string_view action;
+  std::string_view param;
+  std::string_view when;
+};
+constexpr RequiredWhen kRequiredWhen[] = {
+    {"Beacon", "BeaconDuration", "BeaconState is Enabled"},
+    {"Beacon", "StatusDuration", "BeaconState is Enabled"},
+    {"ConfigureCHAP", "InitiatorCHAPName", "AuthenticationMethod is Mutual CHAP"},
+    {"ConfigureCHAP", "InitiatorSecret", "AuthenticationMethod is Mutual CHAP"},
+    {"SetNetworkBoot", "NetworkBootMethod", "NetworkBootState is Enabled"},
+    {"ConfigureChannelManagement", "ChannelType", "ChannelState is Enabled"},
+    {"SetPortSpeed", "Speed", "Mode is Force or Auto-Negotiate"},
+    {"SetPortSpeed", "DACCableLength", "Mode is Force on an SFP_PLUS_10GB_TYPE port"},
+    {"SelfTest", "TargetCable", "TestType is CrossTalk"},
+};
+
+// "optional", "required", or "optional; required when BeaconState is Enabled"
+std::string requirement(const std::string& action, const hm_action_param& p) {
+  if (p.required) return "required";
+  for (const RequiredWhen& r : kRequiredWhen) {
+    if (r.action == action && r.param == p.name) return "optional; required when " + std::string(r.when);
+  }
+  return "optional";
+}
+
+}  // namespace
+
+std::string property_rule(const Node& node) {
+  hm_node_description d{};
+  if (VEXO_get_node_description(node.tag, &d) != 0) return "";
+  return rule_words(d.type, d.min, d.max, valid_values(node.tag));
+}
+
+std::string param_rule(uint32_t action, std::string_view name) {
+  hm_param_info info{};
+  if (VEXO_get_param_info(action, &info) != 0) return "";
+  for (int32_t i = 0; i < info.param_count && i < VEXO_MAX_PARAMS; ++i) {
+    const hm_action_param& p = info.params[i];
+    if (name == p.name) return rule_words(p.type, p.min, p.max, param_values(p));
+  }
+  return "";
+}
+
+namespace {
 
 void show_property(const Node& node) {
   Value v = read_value(node.parent, node.tag);
@@ -154,7 +198,7 @@ void show_property(const Node& node) {
   if (VEXO_get_node_description(node.tag, &d) != 0) return;
   const auto writable = children(node.parent, CHILD_WRITABLE_PROPERTIES);
   const bool rw = std::find(writable.begin(), writable.end(), node.tag) != writable.end();
-  std::printf("  %s\n", property_rule(node, d, rw).c_str());
+  std::printf("  %s%s\n", rw ? "writable, " : "read-only, ", property_rule(node).c_str());
   if (rw && !has_handler(node.tag))
     std::printf("  (this build of the library has no handler for it: set writes nothing)\n");
   if (d.description[0]) std::printf("  %s\n", d.description);
@@ -169,49 +213,66 @@ void show_action(const Node& node) {
   if (VEXO_get_param_info(node.tag, &info) != 0) return;
   for (int32_t i = 0; i < info.param_count && i < VEXO_MAX_PARAMS; ++i) {
     const hm_action_param& p = info.params[i];
-    std::printf("  %s (%s) %s: %s\n", p.name, p.required ? "required" : "optional", param_rule(p).c_str(),
+    std::printf("  %s (%s) %s: %s\n", p.name, requirement(node_name(node.tag), p).c_str(), param_brackets(p).c_str(),
                 p.description);
   }
 }
 
 }  // namespace
 
-// show [PATH] [-l N|all]
-Result run_show(const Args& args) {
+namespace {
+
+// show's words: the path and the levels to expand; nothing (after an error)
+// when they are written wrongly.
+struct ShowWords {
   std::string path = "/";
   int levels = 1;
+};
+
+std::optional<ShowWords> show_words(const Args& args) {
+  ShowWords w;
   bool have_path = false;
   for (size_t i = 1; i < args.size(); ++i) {
     const std::string& a = args[i];
     if (a == "-l" || a == "-level") {
       if (i + 1 == args.size()) {
         error("show: " + a + " needs a number of levels or \"all\"");
-        return kUsage;
+        return std::nullopt;
       }
       const std::string n = unquote(args[++i]);
       char* end = nullptr;
       const long v = std::strtol(n.c_str(), &end, 10);
       if (n == "all") {
-        levels = 1 << 20;
+        w.levels = 1 << 20;
       } else if (!n.empty() && *end == '\0' && v >= 1 && v <= 1000) {
-        levels = static_cast<int>(v);
+        w.levels = static_cast<int>(v);
       } else {
         error("show: levels must be a number from 1 to 1000 or \"all\", not \"" + n + "\"");
-        return kUsage;
+        return std::nullopt;
       }
     } else if (!have_path && (a.empty() || a[0] != '-')) {
-      path = unquote(a);
+      w.path = unquote(a);
       have_path = true;
     } else {
       error("show: unexpected argument \"" + a + "\" (see show --help)");
-      return kUsage;
+      return std::nullopt;
     }
   }
-  auto node = resolve(path, 0);
+  return w;
+}
+
+}  // namespace
+
+Result check_show(const Args& args) { return show_words(args) ? kOk : kUsage; }
+
+// show [PATH] [-l N|all]
+Result run_show(const Args& args) {
+  const ShowWords w = *show_words(args);
+  auto node = resolve(w.path, 0);
   if (!node) return kFailed;
   if (node->kind != NODE_GROUP) return show_node(*node);
   std::printf("%s\n", node->path.c_str());
-  show_group(node->tag, 1, levels);
+  show_group(node->tag, 1, w.levels);
   std::fflush(stdout);
   return kOk;
 }

@@ -91,7 +91,8 @@ std::optional<std::vector<GivenParam>> parse_params(const std::string& what, std
 }
 
 // Fills the six slots in descriptor order; a parameter not given carries the
-// absent-parameter marker.
+// absent-parameter marker. The names were checked apart (action_words): none
+// is given twice.
 bool fill_slots(const std::string& what, const hm_param_info& info, const std::vector<GivenParam>& given,
                 char slots[VEXO_MAX_PARAMS][VEXO_VALUE_LEN]) {
   const int32_t count = std::clamp(info.param_count, 0, VEXO_MAX_PARAMS);
@@ -99,7 +100,6 @@ bool fill_slots(const std::string& what, const hm_param_info& info, const std::v
     std::memset(slots[i], 0, VEXO_VALUE_LEN);
     slots[i][0] = VEXO_PARAM_ABSENT;
   }
-  std::array<bool, VEXO_MAX_PARAMS> seen{};
   for (const GivenParam& p : given) {
     int32_t i = 0;
     while (i < count && strcasecmp(info.params[i].name, p.name.c_str()) != 0) ++i;
@@ -109,25 +109,100 @@ bool fill_slots(const std::string& what, const hm_param_info& info, const std::v
       error(what + ": no parameter \"" + p.name + "\" (" + (count ? "parameters: " + names : "it takes none") + ")");
       return false;
     }
-    if (seen[i]) {
-      error(what + ": " + info.params[i].name + " is given twice");
-      return false;
-    }
-    if (!fits(what + " " + info.params[i].name, p.value)) return false;
-    seen[i] = true;
     std::memcpy(slots[i], p.value.c_str(), p.value.size() + 1);
   }
   return true;
 }
 
+// set's one word PATH=VALUE, taken apart.
+struct SetWord {
+  std::string path;
+  std::string value;
+};
+
+std::optional<SetWord> set_word(const Args& args) {
+  if (args.size() != 2) {
+    error("set takes one PATH=VALUE, with no blanks around the '=' (quote a value that holds blanks)");
+    return std::nullopt;
+  }
+  // Names hold no '=' or quotes, so the first '=' ends the path however the
+  // word was quoted ("/X/Y=a b" or /X/Y="a b").
+  const std::string word = unquote(args[1]);
+  const size_t eq = word.find('=');
+  if (eq == std::string::npos) {
+    error("set: write PATH=VALUE, for example set /VEXODebugLevel=5");
+    return std::nullopt;
+  }
+  SetWord w{word.substr(0, eq), word.substr(eq + 1)};
+  if (!fits("set " + w.path, w.value)) return std::nullopt;
+  return w;
+}
+
+// An action's words: OEMVD<Action> PATH [-OEMVDparams Name="value",...].
+struct ActionWords {
+  std::string verb;
+  std::string path;
+  std::vector<GivenParam> params;
+};
+
+std::optional<ActionWords> action_words(const Args& args) {
+  ActionWords w{args[0], "", {}};
+  if (w.verb.size() == 5 || args.size() < 2 || args[1].empty() || args[1][0] == '-') {
+    error(w.verb + ": write OEMVD<Action> PATH [-OEMVDparams Name=\"value\",...] (see OEMVD --help)");
+    return std::nullopt;
+  }
+  std::string params_text;
+  if (args.size() > 2) {
+    if (strcasecmp(args[2].c_str(), "-OEMVDparams") != 0 || args.size() == 3) {
+      error(w.verb + ": after the path comes -OEMVDparams Name=\"value\",...");
+      return std::nullopt;
+    }
+    for (size_t i = 3; i < args.size(); ++i) params_text += (i > 3 ? " " : "") + args[i];
+  }
+  w.path = unquote(args[1]);
+  auto given = parse_params(w.verb + " " + w.path, params_text);
+  if (!given) return std::nullopt;
+  for (size_t i = 0; i < given->size(); ++i) {
+    const GivenParam& p = (*given)[i];
+    for (size_t j = 0; j < i; ++j) {
+      if (strcasecmp((*given)[j].name.c_str(), p.name.c_str()) == 0) {
+        error(w.verb + ": " + p.name + " is given twice");
+        return std::nullopt;
+      }
+    }
+    if (!fits(w.verb + " " + p.name, p.value)) return std::nullopt;
+  }
+  w.params = std::move(*given);
+  return w;
+}
+
+// After a refused value: the rule the value must follow, when the status is
+// one of the value checks' (an invalid value, out of range, a wrong length,
+// a missing parameter).
+bool is_value_refusal(uint32_t code) { return code >= 6 && code <= 9; }
+
+uint32_t last_status_code(std::string* message = nullptr) {
+  uint32_t code = 0;
+  char text[VEXO_MESSAGE_LEN] = {};
+  VEXO_get_last_status(&code, text);
+  if (message) *message = text;
+  return code;
+}
+
 }  // namespace
+
+Result check_get(const Args& args) {
+  if (args.size() == 2) return kOk;
+  error("get takes one property path (see get --help)");
+  return kUsage;
+}
+
+Result check_set(const Args& args) { return set_word(args) ? kOk : kUsage; }
+
+Result check_action(const Args& args) { return action_words(args) ? kOk : kUsage; }
 
 // get PATH
 Result run_get(const Args& args) {
-  if (args.size() != 2) {
-    error("get takes one property path (see get --help)");
-    return kUsage;
-  }
   auto node = resolve(unquote(args[1]), NODE_PROPERTY);
   if (!node) return kFailed;
   char buffer[VEXO_VALUE_LEN] = {};
@@ -140,68 +215,50 @@ Result run_get(const Args& args) {
 
 // set PATH=VALUE
 Result run_set(const Args& args) {
-  if (args.size() != 2) {
-    error("set takes one PATH=VALUE, with no blanks around the '=' (quote a value that holds blanks)");
-    return kUsage;
-  }
-  // Names hold no '=' or quotes, so the first '=' ends the path however the
-  // word was quoted ("/X/Y=a b" or /X/Y="a b").
-  const std::string word = unquote(args[1]);
-  const size_t eq = word.find('=');
-  if (eq == std::string::npos) {
-    error("set: write PATH=VALUE, for example set /VEXODebugLevel=5");
-    return kUsage;
-  }
-  const std::string value = word.substr(eq + 1);
-  auto node = resolve(word.substr(0, eq), NODE_PROPERTY);
+  const SetWord w = *set_word(args);
+  auto node = resolve(w.path, NODE_PROPERTY);
   if (!node) return kFailed;
-  if (!fits("set " + node->path, value)) return kUsage;
   char buffer[VEXO_VALUE_LEN] = {};
-  std::memcpy(buffer, value.c_str(), value.size() + 1);
+  std::memcpy(buffer, w.value.c_str(), w.value.size() + 1);
   const uint32_t r = VEXO_set_property_val(node->parent, node->tag, buffer, sizeof buffer);
-  // 3 without a status: no handler took the value.
-  if (r != 0)
-    return library_error(
-        "set " + node->path, r,
-        r == 3 ? "this build of the library has no handler for this property, so nothing was written" : "");
+  if (r != 0) {
+    const bool refused = is_value_refusal(last_status_code());
+    // 3 without a status: no handler took the value.
+    library_error("set " + node->path, r,
+                  r == 3 ? "this build of the library has no handler for this property, so nothing was written" : "");
+    if (refused) note(node->path + " takes " + property_rule(*node));
+    return kFailed;
+  }
   library_notice("set " + node->path);
   return kOk;
 }
 
 // OEMVD<Action> PATH [-OEMVDparams Name="value",...]
 Result run_action(const Args& args) {
-  const std::string verb = args[0];
-  const std::string action = verb.substr(5);
-  if (action.empty() || args.size() < 2 || args[1].empty() || args[1][0] == '-') {
-    error(verb + ": write OEMVD<Action> PATH [-OEMVDparams Name=\"value\",...] (see OEMVD --help)");
-    return kUsage;
-  }
-  std::string params_text;
-  if (args.size() > 2) {
-    if (strcasecmp(args[2].c_str(), "-OEMVDparams") != 0 || args.size() == 3) {
-      error(verb + ": after the path comes -OEMVDparams Name=\"value\",...");
-      return kUsage;
-    }
-    for (size_t i = 3; i < args.size(); ++i) params_text += (i > 3 ? " " : "") + args[i];
-  }
-  auto node = resolve_action(unquote(args[1]), action);
+  const ActionWords w = *action_words(args);
+  auto node = resolve_action(w.path, std::string_view(w.verb).substr(5));
   if (!node) return kFailed;
   const std::string what = "OEMVD" + node_name(node->tag) + " " + node_path(node->parent);
-  auto given = parse_params(what, params_text);
-  if (!given) return kUsage;
   hm_param_info info{};
   if (VEXO_get_param_info(node->tag, &info) != 0) return library_error(what, 1);
   char slots[VEXO_MAX_PARAMS][VEXO_VALUE_LEN];
-  if (!fill_slots(what, info, *given, slots)) return kUsage;
+  if (!fill_slots(what, info, w.params, slots)) return kUsage;
 
   static std::array<uint32_t, VEXO_MAX_NEW_TAGS> new_tags;
   new_tags.fill(0);
   const uint32_t r = VEXO_do_action(node->parent, node->tag, slots, new_tags.data());
   if (r != 0) {
-    return library_error(what, r,
-                         has_handler(node->tag) ? ""
-                                                : "not implemented: this build of the library has no handler for "
-                                                  "this action, so nothing was done");
+    std::string message;
+    const bool refused = is_value_refusal(last_status_code(&message));
+    library_error(what, r,
+                  has_handler(node->tag) ? ""
+                                         : "not implemented: this build of the library has no handler for "
+                                           "this action, so nothing was done");
+    // The checks name the parameter in front of their text ("RAMMode: Invalid value.").
+    const std::string param = message.substr(0, message.find(':'));
+    const std::string rule = refused && param.size() < message.size() ? param_rule(node->tag, param) : "";
+    if (!rule.empty()) note(param + " takes " + rule);
+    return kFailed;
   }
   library_notice(what);
   for (uint32_t tag : new_tags) {

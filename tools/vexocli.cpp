@@ -10,6 +10,8 @@
 #include <filesystem>
 #include <optional>
 
+#include "backend/adapter/log_level.h"
+#include "engine/debug_log.h"
 #include "engine/vexo.h"
 #include "ground/host_root.h"
 #include "sim/adapter/fixtures.h"
@@ -66,17 +68,33 @@ class PrivateRoot {
   std::string dir_;
 };
 
-// One client of the library for the life of the program.
+// Writes the library's log-level file in the host root, so that the library
+// logs at `level` from its start on (it reads the file when it starts).
+bool write_level_file(const std::string& root, int level) {
+  std::error_code ec;
+  fs::create_directories(root + "/scratch/Quorix", ec);
+  vexo_debug_level = level;
+  if (VEXO_set_debug_level() == 0) return true;
+  error("cannot write the library's log-level file in " + root);
+  return false;
+}
+
+// One client of the library for the life of the program. A status the start
+// leaves that only says what the simulated adapter lacks (--help says it) is
+// not told.
 class Client {
  public:
-  Client() {
+  explicit Client(std::string_view adapter) {
     const uint32_t r = VEXO_init();
     if (r != 0) {
       library_error("starting the library", r);
       return;
     }
     started_ = true;
-    library_notice("starting the library");
+    uint32_t code = 0;
+    char message[VEXO_MESSAGE_LEN] = {};
+    VEXO_get_last_status(&code, message);
+    if (!expected_startup_status(adapter, code)) library_notice("starting the library");
   }
   ~Client() {
     if (started_) VEXO_exit();
@@ -107,6 +125,9 @@ void usage() {
       "                  script goes on; the exit code is that of the worst command\n"
       "  --keep-root     keeps the host root (its path is printed at exit); the library's debug\n"
       "                  log (set /VEXODebugLevel=6) is its tmp/vexo2d.log\n"
+      "  --debug-level N the library's debug level (0 to 6) from its start on: the level file is\n"
+      "                  written in the host root before the library starts, so that the log\n"
+      "                  (kept with --keep-root) holds the start-up too\n"
       "  --help          this text\n"
       "Options may also follow the command: vexocli show / --adapter largest\n"
       "exit codes: 0 success, 1 a command failed, 2 a command was written wrongly\n");
@@ -123,23 +144,38 @@ bool known_adapter(std::string_view name) {
 struct Options {
   std::string adapter{vexo::sim::kDefaultFixture};
   std::optional<std::string> script;
+  std::optional<int> debug_level;
   bool keep = false;
 };
 
+// The level of --debug-level: one digit from 0 to 6.
+std::optional<int> debug_level(const std::string& text) {
+  if (text.size() == 1 && text[0] >= '0' && text[0] <= '6') return text[0] - '0';
+  error("--debug-level takes a level from 0 to 6, not \"" + text + "\"");
+  return std::nullopt;
+}
+
 // Takes the global option at args[i] (--keep-root, --adapter NAME, --script
-// FILE) into options and moves i past it; false when args[i] is none of them.
-// A missing value is a usage error.
+// FILE, --debug-level N) into options and moves i past it; false when args[i]
+// is none of them. A missing or wrong value is a usage error.
 std::optional<bool> take_option(const Args& args, size_t& i, Options& options) {
   const std::string& a = args[i];
   if (a == "--keep-root") {
     options.keep = true;
-  } else if (a == "--adapter" || a == "--script") {
+  } else if (a == "--adapter" || a == "--script" || a == "--debug-level") {
     if (i + 1 == args.size()) {
-      error(a + (a == "--adapter" ? " needs the name of a simulated adapter"
-                                  : " needs a file name, or - for standard input"));
+      error(a + (a == "--adapter"  ? " needs the name of a simulated adapter"
+                 : a == "--script" ? " needs a file name, or - for standard input"
+                                   : " needs a level from 0 to 6"));
       return std::nullopt;
     }
-    (a == "--adapter" ? options.adapter : options.script.emplace()) = args[++i];
+    const std::string& value = args[++i];
+    if (a == "--debug-level") {
+      options.debug_level = debug_level(value);
+      if (!options.debug_level) return std::nullopt;
+    } else {
+      (a == "--adapter" ? options.adapter : options.script.emplace()) = value;
+    }
   } else {
     return false;
   }
@@ -183,6 +219,8 @@ Result run(std::string_view program, const Args& args) {
   }
 
   if (is_help_request(command)) return run_command(command);
+  // A command written wrongly is told before anything starts.
+  if (const Result r = check_command(command); r != kOk) return r;
 
   PrivateRoot root(keep);
   if (!root.ok()) return kFailed;
@@ -190,7 +228,8 @@ Result run(std::string_view program, const Args& args) {
     error("cannot install the simulated adapter " + adapter);
     return kFailed;
   }
-  Client client;
+  if (options.debug_level && !write_level_file(root.dir(), *options.debug_level)) return kFailed;
+  Client client(adapter);
   if (!client.ok()) return kFailed;
   if (script) return run_script(*script);
   if (command.empty()) return run_tour(adapter, program);

@@ -208,8 +208,8 @@ TEST_F(Values, WriteReadsAtMostLengthBytes) {
       {"x", 1, 0, "x"},         // one byte, no NUL: the value is that byte
       {"abc", 3, 0, "abc"},     // cut where the buffer ends
       {"ab\0cd", 5, 0, "ab"},   // the NUL inside ends it
-      {"q", 0, 0, "q"},         // a length below 1 reads one byte
-      {"q", -7, 0, "q"},
+      {"q", 0, 1, ""},          // a length below 1 is refused, as a read's is, and nothing read
+      {"q", -7, 1, ""},
   };
   for (const auto& c : cases) {
     g_seen.clear();

@@ -12,11 +12,12 @@
 
 namespace {
 
-using vexo::test::env_or;
+using vexo::test::build_dir;
+using vexo::test::source_dir;
 
 std::set<std::string> interface_names() {
   std::set<std::string> names;
-  std::ifstream in(env_or("VEXO_SOURCE_DIR") + "/exports.txt");
+  std::ifstream in(source_dir() + "/exports.txt");
   for (std::string line; std::getline(in, line);) {
     if (!line.empty() && line[0] != '#') names.insert(line);
   }
@@ -62,7 +63,7 @@ TEST(SharedLibrary, UnboundOperationsAreInTheInterface) {
 }
 
 TEST(SharedLibrary, ExportsExactlyTheInterface) {
-  const std::string lib = env_or("VEXO_BUILD_DIR") + "/libvexo.so";
+  const std::string lib = build_dir() + "/libvexo.so";
   ASSERT_TRUE(std::ifstream(lib).good()) << lib;
   const auto wanted = interface_names();
   const auto have = exported_names(lib);

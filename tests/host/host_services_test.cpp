@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <zlib.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -30,10 +31,9 @@ namespace {
 
 TEST(Compression, BoundHoldsAndDataRoundTrips) {
   TestRoot root;
-  EXPECT_EQ(GetMaxCompressedLen(0), 6u);
-  EXPECT_EQ(GetMaxCompressedLen(1), 12u);
-  EXPECT_EQ(GetMaxCompressedLen(16384), 16395u);
-  EXPECT_EQ(GetMaxCompressedLen(16385), 16401u);
+  // zlib's own bound, which its one-shot compression keeps to.
+  for (u32 n : {0u, 1u, 16384u, 16385u, 1u << 20})
+    EXPECT_EQ(GetMaxCompressedLen(n), static_cast<u32>(compressBound(n))) << n;
   EXPECT_EQ(GetMaxCompressedLen(0xFFFFFFF0u), 0xFFFFFFFFu);
 
   std::mt19937 random(5);

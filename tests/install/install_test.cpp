@@ -14,7 +14,8 @@
 #include "support/run_program.h"
 
 namespace fs = std::filesystem;
-using vexo::test::env_or;
+using vexo::test::build_dir;
+using vexo::test::source_dir;
 using vexo::test::Outcome;
 using vexo::test::run_program;
 
@@ -53,7 +54,7 @@ class Installed : public ::testing::Test {
     ASSERT_TRUE(mkdtemp(tmpl));
     dir_ = fs::absolute(tmpl).string();
     prefix_ = dir_ + "/usr";
-    Outcome o = run_program({"/usr/bin/cmake", "--install", env_or("VEXO_BUILD_DIR"), "--prefix", prefix_});
+    Outcome o = run_program({"/usr/bin/cmake", "--install", build_dir(), "--prefix", prefix_});
     ASSERT_EQ(o.exit_code, 0) << o.out << o.err;
     std::ofstream(dir_ + "/main.c") << kProgram;
   }
@@ -118,7 +119,7 @@ TEST_F(Installed, ClientRunsFromTheInstalledTree) {
 // against the installed tree with pkg-config (built, not run: it starts the
 // library, which would work on this machine's /tmp).
 TEST_F(Installed, ReadmeExampleBuildsWithPkgConfig) {
-  std::ifstream in(env_or("VEXO_SOURCE_DIR") + "/README.md");
+  std::ifstream in(source_dir() + "/README.md");
   const std::string readme((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   const size_t section = readme.find("\n## Using the library from C");
   const size_t start = readme.find("```c\n", section);
@@ -136,7 +137,7 @@ TEST_F(Installed, ReadmeExampleBuildsWithPkgConfig) {
 TEST_F(Installed, EveryInterfaceNameResolvesWithDlopen) {
   void* handle = dlopen((lib() + "/libvexo.so.1").c_str(), RTLD_NOW | RTLD_LOCAL);
   ASSERT_TRUE(handle) << dlerror();
-  std::ifstream names(env_or("VEXO_SOURCE_DIR") + "/exports.txt");
+  std::ifstream names(source_dir() + "/exports.txt");
   int count = 0;
   for (std::string name; std::getline(names, name);) {
     if (name.empty() || name[0] == '#') continue;

@@ -30,6 +30,11 @@ inline std::string env_or(const char* name, const std::string& fallback = "") {
   return v ? v : fallback;
 }
 
+// The source and build trees: those of the environment (CTest sets both), else
+// the ones the tests were built from, so a test program also runs alone.
+inline std::string source_dir() { return env_or("VEXO_SOURCE_DIR", VEXO_DEFAULT_SOURCE_DIR); }
+inline std::string build_dir() { return env_or("VEXO_BUILD_DIR", VEXO_DEFAULT_BUILD_DIR); }
+
 inline std::string slurp(const std::string& file) {
   std::ifstream in(file, std::ios::binary);
   std::ostringstream s;

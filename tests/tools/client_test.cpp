@@ -30,11 +30,23 @@ class Client : public ::testing::Test {
     fs::remove_all(tmpdir_);
   }
 
-  static std::string program() { return vexo::test::env_or("VEXO_BUILD_DIR") + "/tools/vexocli"; }
+  static std::string program() { return vexo::test::build_dir() + "/tools/vexocli"; }
 
   Outcome run(std::vector<std::string> args, const std::string& input = "") {
     args.insert(args.begin(), program());
     return vexo::test::run_program(args, input, {"TMPDIR=" + tmpdir_});
+  }
+
+  // Every simulated adapter the client offers: the lines "    NAME  what it
+  // is" below the --adapter option of --help.
+  std::vector<std::string> adapters() {
+    const Outcome help = run({"--help"});
+    std::istringstream lines(help.out.substr(help.out.find("--adapter NAME")));
+    std::vector<std::string> names;
+    std::string line;
+    std::getline(lines, line);
+    while (std::getline(lines, line) && line.rfind("    ", 0) == 0) names.push_back(line.substr(4, line.find(' ', 4) - 4));
+    return names;
   }
 
   std::string tmpdir_;
@@ -415,20 +427,14 @@ TEST_F(Client, TourShowsSetsRunsAndDumps) {
 // What a dump writes, a fresh start on the same adapter takes back whole: on
 // every simulated adapter the client offers (their names from --help).
 TEST_F(Client, EveryAdaptersDumpRestoresIntoAFreshStart) {
-  const Outcome help = run({"--help"});
-  // The adapters are the lines "    NAME  what it is" below the --adapter option.
-  std::istringstream lines(help.out.substr(help.out.find("--adapter NAME")));
-  std::vector<std::string> adapters;
-  std::string line;
-  std::getline(lines, line);
-  while (std::getline(lines, line) && line.rfind("    ", 0) == 0) adapters.push_back(line.substr(4, line.find(' ', 4) - 4));
+  const std::vector<std::string> adapters = this->adapters();
   const std::string dump = fs::absolute("client-every-dump.txt").string();
   for (const std::string& name : adapters) {
     SCOPED_TRACE(name);
     const Outcome o = run({"--adapter", name, "--script", "-"}, "dump " + dump + "\nrestore " + dump + "\n");
     EXPECT_EQ(o.exit_code, 0) << o.err;
   }
-  EXPECT_GT(adapters.size(), 10u) << help.out;
+  EXPECT_GT(adapters.size(), 10u);
   fs::remove(dump);
 }
 namespace {
@@ -493,6 +499,188 @@ TEST_F(Client, TourRunsEveryAreaInOrderAndEndsWithARestore) {
   EXPECT_EQ(o.err.find("TourSecret12"), std::string::npos);
   // The tour looks for what an adapter has without printing what it lacks.
   EXPECT_EQ(o.err.find("error: no group"), std::string::npos) << o.err;
+}
+
+// Every vexocli line of the README's shell blocks runs as written, in a shell
+// whose PATH finds the client of this build, and succeeds.
+TEST_F(Client, EveryClientLineOfTheReadmeRuns) {
+  std::istringstream readme(vexo::test::slurp(vexo::test::source_dir() + "/README.md"));
+  std::vector<std::string> lines;
+  bool in_shell = false;
+  for (std::string line; std::getline(readme, line);) {
+    if (line.rfind("```", 0) == 0) {
+      in_shell = line == "```sh";
+    } else if (in_shell && (line.rfind("vexocli", 0) == 0 || line.find("| vexocli") != std::string::npos)) {
+      lines.push_back(line);
+    }
+  }
+  ASSERT_GE(lines.size(), 8u) << "the README's client lines were not found";
+  char folder[] = "client-readme.XXXXXX";  // the README's lines write their files here
+  ASSERT_TRUE(mkdtemp(folder));
+  const std::string work = fs::absolute(folder).string();
+  const std::string path = "PATH='" + vexo::test::build_dir() + "/tools':\"$PATH\"";
+  for (const std::string& line : lines) {
+    const Outcome o = vexo::test::run_program({"/bin/sh", "-c", "export " + path + "; cd '" + work + "' && " + line},
+                                              "", {"TMPDIR=" + tmpdir_});
+    EXPECT_EQ(o.exit_code, 0) << line << "\n" << o.err;
+  }
+  fs::remove_all(work);
+}
+
+// A test program run alone, without the trees CTest names, finds them all
+// the same (here: this README test, which needs both).
+TEST_F(Client, ATestProgramRunsOutsideCTest) {
+  if (vexo::test::env_or("VEXO_TEST_ALONE") == "1") GTEST_SKIP() << "already the program run alone";
+  const Outcome o = vexo::test::run_program({"/usr/bin/env", "-u", "VEXO_BUILD_DIR", "-u", "VEXO_SOURCE_DIR",
+                                             "VEXO_TEST_ALONE=1", fs::read_symlink("/proc/self/exe").string(),
+                                             "--gtest_filter=Client.EveryClientLineOfTheReadmeRuns"});
+  EXPECT_EQ(o.exit_code, 0) << o.out << o.err;
+  EXPECT_NE(o.out.find("[  PASSED  ] 1 test"), std::string::npos) << o.out;
+}
+
+// An action's help tells the optional parameters that its handler requires
+// in some cases, and when.
+TEST_F(Client, ActionHelpSaysWhenAnOptionalParameterIsRequired) {
+  struct Case {
+    std::string path, action, line;
+  };
+  const std::string lhba = "/Stoneweaver0/iSCSIPhysicalHBA0/LogicalHBA0";
+  for (const Case& c : std::vector<Case>{
+           {"/Stoneweaver0/PortDiscoveryAndConfiguration0", "OEMVDBeacon",
+            "\n  BeaconDuration (optional; required when BeaconState is Enabled) <0..255>: "},
+           {"/Stoneweaver0/PortDiscoveryAndConfiguration0", "OEMVDBeacon",
+            "\n  StatusDuration (optional; required when BeaconState is Enabled) <0..255>: "},
+           {"/Stoneweaver0/PortDiscoveryAndConfiguration0", "OEMVDBeacon", "\n  BeaconState (required) <"},
+           {lhba + "/InitiatorLoginOptions/Authentication", "OEMVDConfigureCHAP",
+            "\n  InitiatorSecret (optional; required when AuthenticationMethod is Mutual CHAP) <"},
+           {lhba + "/InitiatorLoginOptions/Authentication", "OEMVDConfigureCHAP", "\n  CHAPParam (optional) <"},
+       }) {
+    const Outcome o = run({c.action, c.path, "--help"});
+    EXPECT_EQ(o.exit_code, 0) << c.action << ": " << o.err;
+    EXPECT_NE(o.out.find(c.line), std::string::npos) << c.action << ": " << o.out;
+  }
+}
+
+// A value the checks refuse: after the library's status and text comes the
+// rule of the property or of the parameter the text names.
+TEST_F(Client, ARefusalTellsTheRuleOfTheValue) {
+  struct Case {
+    std::vector<std::string> args;
+    std::string err;
+  };
+  for (const Case& c : std::vector<Case>{
+           {{"set", "/VEXODebugLevel=7"},
+            "error: set /VEXODebugLevel: status 6: Invalid value.\n"
+            "vexocli: note: /VEXODebugLevel takes one of 0|1|2|3|4|5|6 (case ignored)\n"},
+           {{"set", "/Stoneweaver0/FFVName=abc"},
+            "status 8: Number of characters should be from 4 to 32.\n"
+            "vexocli: note: /Stoneweaver0/FFVName takes text of 4..32 characters\n"},
+           {{"OEMVDDisableLoggingOnAllModules", "/Stoneweaver0/ExtFATData", "-OEMVDparams", "RAMMode=\"x\""},
+            "status 6: RAMMode: Invalid value.\nvexocli: note: RAMMode takes one of Yes|No (case ignored)\n"},
+           {{"OEMVDRetrieveMarrowlinkCoreDump", "/Stoneweaver0", "-OEMVDparams", "CoreDumpString=live"},
+            "status 9: CoreDumpFileName: Parameter missing.\n"
+            "vexocli: note: CoreDumpFileName takes text of 3..255 characters\n"},
+       }) {
+    const Outcome o = run(c.args);
+    EXPECT_EQ(o.exit_code, 1) << c.args[1];
+    EXPECT_NE(o.err.find(c.err), std::string::npos) << c.args[1] << ": " << o.err;
+  }
+  // A refusal that is not about the value tells no rule.
+  const Outcome o = run({"set", "/VEXOServiceVersion=2.0.0.0"});
+  EXPECT_NE(o.err.find("status 10: Read only property\n"), std::string::npos) << o.err;
+  EXPECT_EQ(o.err.find("takes"), std::string::npos) << o.err;
+}
+
+// On every simulated adapter that has one, a command prints only what it is
+// asked for: a status the start-up leaves because the adapter lacks a feature
+// is no alarm (--help says what each adapter lacks).
+TEST_F(Client, AStartUpTellsNothingOfWhatAnAdapterLacks) {
+  for (const std::string& adapter : adapters()) {
+    if (adapter == "none") continue;  // no adapter at all: that is told
+    const Outcome o = run({"--adapter", adapter, "get", "/VEXOServiceVersion"});
+    EXPECT_EQ(o.exit_code, 0) << adapter;
+    EXPECT_EQ(o.err, "") << adapter;
+  }
+  const Outcome help = run({"--help"});
+  EXPECT_NE(help.out.find("    sw3 "), std::string::npos);
+  EXPECT_NE(help.out.find("two NIC functions; no profile commands\n"), std::string::npos) << help.out;
+  EXPECT_NE(help.out.find("Velkor controller with NIC functions; no extended FAT trace\n"), std::string::npos);
+}
+
+// --debug-level writes the level before the library starts: the log that
+// --keep-root keeps holds the start-up. A level out of range is a usage error.
+TEST_F(Client, ADebugLevelFromTheStartLogsTheStartUp) {
+  const Outcome o = run({"--debug-level", "6", "--keep-root", "get", "/VEXODebugLevel"});
+  EXPECT_EQ(o.exit_code, 0) << o.err;
+  EXPECT_EQ(o.out, "6\n");
+  const std::string kept = "note: the host root is kept in ";
+  const size_t at = o.err.find(kept);
+  ASSERT_NE(at, std::string::npos) << o.err;
+  const std::string root = o.err.substr(at + kept.size(), o.err.find('\n', at) - at - kept.size());
+  EXPECT_NE(vexo::test::slurp(root + "/tmp/vexo2d.log").find("backend_init:Called."), std::string::npos);
+  fs::remove_all(root);
+  for (const char* level : {"7", "-1", "x", "66"}) {
+    const Outcome bad = run({"--debug-level", level, "get", "/VEXODebugLevel"});
+    EXPECT_EQ(bad.exit_code, 2) << level;
+    EXPECT_NE(bad.err.find("--debug-level takes a level from 0 to 6"), std::string::npos) << bad.err;
+  }
+}
+
+// restore refuses a file that holds no line of a dump, and names the lines
+// it could not restore (their kind and path, not their values).
+TEST_F(Client, RestoreRefusesWhatIsNoDumpAndNamesTheLinesItCouldNotRestore) {
+  const std::string folder = fs::absolute("client-restore").string();
+  fs::create_directories(folder);
+  const std::string empty = folder + "/empty.txt", passwd = folder + "/passwd", bad = folder + "/bad.txt";
+  std::ofstream(empty).close();
+  std::ofstream(passwd) << "root:x:0:0:root:/root:/bin/bash\ndaemon:x:1:1:daemon:/usr/sbin:/usr/sbin/nologin\n";
+  std::ofstream(bad) << "PROPERTY|ROOT/VEXODebugLevel|3\nPROPERTY|ROOT/NoSuch|hidden\n# a comment\n"
+                        "GROUP|ROOT/Gone0|ROOT|ROOT/NoAction|hidden\n";
+  for (const std::string& file : {empty, passwd}) {
+    const Outcome o = run({"restore", file});
+    EXPECT_EQ(o.exit_code, 1) << file;
+    EXPECT_NE(o.err.find("restore: " + file + " is not a dump: it holds no GROUP, PROPERTY or SYMLINK line\n"),
+              std::string::npos)
+        << o.err;
+  }
+  const Outcome o = run({"--script", "-"}, "restore " + bad + "\nget /VEXODebugLevel\n");
+  EXPECT_EQ(o.exit_code, 1);
+  EXPECT_EQ(o.out, "3\n");
+  EXPECT_NE(o.err.find("restore " + bad + ": line 2 was not restored (PROPERTY|ROOT/NoSuch)\n"), std::string::npos)
+      << o.err;
+  EXPECT_NE(o.err.find("restore " + bad + ": line 4 was not restored (GROUP|ROOT/Gone0)\n"), std::string::npos)
+      << o.err;
+  EXPECT_EQ(o.err.find("line 1 "), std::string::npos) << o.err;
+  EXPECT_EQ(o.err.find("line 3 "), std::string::npos) << o.err;
+  EXPECT_EQ(o.err.find("hidden"), std::string::npos) << o.err;
+  fs::remove_all(folder);
+}
+
+// A command written wrongly is told before the library starts: no note of the
+// start-up comes first (the adapter "none" leaves one), and nothing runs.
+TEST_F(Client, UsageErrorsComeBeforeTheLibraryStarts) {
+  for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
+           {"get"},
+           {"set", "/VEXODebugLevel"},
+           {"set", "/VEXODebugLevel=" + std::string(300, '1')},
+           {"show", "/", "-l", "0"},
+           {"show", "/", "extra"},
+           {"OEMVDBeacon"},
+           {"OEMVDBeacon", "/Stoneweaver0", "-params"},
+           {"OEMVDBeacon", "/Stoneweaver0", "-OEMVDparams", "BeaconState=Enabled,beaconstate=Disabled"},
+           {"OEMVDBeacon", "/Stoneweaver0", "-OEMVDparams", "BeaconState=\"Enabled"},
+           {"dump", "a", "b"},
+           {"restore"},
+           {"ima", "extra"},
+           {"nosuch"},
+       }) {
+    std::vector<std::string> words = {"--adapter", "none"};
+    words.insert(words.end(), args.begin(), args.end());
+    const Outcome o = run(words);
+    EXPECT_EQ(o.exit_code, 2) << args[0];
+    EXPECT_NE(o.err.find("error: "), std::string::npos) << args[0];
+    EXPECT_EQ(o.err.find("starting the library"), std::string::npos) << args[0] << ": " << o.err;
+  }
 }
 
 }  // namespace

@@ -13,7 +13,7 @@ namespace {
 
 TEST(ProfileTour, ShowsProfilesTheRebootNoticeAndAnEdit) {
   TestRoot tmp;
-  const Outcome o = run_program({env_or("VEXO_BUILD_DIR") + "/tools/vexocli", "--adapter", "tarquel"}, "",
+  const Outcome o = run_program({build_dir() + "/tools/vexocli", "--adapter", "tarquel"}, "",
                                 {"TMPDIR=" + tmp.dir()});
   ASSERT_EQ(o.exit_code, 0) << o.err;
   const std::string pm = "/Stoneweaver0/ProfileManagement";
@@ -34,7 +34,7 @@ TEST(ProfileTour, ShowsProfilesTheRebootNoticeAndAnEdit) {
 
 TEST(ChannelTour, ShowsAPortsChannelsAChangedBandwidthAndTheRebootNotice) {
   TestRoot tmp;
-  const Outcome o = run_program({env_or("VEXO_BUILD_DIR") + "/tools/vexocli", "--adapter", "tarquel-npar"}, "",
+  const Outcome o = run_program({build_dir() + "/tools/vexocli", "--adapter", "tarquel-npar"}, "",
                                 {"TMPDIR=" + tmp.dir()});
   ASSERT_EQ(o.exit_code, 0) << o.err;
   const std::string cm = "/Stoneweaver0/PortDiscoveryAndConfiguration0/ChannelManagement";
@@ -55,7 +55,7 @@ TEST(ChannelTour, ShowsAPortsChannelsAChangedBandwidthAndTheRebootNotice) {
 TEST(NcsiTour, ShowsTheNcsiSetsAndAChangedWakeOnLan) {
   TestRoot tmp;
   const Outcome o =
-      run_program({env_or("VEXO_BUILD_DIR") + "/tools/vexocli", "--adapter", "sw2-nic"}, "", {"TMPDIR=" + tmp.dir()});
+      run_program({build_dir() + "/tools/vexocli", "--adapter", "sw2-nic"}, "", {"TMPDIR=" + tmp.dir()});
   ASSERT_EQ(o.exit_code, 0) << o.err;
   const std::string ncsi = "/Stoneweaver0/NCSI";
   for (const std::string& part : {
@@ -71,7 +71,7 @@ TEST(NcsiTour, ShowsTheNcsiSetsAndAChangedWakeOnLan) {
 TEST(VfTour, ShowsTheVlanSetAndReadBack) {
   TestRoot tmp;
   const Outcome o =
-      run_program({env_or("VEXO_BUILD_DIR") + "/tools/vexocli", "--adapter", "nic-vfs"}, "", {"TMPDIR=" + tmp.dir()});
+      run_program({build_dir() + "/tools/vexocli", "--adapter", "nic-vfs"}, "", {"TMPDIR=" + tmp.dir()});
   ASSERT_EQ(o.exit_code, 0) << o.err;
   const std::string vf = "/Stoneweaver0/NICPhysicalHBA0/NICLogicalHBA1/VLANID";
   EXPECT_NE(o.out.find("$ vexocli --adapter nic-vfs set " + vf + "=200\n# the host tool it ran: ip link set dev "),
