@@ -95,7 +95,21 @@ void BM_FloorLargest(benchmark::State& state) {
   std::vector<std::vector<u8>> buffers(recorded.requests.size());
   std::vector<int> fds(recorded.nodes.size());
   std::vector<std::string> paths;
-  for (const std::string& node : recorded.nodes) paths.push_back(vexo::host::host_path("/vmfs/devices/char/vmkdriver/" + node));
+  for (const std::string& node : recorded.nodes)
+    paths.push_back(vexo::host::host_path("/vmfs/devices/char/vmkdriver/" + node));
+  // Each device node opened, every request sent, the nodes closed.
+  auto send_all = [&] {
+    for (size_t n = 0; n < fds.size(); ++n)
+      if ((fds[n] = sim.open(paths[n].c_str(), O_RDWR)) < 0) abort();
+    for (size_t i = 0; i < buffers.size(); ++i) {
+      const Request& q = recorded.requests[i];
+      benchmark::DoNotOptimize(sim.ioctl(fds[static_cast<size_t>(q.node)], q.request, buffers[i].data()));
+    }
+    for (int fd : fds) sim.close(fd);
+  };
+  // Sent once untimed: the simulator builds each function's state on its first request.
+  for (size_t i = 0; i < buffers.size(); ++i) buffers[i] = recorded.requests[i].bytes;
+  send_all();
   for (auto _ : state) {
     state.PauseTiming();
     for (const vexo::sim::JournalEntry& e : sim.journal())
@@ -120,13 +134,7 @@ void BM_FloorLargest(benchmark::State& state) {
       const Row& r = rows[i];
       nodes[i] = {r.parent, put(r.name), put(r.description), put(r.value)};
     }
-    for (size_t n = 0; n < fds.size(); ++n)
-      if ((fds[n] = sim.open(paths[n].c_str(), O_RDWR)) < 0) abort();
-    for (size_t i = 0; i < buffers.size(); ++i) {
-      const Request& q = recorded.requests[i];
-      benchmark::DoNotOptimize(sim.ioctl(fds[static_cast<size_t>(q.node)], q.request, buffers[i].data()));
-    }
-    for (int fd : fds) sim.close(fd);
+    send_all();
     benchmark::DoNotOptimize(nodes.data());
     benchmark::DoNotOptimize(texts.data());
   }
