@@ -136,7 +136,7 @@ TEST_F(NodeStore, WideGroupsRefuseDuplicatesAndOrderInstancesAsNarrowOnes) {
     SCOPED_TRACE(filler);
     hm_node* g = add_group(&ROOT, "G");
     slice s(64), other(64);
-    for (int i = 0; i < filler; ++i) add_property(g, ("F" + std::to_string(i)).c_str(), "");
+    for (int i = 0; i < filler; ++i) add_property(g, std::to_string(i).insert(0, 1, 'F').c_str(), "");
     ASSERT_NE(add_instance(g, "X", s, 3), nullptr);
     add_property(g, "P", "");
     for (int n : {1, 7, 5, 2, 6}) ASSERT_NE(add_instance(g, "X", s, n), nullptr) << n;

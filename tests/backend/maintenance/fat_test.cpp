@@ -2,6 +2,7 @@
 // first four bytes dropped, clearing, and Velkor's data from its object store.
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "backend/maintenance/fat.h"
@@ -78,8 +79,8 @@ TEST_F(FatTest, VelkorReadsTheDumpObjectFromTheObjectStore) {
   for (size_t i = 0; i < dump.size(); ++i) dump[i] = static_cast<u8>(i % 253);
   EXPECT_EQ(get("Stoneweaver0/FATData/FATDataValid"), "Yes");
   { std::ofstream(out) << std::string(50000, 'o'); }  // an older file: it stays, the object follows
-  std::vector<u8> want(50000, 'o');
-  want.insert(want.end(), dump.begin(), dump.end());
+  std::vector<u8> want(50000 + dump.size(), 'o');
+  std::copy(dump.begin(), dump.end(), want.begin() + 50000);
   ASSERT_EQ(retrieve(), 0u);
   EXPECT_EQ(bytes(out), want);
   // A second retrieval appends a second copy.
