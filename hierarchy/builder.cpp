@@ -237,67 +237,133 @@ hm_refresh_handler refresh_handler(const char* name) {
   return h ? h->refresh : nullptr;
 }
 
-bool inserted(hm_node* n, hm_hierarchy* h) { return add_built_node(n, h) != ~0u; }
-
-bool add_children(std::span<const Child> children, hm_node* parent, hm_hierarchy* h);
-
-bool add_property(const Prop& p, hm_node* parent, hm_hierarchy* h) {
-  hm_node* n = new_node(NODE_PROPERTY, p.name, p.help, parent, sizeof(hm_prop));
-  if (!n) return false;
-  hm_prop* v = record_after<hm_prop>(n);
-  v->flags = p.access;
-  v->handler = property_handler(p.handler);
-  v->type = p.type;
-  v->min = p.min;
-  v->max = p.max;
-  v->valid_values = p.valid ? p.valid : "";
-  init_value(v);
-  n->u.prop = v;
-  if (store_value(v, p.def ? p.def : "") && inserted(n, h)) return true;
-  release_value(v);
-  release(n);
-  return false;
-}
-
-bool add_action(const Action& a, hm_node* parent, hm_hierarchy* h) {
-  auto it = bound_objects().find(a.object);
-  if (it == bound_objects().end() || it->second.generation != handlers::generation()) fill_object(a);
-  hm_node* n = new_node(NODE_ACTION, a.name, a.help, parent);
-  if (!n) return false;
-  n->u.action = a.object;  // static, shared by every instance
-  if (inserted(n, h)) return true;
-  release(n);
-  return false;
-}
-
-bool add_group(const Group& g, hm_node* parent, hm_hierarchy* h) {
-  hm_node* n = new_node(NODE_GROUP, g.name, g.help, parent, sizeof(hm_group));
-  if (!n) return false;
-  hm_group* grp = record_after<hm_group>(n);
-  n->u.group = grp;
-  if (!inserted(n, h)) {
-    release(n);
-    return false;
-  }
-  grp->refresh = refresh_handler(g.refresh);
-  return add_children(g.children, n, h);
-}
-
-// Children in table order, depth first, each added as soon as it is made.
-bool add_children(std::span<const Child> children, hm_node* parent, hm_hierarchy* h) {
-  for (const Child& c : children) {
-    bool ok = c.kind == NODE_PROPERTY ? add_property(c.prop, parent, h)
-              : c.kind == NODE_ACTION ? add_action(*c.action, parent, h)
-                                      : add_group(*c.group, parent, h);
-    if (!ok) return false;
-  }
-  return true;
-}
-
 u32 count_children(std::span<const Child> children) {
   u32 n = 0;
   for (const Child& c : children) n += 1 + (c.kind == NODE_GROUP ? count_children(c.group->children) : 0);
   return n;
+}
+
+bool inserted(hm_node* n, hm_hierarchy* h) { return add_built_node(n, h) != ~0u; }
+
+// ---- compiled kinds ----
+
+// One node of a kind's fixed subtree as its block holds it once built: the
+// node and its record with the row's values and bound handler, its name and
+// help text the row's own. Its links (parent, siblings, tag, the record's
+// address, the value's) are made as it is built.
+struct Stamp {
+  u32 depth;  // 1: a child of the instance group
+  u32 size;   // bytes of the block
+  std::string_view long_value;  // a default too long for the record, else empty
+  alignas(hm_node) u8 image[sizeof(hm_node) + std::max(sizeof(hm_prop), sizeof(hm_group))];
+};
+
+// Groups nest at most this deep below an instance group: a deeper kind does
+// not build.
+constexpr u32 kMaxDepth = 16;
+
+// A kind's rows made ready for building, once per registry generation: its
+// nodes in the order the rows list them, depth first, as built.
+struct CompiledKind {
+  u32 generation = ~0u;
+  bool fits = true;  // no deeper than kMaxDepth
+  hm_refresh_handler refresh = nullptr;
+  std::vector<Stamp> stamps;
+};
+
+void compile(std::span<const Child> children, u32 depth, CompiledKind& out) {
+  if (depth > kMaxDepth) out.fits = false;
+  for (const Child& c : children) {
+    Stamp& s = out.stamps.emplace_back();
+    s.depth = depth;
+    auto* n = reinterpret_cast<hm_node*>(s.image);
+    n->kind = c.kind;
+    n->node_flags = NODE_STATIC_TEXTS;
+    const char* name = nullptr;
+    const char* help = nullptr;
+    if (c.kind == NODE_PROPERTY) {
+      const Prop& p = c.prop;
+      name = p.name;
+      help = p.help;
+      s.size = sizeof(hm_node) + sizeof(hm_prop);
+      hm_prop* v = record_after<hm_prop>(n);
+      v->flags = p.access;
+      v->handler = property_handler(p.handler);
+      v->type = p.type;
+      v->min = p.min;
+      v->max = p.max;
+      v->valid_values = p.valid ? p.valid : "";
+      std::string_view def = p.def ? p.def : "";
+      def = def.substr(0, std::min<size_t>(def.size(), VEXO_VALUE_LEN - 1));
+      if (def.size() < sizeof v->short_val)
+        std::memcpy(v->short_val, def.data(), def.size());  // the rest stays zero
+      else
+        s.long_value = def;
+    } else if (c.kind == NODE_ACTION) {
+      const Action& a = *c.action;
+      auto it = bound_objects().find(a.object);
+      if (it == bound_objects().end() || it->second.generation != handlers::generation()) fill_object(a);
+      name = a.name;
+      help = a.help;
+      s.size = sizeof(hm_node);
+      n->u.action = a.object;  // static, shared by every instance
+    } else {
+      const Group& g = *c.group;
+      name = g.name;
+      help = g.help;
+      s.size = sizeof(hm_node) + sizeof(hm_group);
+      record_after<hm_group>(n)->refresh = refresh_handler(g.refresh);
+    }
+    if (c.kind != NODE_ACTION) n->node_flags |= NODE_INLINE_RECORDS;
+    n->name = const_cast<char*>(name ? name : "");
+    n->description = const_cast<char*>(help ? help : "");
+    if (c.kind == NODE_GROUP) compile(c.group->children, depth + 1, out);  // s may move from here
+  }
+}
+
+// The kind made ready for the registry's generation; none when it cannot be.
+const CompiledKind* compiled(const Kind& kind) {
+  static std::unordered_map<const Kind*, CompiledKind> kinds;
+  CompiledKind& c = kinds[&kind];
+  if (c.generation != handlers::generation()) {
+    c = CompiledKind{};
+    c.refresh = refresh_handler(kind.refresh);
+    c.stamps.reserve(count_children(kind.children));
+    compile(kind.children, 1, c);
+    c.generation = handlers::generation();
+  }
+  return c.fits ? &c : nullptr;
+}
+
+// The fixed subtree under group in row order, depth first, each node added as
+// soon as it is made; false at the first node that cannot be made or added
+// (the nodes added before it stay for the caller to delete).
+bool add_children(const CompiledKind& kind, hm_node* group, hm_hierarchy* h) {
+  hm_node* parents[kMaxDepth + 1];
+  parents[0] = group;
+  for (const Stamp& s : kind.stamps) {
+    hm_node* n = engine::copy_node_block(s.image, s.size);
+    if (!n) return false;
+    n->parent = parents[s.depth - 1];
+    if (n->kind == NODE_PROPERTY) {
+      hm_prop* v = record_after<hm_prop>(n);
+      n->u.prop = v;
+      v->val = v->short_val;
+      if (!s.long_value.empty() && !store_value(v, s.long_value)) {
+        release(n);
+        return false;
+      }
+    } else if (n->kind == NODE_GROUP) {
+      n->u.group = record_after<hm_group>(n);
+      parents[s.depth] = n;
+    }
+    if (!inserted(n, h)) {
+      if (n->kind == NODE_PROPERTY) release_value(n->u.prop);
+      release(n);
+      return false;
+    }
+  }
+  return true;
 }
 
 void collect_unbound(std::span<const Child> children, std::vector<const char*>& out);
@@ -365,7 +431,8 @@ hm_node* build(const Kind& kind, hm_node* parent, hm_node* persist_parent, hm_no
   hm_hierarchy* h = hm_find_hierarchy_by_node(parent);
   if (!h) return nullptr;
   const SlotMap* map = get_map(kind);
-  if (!map) return nullptr;
+  const CompiledKind* rows = compiled(kind);
+  if (!map || !rows) return nullptr;
   uint64_t offset = enclosing_index(parent) * slice_bytes(kind);
   if (offset + slice_bytes(kind) > map->size) return nullptr;
   u8* slice = map->bits.get() + offset;
@@ -389,10 +456,10 @@ hm_node* build(const Kind& kind, hm_node* parent, hm_node* persist_parent, hm_no
     release(group);
     return nullptr;
   }
-  grp->refresh = refresh_handler(kind.refresh);
+  grp->refresh = rows->refresh;
 
   // 4. The fixed subtree; from here a failure deletes the group with all of it.
-  if (!add_children(kind.children, group, h)) {
+  if (!add_children(*rows, group, h)) {
     delete_node(group);
     return nullptr;
   }

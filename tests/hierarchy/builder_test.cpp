@@ -90,33 +90,132 @@ TEST_F(SchemaTest, EveryKindBuildsItsRowsAndGivesItsMemoryBack) {
   }
 }
 
-// Every allocation of one build fails once in turn: the build answers none,
-// gives back all it took, leaves the parent as it was and keeps its instance
-// number free. The first build to succeed is the one where no allocation
-// failed, so its allocations, all still held, number exactly the failures.
-TEST_F(SchemaTest, AFailedAllocationFailsTheBuildAndLeavesNothing) {
-  for (const Kind* k : all_kinds()) {
-    SCOPED_TRACE(k->entry);
-    hm_node* parent = make_parent(*k);
-    ASSERT_NE(parent, nullptr);
-    const i32 before = vexo_counter;
-    const u32 size = subtree_size(parent);
-    hm_node* g = nullptr;
-    i32 failures = 0;
-    for (; failures < 100000; ++failures) {
-      vexo::fail_allocation_after(failures);
-      g = build(*k, parent);
-      vexo::fail_allocation_after(-1);
-      if (g) break;
-      ASSERT_EQ(vexo_counter, before) << "allocation " << failures;
-      ASSERT_EQ(subtree_size(parent), size) << "allocation " << failures;
-    }
-    ASSERT_NE(g, nullptr);
-    EXPECT_EQ(vexo_counter - before, failures) << "a build succeeded with a failed allocation";
-    EXPECT_EQ(shown_name(g), std::string(k->name) + "0");
-    EXPECT_EQ(subtree_size(g), schema::node_count(*k));
-    EXPECT_EQ(delete_node(outermost(g)), 0u);
+// Every allocation of one build of kind fails once in turn: the build answers
+// none, gives back all it took, leaves the parent as it was and keeps its
+// instance number free. The first build to succeed is the one where no
+// allocation failed, so its allocations, all still held, number exactly the
+// failures.
+void expect_failed_allocations_leave_nothing(const Kind& k) {
+  SCOPED_TRACE(k.entry);
+  hm_node* parent = make_parent(k);
+  ASSERT_NE(parent, nullptr);
+  const i32 before = vexo_counter;
+  const u32 size = subtree_size(parent);
+  hm_node* g = nullptr;
+  i32 failures = 0;
+  for (; failures < 100000; ++failures) {
+    vexo::fail_allocation_after(failures);
+    g = build(k, parent);
+    vexo::fail_allocation_after(-1);
+    if (g) break;
+    ASSERT_EQ(vexo_counter, before) << "allocation " << failures;
+    ASSERT_EQ(subtree_size(parent), size) << "allocation " << failures;
   }
+  ASSERT_NE(g, nullptr);
+  EXPECT_EQ(vexo_counter - before, failures) << "a build succeeded with a failed allocation";
+  EXPECT_EQ(shown_name(g), std::string(k.name) + "0");
+  EXPECT_EQ(subtree_size(g), schema::node_count(k));
+  EXPECT_EQ(delete_node(outermost(g)), 0u);
+}
+
+TEST_F(SchemaTest, AFailedAllocationFailsTheBuildAndLeavesNothing) {
+  for (const Kind* k : all_kinds()) expect_failed_allocations_leave_nothing(*k);
+}
+
+// Defaults longer than a property record holds (none of the schema's own are).
+const char kLongDefault[] = "a default of forty characters, no fewer";
+const std::string kTooLongDefault(300, 'x');
+const Child kLongDefaultRows[] = {
+    schema::Prop{"Long", schema::RO, VALUE_STRING, 0, 255, kLongDefault, "", schema::kInternal, "Long."},
+    schema::Prop{"TooLong", schema::RO, VALUE_STRING, 0, 255, kTooLongDefault.c_str(), "", schema::kInternal,
+                 "Cut."},
+    schema::Prop{"Short", schema::RO, VALUE_STRING, 0, 255, "short", "", schema::kInternal, "Short."},
+};
+const Kind kLongDefaults{"initialize_LongDefaults", "LongDefaults", "Defaults.", 2, nullptr, "", nullptr,
+                         kLongDefaultRows};
+
+TEST_F(SchemaTest, ADefaultLongerThanTheRecordGetsABlockOfItsOwn) {
+  const i32 before = vexo_counter;
+  hm_node* g = build(kLongDefaults, &ROOT);
+  ASSERT_NE(g, nullptr);
+  const hm_prop* long_value = at(g, "Long")->u.prop;
+  const hm_prop* cut = at(g, "TooLong")->u.prop;
+  const hm_prop* short_value = at(g, "Short")->u.prop;
+  EXPECT_STREQ(long_value->val, kLongDefault);
+  EXPECT_NE(long_value->val, long_value->short_val);
+  EXPECT_EQ(std::string(cut->val), kTooLongDefault.substr(0, 255));
+  EXPECT_STREQ(short_value->val, "short");
+  EXPECT_EQ(short_value->val, short_value->short_val);
+  EXPECT_EQ(delete_node(g), 0u);
+  EXPECT_EQ(vexo_counter, before);
+  expect_failed_allocations_leave_nothing(kLongDefaults);
+}
+
+u32 other_property(hm_node*, char*, u32) { return 7; }
+u32 other_refresh(hm_node*) { return 0; }
+
+// A build binds the handlers the registry holds when it runs: an instance
+// built after a registration has the new functions, one built before keeps
+// what it was built with.
+// The path below rows of the first static group with a refresh handler, and that group.
+const schema::Group* group_with_refresh(std::span<const Child> rows, std::string& path) {
+  for (const Child& c : rows) {
+    if (c.kind != NODE_GROUP) continue;
+    std::string below = path.empty() ? c.group->name : path + "/" + c.group->name;
+    if (c.group->refresh) {
+      path = below;
+      return c.group;
+    }
+    if (const schema::Group* g = group_with_refresh(c.group->children, below)) {
+      path = below;
+      return g;
+    }
+  }
+  return nullptr;
+}
+
+TEST_F(SchemaTest, EachBuildBindsTheHandlersRegisteredThen) {
+  // A kind of three slots or more with a property handler of its own and a
+  // static group with a refresh handler.
+  const Kind* kind = nullptr;
+  const schema::Prop* prop = nullptr;
+  const schema::Group* group = nullptr;
+  std::string group_path;
+  for (const Kind* k : all_kinds()) {
+    prop = nullptr;
+    for (const Child& c : k->children)
+      if (!prop && c.kind == NODE_PROPERTY && std::strcmp(c.prop.handler, schema::kInternal) != 0) prop = &c.prop;
+    group_path.clear();
+    group = group_with_refresh(k->children, group_path);
+    if (prop && group && k->slots >= 3) {
+      kind = k;
+      break;
+    }
+  }
+  ASSERT_NE(kind, nullptr);
+  SCOPED_TRACE(kind->entry);
+  std::vector<handlers::Handler> saved;
+  for (const char* name : {prop->handler, group->refresh})
+    if (const handlers::Handler* h = handlers::find_handler(name)) saved.push_back(*h);
+  const handlers::Handler others[] = {{prop->handler, other_property}, {group->refresh, other_refresh}};
+
+  hm_node* parent = make_parent(*kind);
+  ASSERT_NE(parent, nullptr);
+  hm_node* before = build(*kind, parent);
+  handlers::register_handlers(others);
+  hm_node* after = build(*kind, parent);
+  handlers::unregister_handlers(others);
+  handlers::register_handlers(saved);
+  hm_node* again = build(*kind, parent);
+  ASSERT_TRUE(before && after && again);
+
+  EXPECT_EQ(at(after, prop->name)->u.prop->handler, &other_property);
+  EXPECT_EQ(at(after, group_path)->u.group->refresh, &other_refresh);
+  for (hm_node* made : {before, again}) {
+    EXPECT_NE(at(made, prop->name)->u.prop->handler, &other_property) << shown_name(made);
+    EXPECT_NE(at(made, group_path)->u.group->refresh, &other_refresh) << shown_name(made);
+  }
+  expect_built_as(again, kind->children, kind->name);
 }
 
 TEST_F(SchemaTest, ControllersTakeTheLowestFreeNumberUpToSixteen) {
