@@ -35,4 +35,7 @@ namespace vexo {
 // kind's slot map has just given as free under this parent, or a node of a
 // fixed subtree, so the duplicate check is left out.
 u32 add_built_node(hm_node* node, hm_hierarchy* h);
+// add_built_node for a node of a fixed subtree (no instance) that goes after
+// its parent's last child.
+u32 append_built_node(hm_node* node, hm_hierarchy* h);
 }  // namespace vexo

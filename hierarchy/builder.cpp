@@ -357,7 +357,7 @@ bool add_children(const CompiledKind& kind, hm_node* group, hm_hierarchy* h) {
       n->u.group = record_after<hm_group>(n);
       parents[s.depth] = n;
     }
-    if (!inserted(n, h)) {
+    if (append_built_node(n, h) == ~0u) {
       if (n->kind == NODE_PROPERTY) release_value(n->u.prop);
       release(n);
       return false;

@@ -155,6 +155,55 @@ TEST_F(NodeStore, WideGroupsRefuseDuplicatesAndOrderInstancesAsNarrowOnes) {
   }
 }
 
+// The builder's append: behind the last child, with the lowest free tag; an
+// index of a wide group keeps finding every child; an instance or a parent
+// that is no group is refused.
+TEST_F(NodeStore, AppendedBuiltNodesGoLastWithTheLowestFreeTag) {
+  auto append = [](hm_node* parent, const std::string& name) -> hm_node* {
+    hm_node* n = new_node(parent, name.c_str(), NODE_PROPERTY);
+    n->u.prop = zeroed<hm_prop>();
+    vexo::init_value(n->u.prop);
+    if (vexo::append_built_node(n, &hierarchy_name_) != kNoTag) return n;
+    vexo_dfree(n->u.prop);
+    vexo_dfree(n->name);
+    vexo_dfree(n->description);
+    vexo_dfree(n);
+    return nullptr;
+  };
+  hm_node* g = add_group(&ROOT, "G");
+  hm_node* freed = add_group(&ROOT, "Freed");
+  const u32 hole = freed->tag;
+  ASSERT_EQ(delete_node(freed), 0u);
+  std::vector<std::string> names;
+  for (int i = 0; i < 40; ++i) {
+    names.push_back("P" + std::to_string(i));
+    hm_node* p = append(g, names.back());
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(p->tag, hole + static_cast<u32>(i)) << "the lowest free tag";
+    EXPECT_EQ(get_node(static_cast<i32>(p->tag)), p);
+    for (int j = 0; j <= i; ++j)  // indexed from the 17th child on
+      ASSERT_NE(internal_get_node(g, names[static_cast<size_t>(j)].c_str(), NODE_PROPERTY), nullptr) << i << " " << j;
+  }
+  EXPECT_EQ(child_names(g), names);
+  EXPECT_EQ(g->u.group->last_child->next, g);
+
+  slice s(4);
+  hm_node* instance = new_node(g, "X", NODE_GROUP);
+  instance->u.group = zeroed<hm_group>();
+  instance->u.group->dyninfo = zeroed<hm_dyninfo>();
+  instance->u.group->dyninfo->bitfield = s.bits.data();
+  instance->u.group->dyninfo->slots = s.slots;
+  EXPECT_EQ(vexo::append_built_node(instance, &hierarchy_name_), kNoTag);
+  vexo_dfree(instance->u.group->dyninfo);
+  vexo_dfree(instance->u.group);
+  vexo_dfree(instance->name);
+  vexo_dfree(instance->description);
+  vexo_dfree(instance);
+  EXPECT_EQ(append(g->u.group->first_child, "Under a property"), nullptr);
+  EXPECT_EQ(child_names(g), names);
+  EXPECT_EQ(delete_node(g), 0u);
+}
+
 TEST_F(NodeStore, AddingRootAgainOrANodeWithoutParentPlacesNothing) {
   EXPECT_EQ(add_node(nullptr, &hierarchy_name_), kNoTag);
   hm_node* prop = add_property(&ROOT, "P", "");
