@@ -10,6 +10,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "engine/child_index.h"
 #include "engine/node_slab.h"
 #include "hierarchy/registry.h"
 #include "hierarchy/schema.h"
@@ -237,9 +238,14 @@ hm_refresh_handler refresh_handler(const char* name) {
   return h ? h->refresh : nullptr;
 }
 
+u32 count_children(std::span<const Child> children);
+
+// Nodes a row makes: itself and, for a group, its whole fixed subtree.
+u32 nodes_of(const Child& c) { return 1 + (c.kind == NODE_GROUP ? count_children(c.group->children) : 0); }
+
 u32 count_children(std::span<const Child> children) {
   u32 n = 0;
-  for (const Child& c : children) n += 1 + (c.kind == NODE_GROUP ? count_children(c.group->children) : 0);
+  for (const Child& c : children) n += nodes_of(c);
   return n;
 }
 
@@ -252,8 +258,9 @@ bool inserted(hm_node* n, hm_hierarchy* h) { return add_built_node(n, h) != ~0u;
 // help text the row's own. Its links (parent, siblings, tag, the record's
 // address, the value's) are made as it is built.
 struct Stamp {
-  u32 depth;  // 1: a child of the instance group
-  u32 size;   // bytes of the block
+  u32 depth;   // 1: a child of the instance group
+  u32 size;    // bytes of the block
+  u32 offset;  // its tag less its parent's, when the build's tags follow each other
   std::string_view long_value;  // a default too long for the record, else empty
   alignas(hm_node) u8 image[sizeof(hm_node) + std::max(sizeof(hm_prop), sizeof(hm_group))];
 };
@@ -268,22 +275,47 @@ struct CompiledKind {
   u32 generation = ~0u;
   bool fits = true;  // no deeper than kMaxDepth
   hm_refresh_handler refresh = nullptr;
+  u32 layout = 0;  // of the instance group's children
   std::vector<Stamp> stamps;
 };
 
+const char* row_name(const Child& c) {
+  const char* name = c.kind == NODE_PROPERTY ? c.prop.name : c.kind == NODE_ACTION ? c.action->name : c.group->name;
+  return name ? name : "";
+}
+
+// The layout of a group built from children (engine/child_index.h): each
+// child's name with its tag's distance from the group's. One per table,
+// registered on first use.
+u32 layout_of(std::span<const Child> children) {
+  static std::unordered_map<const Child*, u32> layouts;
+  auto [it, fresh] = layouts.try_emplace(children.data(), 0);
+  if (!fresh) return it->second;
+  std::vector<engine::LayoutChild> rows;
+  u32 offset = 1;
+  for (const Child& c : children) {
+    if (std::strlen(row_name(c)) >= VEXO_NAME_LEN) return 0;  // shown cut: found by a walk
+    rows.push_back({row_name(c), offset, c.kind});
+    offset += nodes_of(c);
+  }
+  it->second = engine::register_layout(rows.data(), static_cast<u32>(rows.size()));
+  return it->second;
+}
+
 void compile(std::span<const Child> children, u32 depth, CompiledKind& out) {
   if (depth > kMaxDepth) out.fits = false;
+  u32 offset = 1;
   for (const Child& c : children) {
     Stamp& s = out.stamps.emplace_back();
     s.depth = depth;
+    s.offset = offset;
+    offset += nodes_of(c);
     auto* n = reinterpret_cast<hm_node*>(s.image);
     n->kind = c.kind;
     n->node_flags = NODE_STATIC_TEXTS;
-    const char* name = nullptr;
     const char* help = nullptr;
     if (c.kind == NODE_PROPERTY) {
       const Prop& p = c.prop;
-      name = p.name;
       help = p.help;
       s.size = sizeof(hm_node) + sizeof(hm_prop);
       hm_prop* v = record_after<hm_prop>(n);
@@ -303,19 +335,18 @@ void compile(std::span<const Child> children, u32 depth, CompiledKind& out) {
       const Action& a = *c.action;
       auto it = bound_objects().find(a.object);
       if (it == bound_objects().end() || it->second.generation != handlers::generation()) fill_object(a);
-      name = a.name;
       help = a.help;
       s.size = sizeof(hm_node);
       n->u.action = a.object;  // static, shared by every instance
     } else {
       const Group& g = *c.group;
-      name = g.name;
       help = g.help;
       s.size = sizeof(hm_node) + sizeof(hm_group);
       record_after<hm_group>(n)->refresh = refresh_handler(g.refresh);
+      record_after<hm_group>(n)->layout = layout_of(g.children);
     }
     if (c.kind != NODE_ACTION) n->node_flags |= NODE_INLINE_RECORDS;
-    n->name = const_cast<char*>(name ? name : "");
+    n->name = const_cast<char*>(row_name(c));
     n->description = const_cast<char*>(help ? help : "");
     if (c.kind == NODE_GROUP) compile(c.group->children, depth + 1, out);  // s may move from here
   }
@@ -328,6 +359,7 @@ const CompiledKind* compiled(const Kind& kind) {
   if (c.generation != handlers::generation()) {
     c = CompiledKind{};
     c.refresh = refresh_handler(kind.refresh);
+    c.layout = layout_of(kind.children);
     c.stamps.reserve(count_children(kind.children));
     compile(kind.children, 1, c);
     c.generation = handlers::generation();
@@ -362,6 +394,7 @@ bool add_children(const CompiledKind& kind, hm_node* group, hm_hierarchy* h) {
       release(n);
       return false;
     }
+    if (n->tag != n->parent->tag + s.offset) n->parent->u.group->layout = 0;  // the tags did not follow each other
   }
   return true;
 }
@@ -457,6 +490,7 @@ hm_node* build(const Kind& kind, hm_node* parent, hm_node* persist_parent, hm_no
     return nullptr;
   }
   grp->refresh = rows->refresh;
+  grp->layout = rows->layout;
 
   // 4. The fixed subtree; from here a failure deletes the group with all of it.
   if (!add_children(*rows, group, h)) {

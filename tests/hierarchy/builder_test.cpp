@@ -2,6 +2,9 @@
 // slices, refused parents, persistence, the new-tags limit and rollback.
 #include <gtest/gtest.h>
 
+#include <strings.h>
+
+#include <cctype>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -216,6 +219,160 @@ TEST_F(SchemaTest, EachBuildBindsTheHandlersRegisteredThen) {
     EXPECT_NE(at(made, group_path)->u.group->refresh, &other_refresh) << shown_name(made);
   }
   expect_built_as(again, kind->children, kind->name);
+}
+
+// The first child of group a client sees under name (ignoring case) with
+// that kind (0: any).
+hm_node* first_shown_as(hm_node* group, const std::string& name, u32 kind) {
+  for (hm_node* c = group->u.group->first_child; c != group; c = c->next)
+    if (strcasecmp(shown_name(c).c_str(), name.c_str()) == 0 && (kind == 0 || c->kind == kind)) return c;
+  return nullptr;
+}
+
+// Every child of every group below group (itself included) is found by its
+// name, in any case, as the first child of that name and kind.
+void expect_found_by_name(hm_node* group) {
+  for (hm_node* c = group->u.group->first_child; c != group; c = c->next) {
+    std::string upper = shown_name(c);
+    for (char& ch : upper) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+    const u32 other = c->kind == NODE_PROPERTY ? NODE_GROUP : NODE_PROPERTY;
+    for (const std::string& name : {shown_name(c), upper})
+      for (const u32 kind : {0u, c->kind, other})
+        ASSERT_EQ(internal_get_node(group, name.c_str(), kind), first_shown_as(group, name, kind))
+            << shown_name(group) << "/" << name << " kind " << kind;
+    if (c->kind == NODE_GROUP) expect_found_by_name(c);
+  }
+}
+
+// A group added by hand behind group's children; none when refused.
+hm_node* add_plain_group(hm_node* group, const char* name) {
+  auto* n = reinterpret_cast<hm_node*>(vexo_dmalloc(sizeof(hm_node)));
+  auto* g = reinterpret_cast<hm_group*>(vexo_dmalloc(sizeof(hm_group)));
+  std::memset(n, 0, sizeof *n);
+  std::memset(g, 0, sizeof *g);
+  n->kind = NODE_GROUP;
+  n->name = vexo_dstrdup(name);
+  n->description = vexo_dstrdup("By hand.");
+  n->parent = group;
+  n->u.group = g;
+  if (add_node(n, &hierarchy_name_) != ~0u) return n;
+  vexo_dfree(n->name);
+  vexo_dfree(n->description);
+  vexo_dfree(g);
+  vexo_dfree(n);
+  return nullptr;
+}
+
+// The first static group among the fixed children of an instance.
+hm_node* first_static_group(hm_node* instance) {
+  for (hm_node* c = instance->u.group->first_child; c != instance; c = c->next)
+    if (c->kind == NODE_GROUP && !c->u.group->dyninfo) return c;
+  return nullptr;
+}
+
+// Lookups by name in built groups find what a walk of the children finds:
+// in a fresh build, after one of the fixed children went (and a node of its
+// name came back behind the others), and in a build whose tags filled a hole.
+TEST_F(SchemaTest, LookupsByNameFindTheFirstChildOfThatName) {
+  for (const Kind* k : all_kinds()) {
+    SCOPED_TRACE(k->entry);
+    if (k->slots < 3) continue;
+    hm_node* parent = make_parent(*k);
+    ASSERT_NE(parent, nullptr);
+    hm_node* a = build(*k, parent);
+    ASSERT_NE(a, nullptr);
+    expect_found_by_name(a);
+
+    hm_node* gone = first_static_group(a);
+    if (!gone) {
+      EXPECT_EQ(delete_node(outermost(a)), 0u);
+      continue;
+    }
+    const std::string name = shown_name(gone);
+    const u32 hole = gone->tag;
+    ASSERT_EQ(delete_node(gone), 0u);
+    EXPECT_EQ(internal_get_node(a, name.c_str(), 0), nullptr);
+    hm_node* again = add_plain_group(a, name.c_str());
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(again->tag, hole);
+    EXPECT_EQ(internal_get_node(a, name.c_str(), NODE_GROUP), again);
+    expect_found_by_name(a);
+    ASSERT_EQ(delete_node(again), 0u);
+
+    hm_node* b = build(*k, parent);  // its first tags fill the hole
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(b->tag, hole);
+    expect_found_by_name(b);
+    hm_node* top = outermost(b);
+    if (outermost(a) != top) {
+      EXPECT_EQ(delete_node(outermost(a)), 0u);
+    }
+    EXPECT_EQ(delete_node(top), 0u);
+  }
+}
+
+// Names a group's rows give twice, in one case or two, are found as the
+// first of them.
+const Child kTwinGroupRows[] = {
+    schema::Prop{"Inner", schema::RO, VALUE_STRING, 0, 255, "", "", schema::kInternal, "Inner."},
+};
+const schema::Group kTwinGroup{"Twin", "A group named as a property.", nullptr, kTwinGroupRows};
+const Child kTwinRows[] = {
+    schema::Prop{"Other", schema::RO, VALUE_STRING, 0, 255, "", "", schema::kInternal, "Other."},
+    schema::Prop{"twin", schema::RO, VALUE_STRING, 0, 255, "1", "", schema::kInternal, "First."},
+    kTwinGroup,
+    schema::Prop{"Twin", schema::RO, VALUE_STRING, 0, 255, "2", "", schema::kInternal, "Second."},
+    schema::Prop{"Other", schema::RO, VALUE_STRING, 0, 255, "", "", schema::kInternal, "Other again."},
+};
+const Kind kTwins{"initialize_Twins", "Twins", "Twins.", 2, nullptr, "", nullptr, kTwinRows};
+
+TEST_F(SchemaTest, ANameTheRowsGiveTwiceFindsTheFirst) {
+  hm_node* g = build(kTwins, &ROOT);
+  ASSERT_NE(g, nullptr);
+  EXPECT_STREQ(internal_get_node(g, "TWIN", NODE_PROPERTY)->u.prop->val, "1");
+  EXPECT_STREQ(internal_get_node(g, "Twin", 0)->u.prop->val, "1");
+  EXPECT_EQ(internal_get_node(g, "twin", NODE_GROUP)->u.group->first_child->name, std::string("Inner"));
+  EXPECT_STREQ(internal_get_node(g, "other", 0)->description, "Other.");
+  expect_found_by_name(g);
+  EXPECT_EQ(delete_node(g), 0u);
+}
+
+// A fixed child and an instance kind of one base name: once the fixed child
+// is gone, the instance that takes its tag is no answer to the fixed child's
+// name.
+constexpr char kSlotName[] = "Slot";
+const Child kSlotRows[] = {
+    schema::Prop{"Inner", schema::RO, VALUE_STRING, 0, 255, "", "", schema::kInternal, "Inner."},
+};
+const schema::Group kFixedSlot{kSlotName, "The fixed one.", nullptr, kSlotRows};
+const Child kHostRows[] = {
+    schema::Prop{"Before", schema::RO, VALUE_STRING, 0, 255, "", "", schema::kInternal, "Before."},
+    kFixedSlot,
+};
+const Kind kHost{"initialize_Host", "Host", "Host.", 2, nullptr, "", nullptr, kHostRows};
+const Kind kSlot{"initialize_Slot", kSlotName, "An instance.", 4, &kHost, "", nullptr, kSlotRows};
+
+TEST_F(SchemaTest, AnInstanceInTheTagOfAFixedChildThatWentIsNotThatChild) {
+  hm_node* host = build(kHost, &ROOT);
+  ASSERT_NE(host, nullptr);
+  hm_node* s0 = build(kSlot, host);
+  hm_node* s1 = build(kSlot, host);
+  hm_node* fixed = internal_get_node(host, "Slot", NODE_GROUP);
+  ASSERT_TRUE(s0 && s1 && fixed);
+  EXPECT_EQ(fixed->description, kFixedSlot.help);
+  EXPECT_EQ(get_first_instance(host, kSlotName), s0);
+  EXPECT_EQ(internal_get_node(host, "slot1", NODE_GROUP), s1);
+
+  const u32 tag = fixed->tag;
+  ASSERT_EQ(delete_node(fixed), 0u);
+  hm_node* s2 = build(kSlot, host);
+  ASSERT_NE(s2, nullptr);
+  ASSERT_EQ(s2->tag, tag);
+  EXPECT_EQ(internal_get_node(host, "Slot", 0), nullptr);
+  EXPECT_EQ(internal_get_node(host, "Slot2", NODE_GROUP), s2);
+  EXPECT_EQ(get_first_instance(host, kSlotName), s0);
+  expect_found_by_name(host);
+  EXPECT_EQ(delete_node(host), 0u);
 }
 
 TEST_F(SchemaTest, ControllersTakeTheLowestFreeNumberUpToSixteen) {
