@@ -76,7 +76,20 @@ hm_node* copy_node_block(const void* image, size_t size) {
   const bool slab = from_slab(size);
   hm_node* n = cut_block(size);
   if (!n) return nullptr;
-  std::memcpy(static_cast<void*>(n), image, size);
+  // The sizes of built nodes copied as constants: a few moves, no call.
+  switch (size) {
+    case sizeof(hm_node):
+      std::memcpy(static_cast<void*>(n), image, sizeof(hm_node));
+      break;
+    case sizeof(hm_node) + sizeof(hm_prop):
+      std::memcpy(static_cast<void*>(n), image, sizeof(hm_node) + sizeof(hm_prop));
+      break;
+    case sizeof(hm_node) + sizeof(hm_group):
+      std::memcpy(static_cast<void*>(n), image, sizeof(hm_node) + sizeof(hm_group));
+      break;
+    default:
+      std::memcpy(static_cast<void*>(n), image, size);
+  }
   n->node_flags = (n->node_flags & ~u32{NODE_SLAB_BLOCK}) | (slab ? u32{NODE_SLAB_BLOCK} : 0u);
   return n;
 }

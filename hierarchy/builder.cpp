@@ -6,6 +6,7 @@
 #include <cstring>
 #include <memory>
 #include <new>
+#include <string>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
@@ -69,17 +70,26 @@ bool is_instance_of(const hm_node* n, const Kind& kind) {
   return m && b >= m->bits.get() && b < m->bits.get() + m->size;
 }
 
-// Whether parent is a group where kind's instances belong: below an instance
-// of the parent kind (or ROOT), through the static groups of parent_path.
-bool parent_fits(const Kind& kind, hm_node* parent) {
-  if (!parent || parent->kind != NODE_GROUP || !parent->u.group) return false;
+// The static groups of a kind's parent_path, the nearest (the last named) first.
+std::vector<std::string> path_up(const Kind& kind) {
+  std::vector<std::string> groups;
   std::string_view path = kind.parent_path ? kind.parent_path : "";
-  hm_node* n = parent;
   while (!path.empty()) {
     size_t slash = path.rfind('/');
-    std::string_view last = slash == std::string_view::npos ? path : path.substr(slash + 1);
-    if (!is_static_group(n) || n == &ROOT || last != n->name) return false;
+    groups.emplace_back(slash == std::string_view::npos ? path : path.substr(slash + 1));
     path = slash == std::string_view::npos ? std::string_view{} : path.substr(0, slash);
+  }
+  return groups;
+}
+
+// Whether parent is a group where kind's instances belong: below an instance
+// of the parent kind (or ROOT), through the static groups of parent_path
+// (path, the nearest first).
+bool parent_fits(const Kind& kind, const std::vector<std::string>& path, hm_node* parent) {
+  if (!parent || parent->kind != NODE_GROUP || !parent->u.group) return false;
+  hm_node* n = parent;
+  for (const std::string& group : path) {
+    if (!is_static_group(n) || n == &ROOT || std::strcmp(group.c_str(), n->name) != 0) return false;
     n = n->parent;
   }
   return kind.parent ? is_instance_of(n, *kind.parent) : n == &ROOT;
@@ -277,6 +287,8 @@ struct CompiledKind {
   hm_refresh_handler refresh = nullptr;
   u32 layout = 0;  // of the instance group's children
   std::vector<Stamp> stamps;
+  std::vector<std::string> path;  // the static groups of parent_path, the nearest first
+  const SlotMap* map = nullptr;   // the kind's slot map, once it has one
 };
 
 const char* row_name(const Child& c) {
@@ -353,13 +365,14 @@ void compile(std::span<const Child> children, u32 depth, CompiledKind& out) {
 }
 
 // The kind made ready for the registry's generation; none when it cannot be.
-const CompiledKind* compiled(const Kind& kind) {
+CompiledKind* compiled(const Kind& kind) {
   static std::unordered_map<const Kind*, CompiledKind> kinds;
   CompiledKind& c = kinds[&kind];
   if (c.generation != handlers::generation()) {
     c = CompiledKind{};
     c.refresh = refresh_handler(kind.refresh);
     c.layout = layout_of(kind.children);
+    c.path = path_up(kind);
     c.stamps.reserve(count_children(kind.children));
     compile(kind.children, 1, c);
     c.generation = handlers::generation();
@@ -460,12 +473,13 @@ hm_node* build(const Kind& kind, hm_node* parent, hm_node* persist_parent, hm_no
   if (bound_generation != handlers::generation()) bind_actions();
 
   // 1. Slice: the parent must be where this kind's instances belong.
-  if (!parent_fits(kind, parent)) return nullptr;
+  CompiledKind* rows = compiled(kind);
+  if (!rows || !parent_fits(kind, rows->path, parent)) return nullptr;
   hm_hierarchy* h = hm_find_hierarchy_by_node(parent);
   if (!h) return nullptr;
-  const SlotMap* map = get_map(kind);
-  const CompiledKind* rows = compiled(kind);
-  if (!map || !rows) return nullptr;
+  if (!rows->map) rows->map = get_map(kind);
+  const SlotMap* map = rows->map;
+  if (!map) return nullptr;
   uint64_t offset = enclosing_index(parent) * slice_bytes(kind);
   if (offset + slice_bytes(kind) > map->size) return nullptr;
   u8* slice = map->bits.get() + offset;
