@@ -149,7 +149,15 @@ hm_node* get_first_instance(hm_node* parent, const char* base_name) {
   // No fixed child is an instance.
   for (hm_node* c = vexo::engine::first_after_fixed(parent); c != parent; c = c->next) {
     const hm_dyninfo* d = dyn_of(c);
-    if (!d || !c->name || strcmp(c->name, base_name) != 0) continue;
+    if (!d) continue;
+    if (!c->name || strcmp(c->name, base_name) != 0) {
+      // The lowest instance of another kind: its instances stand together in
+      // ascending order, so the walk goes on behind the highest.
+      const hm_dyninfo* head = dyn_of(d->prev_instance);
+      if (head && head->instance == -1 && head->prev_instance && head->prev_instance->parent == parent)
+        c = head->prev_instance;
+      continue;
+    }
     const i32 bit = get_first_one(d->bitfield, d->slots);
     if (bit < 0) return nullptr;
     const long number = bit + d->base;

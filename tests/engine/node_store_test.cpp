@@ -100,6 +100,32 @@ TEST_F(NodeStore, InstancesStandTogetherInAscendingOrder) {
   EXPECT_EQ(ring_numbers(g, "X"), (std::vector<i32>{0, 1, 2, 4, 5}));
 }
 
+// The first instance of a kind is found past the runs of other kinds,
+// however they were inserted and whichever of them went.
+TEST_F(NodeStore, TheFirstInstanceIsFoundPastOtherKinds) {
+  hm_node* g = add_group(&ROOT, "G");
+  slice x(8), y(8), z(8);
+  add_property(g, "P", "");
+  std::vector<hm_node*> xs;
+  for (int n : {3, 1, 2}) xs.push_back(add_instance(g, "X", x, n));
+  hm_node* y2 = add_instance(g, "Y", y, 2);
+  add_property(g, "Q", "");
+  hm_node* y0 = add_instance(g, "Y", y, 0);
+  hm_node* z5 = add_instance(g, "Z", z, 5);
+  ASSERT_TRUE(y2 && y0 && z5);
+  EXPECT_EQ(child_names(g), (std::vector<std::string>{"P", "X1", "X2", "X3", "Y0", "Y2", "Q", "Z5"}));
+  EXPECT_EQ(get_first_instance(g, "X"), xs[1]);
+  EXPECT_EQ(get_first_instance(g, "Y"), y0);
+  EXPECT_EQ(get_first_instance(g, "Z"), z5);
+  EXPECT_EQ(get_first_instance(g, "W"), nullptr);
+  ASSERT_EQ(delete_node(xs[1]), 0u);  // the lowest X: X2 heads the run now
+  ASSERT_EQ(delete_node(y0), 0u);
+  EXPECT_EQ(get_first_instance(g, "X"), xs[2]);
+  EXPECT_EQ(get_first_instance(g, "Y"), y2);
+  EXPECT_EQ(get_first_instance(g, "Z"), z5);
+  EXPECT_EQ(delete_node(g), 0u);
+}
+
 TEST_F(NodeStore, LastInstanceTakesTheRingHeadAlong) {
   hm_node* g = add_group(&ROOT, "G");
   slice s(4);
@@ -107,7 +133,7 @@ TEST_F(NodeStore, LastInstanceTakesTheRingHeadAlong) {
   add_property(g, "P", "");
   const i32 with_one = vexo_counter;
   delete_node(x0);
-  EXPECT_EQ(vexo_counter, with_one - 3 - 5);  // ring head (3 blocks), node, name, help, group, instance record
+  EXPECT_EQ(vexo_counter, with_one - 1 - 5);  // ring head (one block), node, name, help, group, instance record
   hm_node* again = add_instance(g, "X", s);
   EXPECT_EQ(again->u.group->dyninfo->instance, 0);
   EXPECT_EQ(child_names(g), (std::vector<std::string>{"P", "X0"}));  // a new kind goes to the end
