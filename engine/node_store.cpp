@@ -361,24 +361,23 @@ hm_node* get_dynamic_ancester(hm_node* node) {
 namespace vexo {
 u32 add_built_node(hm_node* node, hm_hierarchy* h) { return insert_node(node, h, false); }
 
-u32 append_built_node(hm_node* node, hm_hierarchy* h) {
+BuiltAppender::BuiltAppender(hm_hierarchy* h) : h_(h), lowest_(h && h->nodes ? vexo::engine::lowest_free_of(h) : nullptr) {}
+
+bool BuiltAppender::append_checked(hm_node* node) {
   hm_node* parent = node ? node->parent : nullptr;
-  if (!parent || parent == node || !is_group(parent) || dyn_of(node) || !h || !h->nodes) return kNoTag;
-  const i32 tag = vexo::engine::claim_tag(h, node);
-  if (tag < 0) return kNoTag;
-  if (static_cast<u32>(tag) > h->max_tag) printf("BUG %d\n", tag);
+  if (!parent || parent == node || !is_group(parent) || dyn_of(node) || !h_ || !h_->nodes) return false;
+  const i32 tag = vexo::engine::claim_tag(h_, node);
+  if (tag < 0) return false;
+  if (static_cast<u32>(tag) > h_->max_tag) printf("BUG %d\n", tag);
   node->tag = static_cast<u32>(tag);
-  if (is_group(node)) node->u.group->first_child = node->u.group->last_child = node;
-  hm_group* g = parent->u.group;
-  if (g->first_child == parent)
-    g->first_child = node;
-  else
-    g->last_child->next = node;
-  node->prev = g->first_child == node ? parent : g->last_child;
-  node->next = parent;
-  g->last_child = node;
+  link_last(node);
   vexo::engine::note_appended(parent, node);
   if (node->kind == NODE_LINK && node->u.link) ++g_live_links;
-  return static_cast<u32>(tag);
+  return true;
+}
+
+u32 append_built_node(hm_node* node, hm_hierarchy* h) {
+  BuiltAppender appender(h);
+  return node && appender.append(node) ? node->tag : kNoTag;
 }
 }  // namespace vexo

@@ -88,6 +88,11 @@ i32 take_tag(hm_hierarchy* h) {
   return static_cast<i32>(old);
 }
 
+u32* lowest_free_of(hm_hierarchy* h) {
+  const i32 slot = slot_of(h);
+  return slot < 0 ? nullptr : &g_lowest_free[slot];
+}
+
 i32 claim_tag(hm_hierarchy* h, hm_node* node) {
   const i32 slot = slot_of(h);
   u32 tag = slot >= 0 ? g_lowest_free[slot] : 0;

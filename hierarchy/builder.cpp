@@ -386,6 +386,7 @@ CompiledKind* compiled(const Kind& kind) {
 bool add_children(const CompiledKind& kind, hm_node* group, hm_hierarchy* h) {
   hm_node* parents[kMaxDepth + 1];
   parents[0] = group;
+  BuiltAppender appender(h);
   for (const Stamp& s : kind.stamps) {
     hm_node* n = engine::copy_node_block(s.image, s.size);
     if (!n) return false;
@@ -402,7 +403,7 @@ bool add_children(const CompiledKind& kind, hm_node* group, hm_hierarchy* h) {
       n->u.group = record_after<hm_group>(n);
       parents[s.depth] = n;
     }
-    if (append_built_node(n, h) == ~0u) {
+    if (!appender.append(n)) {
       if (n->kind == NODE_PROPERTY) release_value(n->u.prop);
       release(n);
       return false;
