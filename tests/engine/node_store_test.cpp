@@ -162,7 +162,7 @@ TEST_F(NodeStore, WideGroupsRefuseDuplicatesAndOrderInstancesAsNarrowOnes) {
     SCOPED_TRACE(filler);
     hm_node* g = add_group(&ROOT, "G");
     slice s(64), other(64);
-    for (int i = 0; i < filler; ++i) add_property(g, ("F" + std::to_string(i)).c_str(), "");
+    for (int i = 0; i < filler; ++i) add_property(g, std::string("F").append(std::to_string(i)).c_str(), "");
     ASSERT_NE(add_instance(g, "X", s, 3), nullptr);
     add_property(g, "P", "");
     for (int n : {1, 7, 5, 2, 6}) ASSERT_NE(add_instance(g, "X", s, n), nullptr) << n;
@@ -202,7 +202,7 @@ TEST_F(NodeStore, AppendedBuiltNodesGoLastWithTheLowestFreeTag) {
   ASSERT_EQ(delete_node(freed), 0u);
   std::vector<std::string> names;
   for (int i = 0; i < 40; ++i) {
-    names.push_back("P" + std::to_string(i));
+    names.push_back(std::string("P").append(std::to_string(i)));
     hm_node* p = append(g, names.back());
     ASSERT_NE(p, nullptr);
     EXPECT_EQ(p->tag, hole + static_cast<u32>(i)) << "the lowest free tag";
