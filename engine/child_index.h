@@ -33,6 +33,37 @@ void note_inserted_within(hm_node* parent);
 void note_removed(hm_node* parent, hm_node* child);
 void drop_index(hm_node* group);
 
+// ---- layouts: where a build puts a group's fixed children ----
+//
+// A group built from a table row holds the row's children in row order, and
+// the tags of one build follow each other: each child's tag lies a fixed
+// distance from the group's. The builder registers one layout per row (it
+// lives as long as the library) and names it in the group's hm_group::layout;
+// a lookup by name then goes from the name to the child's tag, and a lookup of
+// a name no fixed child has, or of an instance, starts behind the fixed
+// children. A group keeps its layout only while every fixed child stands
+// where the build put it: the builder drops it when the tags did not follow
+// each other, the node store when a child other than an instance is removed.
+// Children added later stand behind the fixed ones (instances go next to
+// instances), so a fixed child found is the first of its name.
+
+struct LayoutChild {
+  const char* name;  // the display name (at most 34 characters)
+  u32 offset;        // the child's tag less the group's
+  u32 kind;          // NODE_PROPERTY, NODE_GROUP or NODE_ACTION
+};
+
+// Registers the layout of children (every fixed child of a row, in row
+// order); its number for hm_group::layout, 0 when memory is short.
+u32 register_layout(const LayoutChild* children, u32 count);
+// For a group with a layout: the fixed child that name (len characters, at
+// most 34) names, when it stands there and has the kind (0: any); else none,
+// and *fixed says whether a fixed child has that name (ignoring case).
+hm_node* find_in_layout(const hm_node* group, const char* name, size_t len, u32 kind, bool* fixed);
+// The first child behind the group's fixed children when its layout says
+// where they end, else its first child (the group itself when it has none).
+hm_node* first_after_fixed(const hm_node* group);
+
 // ---- the table: open addressing, linear probing, entries never reused so
 // that equal hashes follow each other in child order ----
 

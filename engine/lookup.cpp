@@ -109,6 +109,13 @@ hm_node* internal_get_node(hm_node* group, const char* name, u32 kind) {
   const size_t len = strlen(name);
   if (len > kDisplayMax) return nullptr;  // display names are cut at 34 characters
   hm_group* g = group->u.group;
+  // A walk passes the fixed children only when one of them has the name.
+  hm_node* from = g->first_child;
+  if (g->layout != 0) {
+    bool fixed = false;
+    if (hm_node* c = vexo::engine::find_in_layout(group, name, len, kind, &fixed)) return c;
+    if (!fixed) from = vexo::engine::first_after_fixed(group);
+  }
   // The name first: the kind of a link costs a walk along its chain. Most
   // siblings differ at their first character, told apart here without a call.
   const char first = ascii_lower(name[0]);
@@ -122,7 +129,7 @@ hm_node* internal_get_node(hm_node* group, const char* name, u32 kind) {
   } else {
     u32 seen = 0;
     hm_node* found = nullptr;
-    for (hm_node* c = g->first_child; c != group && !found; c = c->next, ++seen)
+    for (hm_node* c = from; c != group && !found; c = c->next, ++seen)
       if (matches(c)) found = c;
     // A wide group is indexed for the lookups that follow.
     if (seen >= vexo::engine::kIndexFrom) vexo::engine::make_index(group);
@@ -139,9 +146,18 @@ hm_node* internal_get_node(hm_node* group, const char* name, u32 kind) {
 
 hm_node* get_first_instance(hm_node* parent, const char* base_name) {
   if (!parent || !base_name || parent->kind != NODE_GROUP || !parent->u.group) return nullptr;
-  for (hm_node* c = parent->u.group->first_child; c != parent; c = c->next) {
+  // No fixed child is an instance.
+  for (hm_node* c = vexo::engine::first_after_fixed(parent); c != parent; c = c->next) {
     const hm_dyninfo* d = dyn_of(c);
-    if (!d || !c->name || strcmp(c->name, base_name) != 0) continue;
+    if (!d) continue;
+    if (!c->name || strcmp(c->name, base_name) != 0) {
+      // The lowest instance of another kind: its instances stand together in
+      // ascending order, so the walk goes on behind the highest.
+      const hm_dyninfo* head = dyn_of(d->prev_instance);
+      if (head && head->instance == -1 && head->prev_instance && head->prev_instance->parent == parent)
+        c = head->prev_instance;
+      continue;
+    }
     const i32 bit = get_first_one(d->bitfield, d->slots);
     if (bit < 0) return nullptr;
     const long number = bit + d->base;

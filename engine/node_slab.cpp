@@ -27,26 +27,17 @@ Slab* slab_of(const void* block) {
   return reinterpret_cast<Slab*>(reinterpret_cast<uintptr_t>(block) & ~(uintptr_t{kSlabBytes} - 1));
 }
 
-hm_node* own_block(size_t size) {
-  auto* n = reinterpret_cast<hm_node*>(vexo_dmalloc(static_cast<u32>(size)));
-  if (!n) {
-    vexo_dfree(n);  // vexo_counter counts the failed call as well
-    return nullptr;
+// Whether a block of size bytes is cut from a slab now.
+bool from_slab(size_t size) { return g_scopes != 0 && size <= kLargestFromSlab; }
+
+// An unwritten block of size bytes, from the slab while a build runs; none
+// when memory is short.
+hm_node* cut_block(size_t size) {
+  if (!from_slab(size)) {
+    auto* n = reinterpret_cast<hm_node*>(vexo_dmalloc(static_cast<u32>(size)));
+    if (!n) vexo_dfree(n);  // vexo_counter counts the failed call as well
+    return n;
   }
-  std::memset(static_cast<void*>(n), 0, size);
-  return n;
-}
-
-}  // namespace
-
-SlabScope::SlabScope() { ++g_scopes; }
-
-SlabScope::~SlabScope() {
-  if (--g_scopes == 0) g_current = nullptr;  // its nodes give it back as they go
-}
-
-hm_node* new_node_block(size_t size) {
-  if (g_scopes == 0 || size > kLargestFromSlab) return own_block(size);
   const u32 rounded = static_cast<u32>((size + 7) & ~size_t{7});
   if (!g_current || g_current->used + rounded > kSlabBytes) {
     auto* slab = reinterpret_cast<Slab*>(vexo::aligned_block(kSlabBytes, kSlabBytes));
@@ -61,8 +52,45 @@ hm_node* new_node_block(size_t size) {
   auto* n = reinterpret_cast<hm_node*>(reinterpret_cast<u8*>(g_current) + g_current->used);
   g_current->used += rounded;
   ++g_current->live;
+  return n;
+}
+
+}  // namespace
+
+SlabScope::SlabScope() { ++g_scopes; }
+
+SlabScope::~SlabScope() {
+  if (--g_scopes == 0) g_current = nullptr;  // its nodes give it back as they go
+}
+
+hm_node* new_node_block(size_t size) {
+  const bool slab = from_slab(size);
+  hm_node* n = cut_block(size);
+  if (!n) return nullptr;
   std::memset(static_cast<void*>(n), 0, size);
-  n->node_flags = NODE_SLAB_BLOCK;
+  if (slab) n->node_flags = NODE_SLAB_BLOCK;
+  return n;
+}
+
+hm_node* copy_node_block(const void* image, size_t size) {
+  const bool slab = from_slab(size);
+  hm_node* n = cut_block(size);
+  if (!n) return nullptr;
+  // The sizes of built nodes copied as constants: a few moves, no call.
+  switch (size) {
+    case sizeof(hm_node):
+      std::memcpy(static_cast<void*>(n), image, sizeof(hm_node));
+      break;
+    case sizeof(hm_node) + sizeof(hm_prop):
+      std::memcpy(static_cast<void*>(n), image, sizeof(hm_node) + sizeof(hm_prop));
+      break;
+    case sizeof(hm_node) + sizeof(hm_group):
+      std::memcpy(static_cast<void*>(n), image, sizeof(hm_node) + sizeof(hm_group));
+      break;
+    default:
+      std::memcpy(static_cast<void*>(n), image, size);
+  }
+  n->node_flags = (n->node_flags & ~u32{NODE_SLAB_BLOCK}) | (slab ? u32{NODE_SLAB_BLOCK} : 0u);
   return n;
 }
 

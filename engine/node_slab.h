@@ -25,6 +25,10 @@ class SlabScope {
 // A zeroed block of size bytes (a node and its records); none when memory is
 // short. A block cut from a slab has NODE_SLAB_BLOCK in its node_flags.
 hm_node* new_node_block(size_t size);
+// A block holding a copy of image (size bytes: a node and its records, made
+// ready by the caller but for the node_flags bit NODE_SLAB_BLOCK, which says
+// where the block came from); none when memory is short.
+hm_node* copy_node_block(const void* image, size_t size);
 // Gives back a block of new_node_block (its node_flags says where it came from).
 void free_node_block(hm_node* node);
 

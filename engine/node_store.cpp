@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <type_traits>
 
 #include "engine/child_index.h"
 #include "engine/hm.h"
@@ -65,36 +66,34 @@ hm_node* ring_head_for(hm_node* parent, const hm_node* node) {
       if (c) return head_behind(c);
     }
   }
-  for (hm_node* c = g->first_child; c != parent; c = c->next)
+  for (hm_node* c = vexo::engine::first_after_fixed(parent); c != parent; c = c->next)  // no fixed child is an instance
     if (dyn_of(c) && same_base_name(c, node)) return head_behind(c);
   return nullptr;
 }
 
+// A ring head: a node, its group record and its hm_dyninfo in one zeroed block.
+struct RingHead {
+  hm_node node;
+  hm_group group;
+  hm_dyninfo dyn;
+};
+static_assert(std::is_standard_layout_v<RingHead>, "a head's node is its block");
+
 hm_node* new_ring_head() {
-  auto* head = reinterpret_cast<hm_node*>(vexo_dmalloc(sizeof(hm_node)));
-  auto* group = reinterpret_cast<hm_group*>(vexo_dmalloc(sizeof(hm_group)));
-  auto* dyn = reinterpret_cast<hm_dyninfo*>(vexo_dmalloc(sizeof(hm_dyninfo)));
-  if (!head || !group || !dyn) {
-    vexo_dfree(head);
-    vexo_dfree(group);
-    vexo_dfree(dyn);
+  auto* head = reinterpret_cast<RingHead*>(vexo_dmalloc(sizeof(RingHead)));
+  if (!head) {
+    vexo_dfree(head);  // the counter counts the refused call as well
     return nullptr;
   }
-  memset(head, 0, sizeof *head);
-  memset(group, 0, sizeof *group);
-  memset(dyn, 0, sizeof *dyn);
-  head->kind = NODE_GROUP;
-  head->u.group = group;
-  group->dyninfo = dyn;
-  dyn->instance = -1;
-  return head;
+  memset(static_cast<void*>(head), 0, sizeof *head);
+  head->node.kind = NODE_GROUP;
+  head->node.u.group = &head->group;
+  head->group.dyninfo = &head->dyn;
+  head->dyn.instance = -1;
+  return &head->node;
 }
 
-void free_ring_head(hm_node* head) {
-  vexo_dfree(head->u.group->dyninfo);
-  vexo_dfree(head->u.group);
-  vexo_dfree(head);
-}
+void free_ring_head(hm_node* head) { vexo_dfree(head); }  // the node is the block's first member
 
 void insert_before(hm_node* parent, hm_node* node, hm_node* succ) {
   node->next = succ;
@@ -361,4 +360,24 @@ hm_node* get_dynamic_ancester(hm_node* node) {
 
 namespace vexo {
 u32 add_built_node(hm_node* node, hm_hierarchy* h) { return insert_node(node, h, false); }
+
+BuiltAppender::BuiltAppender(hm_hierarchy* h) : h_(h), lowest_(h && h->nodes ? vexo::engine::lowest_free_of(h) : nullptr) {}
+
+bool BuiltAppender::append_checked(hm_node* node) {
+  hm_node* parent = node ? node->parent : nullptr;
+  if (!parent || parent == node || !is_group(parent) || dyn_of(node) || !h_ || !h_->nodes) return false;
+  const i32 tag = vexo::engine::claim_tag(h_, node);
+  if (tag < 0) return false;
+  if (static_cast<u32>(tag) > h_->max_tag) printf("BUG %d\n", tag);
+  node->tag = static_cast<u32>(tag);
+  link_last(node);
+  vexo::engine::note_appended(parent, node);
+  if (node->kind == NODE_LINK && node->u.link) ++g_live_links;
+  return true;
+}
+
+u32 append_built_node(hm_node* node, hm_hierarchy* h) {
+  BuiltAppender appender(h);
+  return node && appender.append(node) ? node->tag : kNoTag;
+}
 }  // namespace vexo

@@ -35,4 +35,51 @@ namespace vexo {
 // kind's slot map has just given as free under this parent, or a node of a
 // fixed subtree, so the duplicate check is left out.
 u32 add_built_node(hm_node* node, hm_hierarchy* h);
+// add_built_node for a node of a fixed subtree (no instance) that goes after
+// its parent's last child.
+u32 append_built_node(hm_node* node, hm_hierarchy* h);
+
+// append_built_node for the nodes of one build in turn, the hierarchy's
+// tables looked up once: while the lowest free tag is the next in its table
+// and a node is neither a link nor an instance, it goes in here.
+class BuiltAppender {
+ public:
+  explicit BuiltAppender(hm_hierarchy* h);
+  // False when the node is refused (nothing changed then).
+  bool append(hm_node* node) {
+    hm_node* parent = node->parent;
+    const u32 tag = lowest_ ? *lowest_ : ~0u;
+    if (!lowest_ || tag >= h_->capacity || (h_->used_tags[tag / 8] & (1u << (tag % 8))) != 0 || tag > h_->max_tag ||
+        node->kind == NODE_LINK || !parent || parent == node || parent->kind != NODE_GROUP || !parent->u.group ||
+        (parent->node_flags & NODE_INDEXED) != 0 || (node->kind == NODE_GROUP && node->u.group->dyninfo))
+      return append_checked(node);
+    h_->used_tags[tag / 8] = static_cast<u8>(h_->used_tags[tag / 8] | (1u << (tag % 8)));
+    h_->nodes[tag] = node;
+    *lowest_ = tag + 1;
+    node->tag = tag;
+    link_last(node);
+    return true;
+  }
+
+ private:
+  bool append_checked(hm_node* node);
+  // Behind the last child of the node's parent.
+  static void link_last(hm_node* node) {
+    if (node->kind == NODE_GROUP && node->u.group) node->u.group->first_child = node->u.group->last_child = node;
+    hm_node* parent = node->parent;
+    hm_group* g = parent->u.group;
+    if (g->first_child == parent) {
+      g->first_child = node;
+      node->prev = parent;
+    } else {
+      g->last_child->next = node;
+      node->prev = g->last_child;
+    }
+    node->next = parent;
+    g->last_child = node;
+  }
+
+  hm_hierarchy* h_;
+  u32* lowest_;
+};
 }  // namespace vexo

@@ -50,6 +50,7 @@ struct hm_group {
   // empty) for groups made without them (engine/persist_params.h).
   char (*persist_params)[256];
   u32 persistency_priority;  // 0: not persistent
+  u32 layout;                // where the builder put the fixed children (engine/child_index.h); 0: nowhere known
   node_handle* handle;       // owned by the backend
   void* child_index;         // the engine's index of a wide group's children (engine/child_index.h)
 };
@@ -121,6 +122,6 @@ struct hm_hierarchy {
 static_assert(std::is_standard_layout_v<hm_node> && std::is_standard_layout_v<hm_group> &&
               std::is_standard_layout_v<hm_prop> && std::is_standard_layout_v<hm_action> &&
               std::is_standard_layout_v<hm_link> && std::is_standard_layout_v<hm_dyninfo>);
-static_assert(sizeof(hm_node) == 64 && sizeof(hm_prop) == 72, "one allocation size class each");
+static_assert(sizeof(hm_node) == 64 && sizeof(hm_prop) == 72 && sizeof(hm_group) == 80, "one allocation size class each");
 
 }  // extern "C"

@@ -88,6 +88,25 @@ i32 take_tag(hm_hierarchy* h) {
   return static_cast<i32>(old);
 }
 
+u32* lowest_free_of(hm_hierarchy* h) {
+  const i32 slot = slot_of(h);
+  return slot < 0 ? nullptr : &g_lowest_free[slot];
+}
+
+i32 claim_tag(hm_hierarchy* h, hm_node* node) {
+  const i32 slot = slot_of(h);
+  u32 tag = slot >= 0 ? g_lowest_free[slot] : 0;
+  if (tag >= h->capacity || (h->used_tags[tag / 8] & (1u << (tag % 8))) != 0) {
+    const i32 taken = take_tag(h);
+    if (taken < 0) return -1;
+    tag = static_cast<u32>(taken);
+  }
+  h->used_tags[tag / 8] = static_cast<u8>(h->used_tags[tag / 8] | (1u << (tag % 8)));
+  h->nodes[tag] = node;
+  if (slot >= 0 && tag == g_lowest_free[slot]) g_lowest_free[slot] = tag + 1;
+  return static_cast<i32>(tag);
+}
+
 void mark_tag(hm_hierarchy* h, u32 tag, hm_node* node) {
   set_bit(h->used_tags, static_cast<i32>(h->capacity), static_cast<i32>(tag));
   h->nodes[tag] = node;

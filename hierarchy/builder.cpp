@@ -6,10 +6,12 @@
 #include <cstring>
 #include <memory>
 #include <new>
+#include <string>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
 
+#include "engine/child_index.h"
 #include "engine/node_slab.h"
 #include "hierarchy/registry.h"
 #include "hierarchy/schema.h"
@@ -68,17 +70,26 @@ bool is_instance_of(const hm_node* n, const Kind& kind) {
   return m && b >= m->bits.get() && b < m->bits.get() + m->size;
 }
 
-// Whether parent is a group where kind's instances belong: below an instance
-// of the parent kind (or ROOT), through the static groups of parent_path.
-bool parent_fits(const Kind& kind, hm_node* parent) {
-  if (!parent || parent->kind != NODE_GROUP || !parent->u.group) return false;
+// The static groups of a kind's parent_path, the nearest (the last named) first.
+std::vector<std::string> path_up(const Kind& kind) {
+  std::vector<std::string> groups;
   std::string_view path = kind.parent_path ? kind.parent_path : "";
-  hm_node* n = parent;
   while (!path.empty()) {
     size_t slash = path.rfind('/');
-    std::string_view last = slash == std::string_view::npos ? path : path.substr(slash + 1);
-    if (!is_static_group(n) || n == &ROOT || last != n->name) return false;
+    groups.emplace_back(slash == std::string_view::npos ? path : path.substr(slash + 1));
     path = slash == std::string_view::npos ? std::string_view{} : path.substr(0, slash);
+  }
+  return groups;
+}
+
+// Whether parent is a group where kind's instances belong: below an instance
+// of the parent kind (or ROOT), through the static groups of parent_path
+// (path, the nearest first).
+bool parent_fits(const Kind& kind, const std::vector<std::string>& path, hm_node* parent) {
+  if (!parent || parent->kind != NODE_GROUP || !parent->u.group) return false;
+  hm_node* n = parent;
+  for (const std::string& group : path) {
+    if (!is_static_group(n) || n == &ROOT || std::strcmp(group.c_str(), n->name) != 0) return false;
     n = n->parent;
   }
   return kind.parent ? is_instance_of(n, *kind.parent) : n == &ROOT;
@@ -237,67 +248,169 @@ hm_refresh_handler refresh_handler(const char* name) {
   return h ? h->refresh : nullptr;
 }
 
-bool inserted(hm_node* n, hm_hierarchy* h) { return add_built_node(n, h) != ~0u; }
+u32 count_children(std::span<const Child> children);
 
-bool add_children(std::span<const Child> children, hm_node* parent, hm_hierarchy* h);
-
-bool add_property(const Prop& p, hm_node* parent, hm_hierarchy* h) {
-  hm_node* n = new_node(NODE_PROPERTY, p.name, p.help, parent, sizeof(hm_prop));
-  if (!n) return false;
-  hm_prop* v = record_after<hm_prop>(n);
-  v->flags = p.access;
-  v->handler = property_handler(p.handler);
-  v->type = p.type;
-  v->min = p.min;
-  v->max = p.max;
-  v->valid_values = p.valid ? p.valid : "";
-  init_value(v);
-  n->u.prop = v;
-  if (store_value(v, p.def ? p.def : "") && inserted(n, h)) return true;
-  release_value(v);
-  release(n);
-  return false;
-}
-
-bool add_action(const Action& a, hm_node* parent, hm_hierarchy* h) {
-  auto it = bound_objects().find(a.object);
-  if (it == bound_objects().end() || it->second.generation != handlers::generation()) fill_object(a);
-  hm_node* n = new_node(NODE_ACTION, a.name, a.help, parent);
-  if (!n) return false;
-  n->u.action = a.object;  // static, shared by every instance
-  if (inserted(n, h)) return true;
-  release(n);
-  return false;
-}
-
-bool add_group(const Group& g, hm_node* parent, hm_hierarchy* h) {
-  hm_node* n = new_node(NODE_GROUP, g.name, g.help, parent, sizeof(hm_group));
-  if (!n) return false;
-  hm_group* grp = record_after<hm_group>(n);
-  n->u.group = grp;
-  if (!inserted(n, h)) {
-    release(n);
-    return false;
-  }
-  grp->refresh = refresh_handler(g.refresh);
-  return add_children(g.children, n, h);
-}
-
-// Children in table order, depth first, each added as soon as it is made.
-bool add_children(std::span<const Child> children, hm_node* parent, hm_hierarchy* h) {
-  for (const Child& c : children) {
-    bool ok = c.kind == NODE_PROPERTY ? add_property(c.prop, parent, h)
-              : c.kind == NODE_ACTION ? add_action(*c.action, parent, h)
-                                      : add_group(*c.group, parent, h);
-    if (!ok) return false;
-  }
-  return true;
-}
+// Nodes a row makes: itself and, for a group, its whole fixed subtree.
+u32 nodes_of(const Child& c) { return 1 + (c.kind == NODE_GROUP ? count_children(c.group->children) : 0); }
 
 u32 count_children(std::span<const Child> children) {
   u32 n = 0;
-  for (const Child& c : children) n += 1 + (c.kind == NODE_GROUP ? count_children(c.group->children) : 0);
+  for (const Child& c : children) n += nodes_of(c);
   return n;
+}
+
+bool inserted(hm_node* n, hm_hierarchy* h) { return add_built_node(n, h) != ~0u; }
+
+// ---- compiled kinds ----
+
+// One node of a kind's fixed subtree as its block holds it once built: the
+// node and its record with the row's values and bound handler, its name and
+// help text the row's own. Its links (parent, siblings, tag, the record's
+// address, the value's) are made as it is built.
+struct Stamp {
+  u32 depth;   // 1: a child of the instance group
+  u32 size;    // bytes of the block
+  u32 offset;  // its tag less its parent's, when the build's tags follow each other
+  std::string_view long_value;  // a default too long for the record, else empty
+  alignas(hm_node) u8 image[sizeof(hm_node) + std::max(sizeof(hm_prop), sizeof(hm_group))];
+};
+
+// Groups nest at most this deep below an instance group: a deeper kind does
+// not build.
+constexpr u32 kMaxDepth = 16;
+
+// A kind's rows made ready for building, once per registry generation: its
+// nodes in the order the rows list them, depth first, as built.
+struct CompiledKind {
+  u32 generation = ~0u;
+  bool fits = true;  // no deeper than kMaxDepth
+  hm_refresh_handler refresh = nullptr;
+  u32 layout = 0;  // of the instance group's children
+  std::vector<Stamp> stamps;
+  std::vector<std::string> path;  // the static groups of parent_path, the nearest first
+  const SlotMap* map = nullptr;   // the kind's slot map, once it has one
+};
+
+const char* row_name(const Child& c) {
+  const char* name = c.kind == NODE_PROPERTY ? c.prop.name : c.kind == NODE_ACTION ? c.action->name : c.group->name;
+  return name ? name : "";
+}
+
+// The layout of a group built from children (engine/child_index.h): each
+// child's name with its tag's distance from the group's. One per table,
+// registered on first use.
+u32 layout_of(std::span<const Child> children) {
+  static std::unordered_map<const Child*, u32> layouts;
+  auto [it, fresh] = layouts.try_emplace(children.data(), 0);
+  if (!fresh) return it->second;
+  std::vector<engine::LayoutChild> rows;
+  u32 offset = 1;
+  for (const Child& c : children) {
+    if (std::strlen(row_name(c)) >= VEXO_NAME_LEN) return 0;  // shown cut: found by a walk
+    rows.push_back({row_name(c), offset, c.kind});
+    offset += nodes_of(c);
+  }
+  it->second = engine::register_layout(rows.data(), static_cast<u32>(rows.size()));
+  return it->second;
+}
+
+void compile(std::span<const Child> children, u32 depth, CompiledKind& out) {
+  if (depth > kMaxDepth) out.fits = false;
+  u32 offset = 1;
+  for (const Child& c : children) {
+    Stamp& s = out.stamps.emplace_back();
+    s.depth = depth;
+    s.offset = offset;
+    offset += nodes_of(c);
+    auto* n = reinterpret_cast<hm_node*>(s.image);
+    n->kind = c.kind;
+    n->node_flags = NODE_STATIC_TEXTS;
+    const char* help = nullptr;
+    if (c.kind == NODE_PROPERTY) {
+      const Prop& p = c.prop;
+      help = p.help;
+      s.size = sizeof(hm_node) + sizeof(hm_prop);
+      hm_prop* v = record_after<hm_prop>(n);
+      v->flags = p.access;
+      v->handler = property_handler(p.handler);
+      v->type = p.type;
+      v->min = p.min;
+      v->max = p.max;
+      v->valid_values = p.valid ? p.valid : "";
+      std::string_view def = p.def ? p.def : "";
+      def = def.substr(0, std::min<size_t>(def.size(), VEXO_VALUE_LEN - 1));
+      if (def.size() < sizeof v->short_val)
+        std::memcpy(v->short_val, def.data(), def.size());  // the rest stays zero
+      else
+        s.long_value = def;
+    } else if (c.kind == NODE_ACTION) {
+      const Action& a = *c.action;
+      auto it = bound_objects().find(a.object);
+      if (it == bound_objects().end() || it->second.generation != handlers::generation()) fill_object(a);
+      help = a.help;
+      s.size = sizeof(hm_node);
+      n->u.action = a.object;  // static, shared by every instance
+    } else {
+      const Group& g = *c.group;
+      help = g.help;
+      s.size = sizeof(hm_node) + sizeof(hm_group);
+      record_after<hm_group>(n)->refresh = refresh_handler(g.refresh);
+      record_after<hm_group>(n)->layout = layout_of(g.children);
+    }
+    if (c.kind != NODE_ACTION) n->node_flags |= NODE_INLINE_RECORDS;
+    n->name = const_cast<char*>(row_name(c));
+    n->description = const_cast<char*>(help ? help : "");
+    if (c.kind == NODE_GROUP) compile(c.group->children, depth + 1, out);  // s may move from here
+  }
+}
+
+// The kind made ready for the registry's generation; none when it cannot be.
+CompiledKind* compiled(const Kind& kind) {
+  static std::unordered_map<const Kind*, CompiledKind> kinds;
+  CompiledKind& c = kinds[&kind];
+  if (c.generation != handlers::generation()) {
+    c = CompiledKind{};
+    c.refresh = refresh_handler(kind.refresh);
+    c.layout = layout_of(kind.children);
+    c.path = path_up(kind);
+    c.stamps.reserve(count_children(kind.children));
+    compile(kind.children, 1, c);
+    c.generation = handlers::generation();
+  }
+  return c.fits ? &c : nullptr;
+}
+
+// The fixed subtree under group in row order, depth first, each node added as
+// soon as it is made; false at the first node that cannot be made or added
+// (the nodes added before it stay for the caller to delete).
+bool add_children(const CompiledKind& kind, hm_node* group, hm_hierarchy* h) {
+  hm_node* parents[kMaxDepth + 1];
+  parents[0] = group;
+  BuiltAppender appender(h);
+  for (const Stamp& s : kind.stamps) {
+    hm_node* n = engine::copy_node_block(s.image, s.size);
+    if (!n) return false;
+    n->parent = parents[s.depth - 1];
+    if (n->kind == NODE_PROPERTY) {
+      hm_prop* v = record_after<hm_prop>(n);
+      n->u.prop = v;
+      v->val = v->short_val;
+      if (!s.long_value.empty() && !store_value(v, s.long_value)) {
+        release(n);
+        return false;
+      }
+    } else if (n->kind == NODE_GROUP) {
+      n->u.group = record_after<hm_group>(n);
+      parents[s.depth] = n;
+    }
+    if (!appender.append(n)) {
+      if (n->kind == NODE_PROPERTY) release_value(n->u.prop);
+      release(n);
+      return false;
+    }
+    if (n->tag != n->parent->tag + s.offset) n->parent->u.group->layout = 0;  // the tags did not follow each other
+  }
+  return true;
 }
 
 void collect_unbound(std::span<const Child> children, std::vector<const char*>& out);
@@ -361,10 +474,12 @@ hm_node* build(const Kind& kind, hm_node* parent, hm_node* persist_parent, hm_no
   if (bound_generation != handlers::generation()) bind_actions();
 
   // 1. Slice: the parent must be where this kind's instances belong.
-  if (!parent_fits(kind, parent)) return nullptr;
+  CompiledKind* rows = compiled(kind);
+  if (!rows || !parent_fits(kind, rows->path, parent)) return nullptr;
   hm_hierarchy* h = hm_find_hierarchy_by_node(parent);
   if (!h) return nullptr;
-  const SlotMap* map = get_map(kind);
+  if (!rows->map) rows->map = get_map(kind);
+  const SlotMap* map = rows->map;
   if (!map) return nullptr;
   uint64_t offset = enclosing_index(parent) * slice_bytes(kind);
   if (offset + slice_bytes(kind) > map->size) return nullptr;
@@ -389,10 +504,11 @@ hm_node* build(const Kind& kind, hm_node* parent, hm_node* persist_parent, hm_no
     release(group);
     return nullptr;
   }
-  grp->refresh = refresh_handler(kind.refresh);
+  grp->refresh = rows->refresh;
+  grp->layout = rows->layout;
 
   // 4. The fixed subtree; from here a failure deletes the group with all of it.
-  if (!add_children(kind.children, group, h)) {
+  if (!add_children(*rows, group, h)) {
     delete_node(group);
     return nullptr;
   }

@@ -2,6 +2,7 @@
 // back with the slab's last node, and blocks of their own outside a build.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <vector>
 
 #include "engine/hm.h"
@@ -78,6 +79,36 @@ TEST(NodeSlab, ABuildLargerThanASlabTakesMore) {
   EXPECT_GT(vexo_counter - before, 1);
   for (size_t i = 0; i < blocks.size(); ++i) EXPECT_EQ(blocks[i]->tag, i) << "blocks overlap";
   for (hm_node* b : blocks) free_node_block(b);
+  EXPECT_EQ(vexo_counter, before);
+}
+
+// A copied block holds its image byte for byte, but for NODE_SLAB_BLOCK,
+// which says where the block came from whatever the image held.
+TEST(NodeSlab, ACopiedBlockHoldsItsImageAndSaysWhereItCameFrom) {
+  alignas(hm_node) u8 image[kNodeAndProperty];
+  for (size_t i = 0; i < sizeof image; ++i) image[i] = static_cast<u8>(i * 7 + 1);
+  auto* node = reinterpret_cast<hm_node*>(image);
+  const i32 before = vexo_counter;
+  for (const u32 flags : {u32{NODE_STATIC_TEXTS}, u32{NODE_STATIC_TEXTS | NODE_SLAB_BLOCK}}) {
+    node->node_flags = flags;
+    hm_node* own = copy_node_block(image, sizeof image);
+    hm_node* cut = nullptr;
+    {
+      SlabScope scope;
+      cut = copy_node_block(image, sizeof image);
+    }
+    ASSERT_TRUE(own && cut);
+    EXPECT_EQ(own->node_flags, u32{NODE_STATIC_TEXTS});
+    EXPECT_EQ(cut->node_flags, u32{NODE_STATIC_TEXTS | NODE_SLAB_BLOCK});
+    for (const hm_node* b : {own, cut}) {
+      hm_node copy = *b;
+      copy.node_flags = flags;
+      EXPECT_EQ(std::memcmp(&copy, image, sizeof copy), 0);
+      EXPECT_EQ(std::memcmp(b + 1, image + sizeof copy, sizeof image - sizeof copy), 0);
+    }
+    free_node_block(own);
+    free_node_block(cut);
+  }
   EXPECT_EQ(vexo_counter, before);
 }
 

@@ -100,6 +100,32 @@ TEST_F(NodeStore, InstancesStandTogetherInAscendingOrder) {
   EXPECT_EQ(ring_numbers(g, "X"), (std::vector<i32>{0, 1, 2, 4, 5}));
 }
 
+// The first instance of a kind is found past the runs of other kinds,
+// however they were inserted and whichever of them went.
+TEST_F(NodeStore, TheFirstInstanceIsFoundPastOtherKinds) {
+  hm_node* g = add_group(&ROOT, "G");
+  slice x(8), y(8), z(8);
+  add_property(g, "P", "");
+  std::vector<hm_node*> xs;
+  for (int n : {3, 1, 2}) xs.push_back(add_instance(g, "X", x, n));
+  hm_node* y2 = add_instance(g, "Y", y, 2);
+  add_property(g, "Q", "");
+  hm_node* y0 = add_instance(g, "Y", y, 0);
+  hm_node* z5 = add_instance(g, "Z", z, 5);
+  ASSERT_TRUE(y2 && y0 && z5);
+  EXPECT_EQ(child_names(g), (std::vector<std::string>{"P", "X1", "X2", "X3", "Y0", "Y2", "Q", "Z5"}));
+  EXPECT_EQ(get_first_instance(g, "X"), xs[1]);
+  EXPECT_EQ(get_first_instance(g, "Y"), y0);
+  EXPECT_EQ(get_first_instance(g, "Z"), z5);
+  EXPECT_EQ(get_first_instance(g, "W"), nullptr);
+  ASSERT_EQ(delete_node(xs[1]), 0u);  // the lowest X: X2 heads the run now
+  ASSERT_EQ(delete_node(y0), 0u);
+  EXPECT_EQ(get_first_instance(g, "X"), xs[2]);
+  EXPECT_EQ(get_first_instance(g, "Y"), y2);
+  EXPECT_EQ(get_first_instance(g, "Z"), z5);
+  EXPECT_EQ(delete_node(g), 0u);
+}
+
 TEST_F(NodeStore, LastInstanceTakesTheRingHeadAlong) {
   hm_node* g = add_group(&ROOT, "G");
   slice s(4);
@@ -107,7 +133,7 @@ TEST_F(NodeStore, LastInstanceTakesTheRingHeadAlong) {
   add_property(g, "P", "");
   const i32 with_one = vexo_counter;
   delete_node(x0);
-  EXPECT_EQ(vexo_counter, with_one - 3 - 5);  // ring head (3 blocks), node, name, help, group, instance record
+  EXPECT_EQ(vexo_counter, with_one - 1 - 5);  // ring head (one block), node, name, help, group, instance record
   hm_node* again = add_instance(g, "X", s);
   EXPECT_EQ(again->u.group->dyninfo->instance, 0);
   EXPECT_EQ(child_names(g), (std::vector<std::string>{"P", "X0"}));  // a new kind goes to the end
@@ -136,7 +162,7 @@ TEST_F(NodeStore, WideGroupsRefuseDuplicatesAndOrderInstancesAsNarrowOnes) {
     SCOPED_TRACE(filler);
     hm_node* g = add_group(&ROOT, "G");
     slice s(64), other(64);
-    for (int i = 0; i < filler; ++i) add_property(g, std::to_string(i).insert(0, 1, 'F').c_str(), "");
+    for (int i = 0; i < filler; ++i) add_property(g, std::string("F").append(std::to_string(i)).c_str(), "");
     ASSERT_NE(add_instance(g, "X", s, 3), nullptr);
     add_property(g, "P", "");
     for (int n : {1, 7, 5, 2, 6}) ASSERT_NE(add_instance(g, "X", s, n), nullptr) << n;
@@ -153,6 +179,55 @@ TEST_F(NodeStore, WideGroupsRefuseDuplicatesAndOrderInstancesAsNarrowOnes) {
     EXPECT_EQ(delete_node(g), 0u);
     EXPECT_EQ(delete_node(target), 0u);
   }
+}
+
+// The builder's append: behind the last child, with the lowest free tag; an
+// index of a wide group keeps finding every child; an instance or a parent
+// that is no group is refused.
+TEST_F(NodeStore, AppendedBuiltNodesGoLastWithTheLowestFreeTag) {
+  auto append = [](hm_node* parent, const std::string& name) -> hm_node* {
+    hm_node* n = new_node(parent, name.c_str(), NODE_PROPERTY);
+    n->u.prop = zeroed<hm_prop>();
+    vexo::init_value(n->u.prop);
+    if (vexo::append_built_node(n, &hierarchy_name_) != kNoTag) return n;
+    vexo_dfree(n->u.prop);
+    vexo_dfree(n->name);
+    vexo_dfree(n->description);
+    vexo_dfree(n);
+    return nullptr;
+  };
+  hm_node* g = add_group(&ROOT, "G");
+  hm_node* freed = add_group(&ROOT, "Freed");
+  const u32 hole = freed->tag;
+  ASSERT_EQ(delete_node(freed), 0u);
+  std::vector<std::string> names;
+  for (int i = 0; i < 40; ++i) {
+    names.push_back(std::string("P").append(std::to_string(i)));
+    hm_node* p = append(g, names.back());
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(p->tag, hole + static_cast<u32>(i)) << "the lowest free tag";
+    EXPECT_EQ(get_node(static_cast<i32>(p->tag)), p);
+    for (int j = 0; j <= i; ++j)  // indexed from the 17th child on
+      ASSERT_NE(internal_get_node(g, names[static_cast<size_t>(j)].c_str(), NODE_PROPERTY), nullptr) << i << " " << j;
+  }
+  EXPECT_EQ(child_names(g), names);
+  EXPECT_EQ(g->u.group->last_child->next, g);
+
+  slice s(4);
+  hm_node* instance = new_node(g, "X", NODE_GROUP);
+  instance->u.group = zeroed<hm_group>();
+  instance->u.group->dyninfo = zeroed<hm_dyninfo>();
+  instance->u.group->dyninfo->bitfield = s.bits.data();
+  instance->u.group->dyninfo->slots = s.slots;
+  EXPECT_EQ(vexo::append_built_node(instance, &hierarchy_name_), kNoTag);
+  vexo_dfree(instance->u.group->dyninfo);
+  vexo_dfree(instance->u.group);
+  vexo_dfree(instance->name);
+  vexo_dfree(instance->description);
+  vexo_dfree(instance);
+  EXPECT_EQ(append(g->u.group->first_child, "Under a property"), nullptr);
+  EXPECT_EQ(child_names(g), names);
+  EXPECT_EQ(delete_node(g), 0u);
 }
 
 TEST_F(NodeStore, AddingRootAgainOrANodeWithoutParentPlacesNothing) {

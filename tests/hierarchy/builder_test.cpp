@@ -2,6 +2,9 @@
 // slices, refused parents, persistence, the new-tags limit and rollback.
 #include <gtest/gtest.h>
 
+#include <strings.h>
+
+#include <cctype>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -90,33 +93,286 @@ TEST_F(SchemaTest, EveryKindBuildsItsRowsAndGivesItsMemoryBack) {
   }
 }
 
-// Every allocation of one build fails once in turn: the build answers none,
-// gives back all it took, leaves the parent as it was and keeps its instance
-// number free. The first build to succeed is the one where no allocation
-// failed, so its allocations, all still held, number exactly the failures.
+// Every allocation of one build of kind fails once in turn: the build answers
+// none, gives back all it took, leaves the parent as it was and keeps its
+// instance number free. The first build to succeed is the one where no
+// allocation failed, so its allocations, all still held, number exactly the
+// failures.
+void expect_failed_allocations_leave_nothing(const Kind& k) {
+  SCOPED_TRACE(k.entry);
+  hm_node* parent = make_parent(k);
+  ASSERT_NE(parent, nullptr);
+  const i32 before = vexo_counter;
+  const u32 size = subtree_size(parent);
+  hm_node* g = nullptr;
+  i32 failures = 0;
+  for (; failures < 100000; ++failures) {
+    vexo::fail_allocation_after(failures);
+    g = build(k, parent);
+    vexo::fail_allocation_after(-1);
+    if (g) break;
+    ASSERT_EQ(vexo_counter, before) << "allocation " << failures;
+    ASSERT_EQ(subtree_size(parent), size) << "allocation " << failures;
+  }
+  ASSERT_NE(g, nullptr);
+  EXPECT_EQ(vexo_counter - before, failures) << "a build succeeded with a failed allocation";
+  EXPECT_EQ(shown_name(g), std::string(k.name) + "0");
+  EXPECT_EQ(subtree_size(g), schema::node_count(k));
+  EXPECT_EQ(delete_node(outermost(g)), 0u);
+}
+
 TEST_F(SchemaTest, AFailedAllocationFailsTheBuildAndLeavesNothing) {
+  for (const Kind* k : all_kinds()) expect_failed_allocations_leave_nothing(*k);
+}
+
+// Defaults longer than a property record holds (none of the schema's own are).
+const char kLongDefault[] = "a default of forty characters, no fewer";
+const std::string kTooLongDefault(300, 'x');
+const Child kLongDefaultRows[] = {
+    schema::Prop{"Long", schema::RO, VALUE_STRING, 0, 255, kLongDefault, "", schema::kInternal, "Long."},
+    schema::Prop{"TooLong", schema::RO, VALUE_STRING, 0, 255, kTooLongDefault.c_str(), "", schema::kInternal,
+                 "Cut."},
+    schema::Prop{"Short", schema::RO, VALUE_STRING, 0, 255, "short", "", schema::kInternal, "Short."},
+};
+const Kind kLongDefaults{"initialize_LongDefaults", "LongDefaults", "Defaults.", 2, nullptr, "", nullptr,
+                         kLongDefaultRows};
+
+TEST_F(SchemaTest, ADefaultLongerThanTheRecordGetsABlockOfItsOwn) {
+  const i32 before = vexo_counter;
+  hm_node* g = build(kLongDefaults, &ROOT);
+  ASSERT_NE(g, nullptr);
+  const hm_prop* long_value = at(g, "Long")->u.prop;
+  const hm_prop* cut = at(g, "TooLong")->u.prop;
+  const hm_prop* short_value = at(g, "Short")->u.prop;
+  EXPECT_STREQ(long_value->val, kLongDefault);
+  EXPECT_NE(long_value->val, long_value->short_val);
+  EXPECT_EQ(std::string(cut->val), kTooLongDefault.substr(0, 255));
+  EXPECT_STREQ(short_value->val, "short");
+  EXPECT_EQ(short_value->val, short_value->short_val);
+  EXPECT_EQ(delete_node(g), 0u);
+  EXPECT_EQ(vexo_counter, before);
+  expect_failed_allocations_leave_nothing(kLongDefaults);
+}
+
+u32 other_property(hm_node*, char*, u32) { return 7; }
+u32 other_refresh(hm_node*) { return 0; }
+
+// A build binds the handlers the registry holds when it runs: an instance
+// built after a registration has the new functions, one built before keeps
+// what it was built with.
+// The path below rows of the first static group with a refresh handler, and that group.
+const schema::Group* group_with_refresh(std::span<const Child> rows, std::string& path) {
+  for (const Child& c : rows) {
+    if (c.kind != NODE_GROUP) continue;
+    std::string below = path.empty() ? c.group->name : path + "/" + c.group->name;
+    if (c.group->refresh) {
+      path = below;
+      return c.group;
+    }
+    if (const schema::Group* g = group_with_refresh(c.group->children, below)) {
+      path = below;
+      return g;
+    }
+  }
+  return nullptr;
+}
+
+TEST_F(SchemaTest, EachBuildBindsTheHandlersRegisteredThen) {
+  // A kind of three slots or more with a property handler of its own and a
+  // static group with a refresh handler.
+  const Kind* kind = nullptr;
+  const schema::Prop* prop = nullptr;
+  const schema::Group* group = nullptr;
+  std::string group_path;
+  for (const Kind* k : all_kinds()) {
+    prop = nullptr;
+    for (const Child& c : k->children)
+      if (!prop && c.kind == NODE_PROPERTY && std::strcmp(c.prop.handler, schema::kInternal) != 0) prop = &c.prop;
+    group_path.clear();
+    group = group_with_refresh(k->children, group_path);
+    if (prop && group && k->slots >= 3) {
+      kind = k;
+      break;
+    }
+  }
+  ASSERT_NE(kind, nullptr);
+  SCOPED_TRACE(kind->entry);
+  std::vector<handlers::Handler> saved;
+  for (const char* name : {prop->handler, group->refresh})
+    if (const handlers::Handler* h = handlers::find_handler(name)) saved.push_back(*h);
+  const handlers::Handler others[] = {{prop->handler, other_property}, {group->refresh, other_refresh}};
+
+  hm_node* parent = make_parent(*kind);
+  ASSERT_NE(parent, nullptr);
+  hm_node* before = build(*kind, parent);
+  handlers::register_handlers(others);
+  hm_node* after = build(*kind, parent);
+  handlers::unregister_handlers(others);
+  handlers::register_handlers(saved);
+  hm_node* again = build(*kind, parent);
+  ASSERT_TRUE(before && after && again);
+
+  EXPECT_EQ(at(after, prop->name)->u.prop->handler, &other_property);
+  EXPECT_EQ(at(after, group_path)->u.group->refresh, &other_refresh);
+  for (hm_node* made : {before, again}) {
+    EXPECT_NE(at(made, prop->name)->u.prop->handler, &other_property) << shown_name(made);
+    EXPECT_NE(at(made, group_path)->u.group->refresh, &other_refresh) << shown_name(made);
+  }
+  expect_built_as(again, kind->children, kind->name);
+}
+
+// The first child of group a client sees under name (ignoring case) with
+// that kind (0: any).
+hm_node* first_shown_as(hm_node* group, const std::string& name, u32 kind) {
+  for (hm_node* c = group->u.group->first_child; c != group; c = c->next)
+    if (strcasecmp(shown_name(c).c_str(), name.c_str()) == 0 && (kind == 0 || c->kind == kind)) return c;
+  return nullptr;
+}
+
+// Every child of every group below group (itself included) is found by its
+// name, in any case, as the first child of that name and kind.
+void expect_found_by_name(hm_node* group) {
+  for (hm_node* c = group->u.group->first_child; c != group; c = c->next) {
+    std::string upper = shown_name(c);
+    for (char& ch : upper) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+    const u32 other = c->kind == NODE_PROPERTY ? NODE_GROUP : NODE_PROPERTY;
+    for (const std::string& name : {shown_name(c), upper})
+      for (const u32 kind : {0u, c->kind, other})
+        ASSERT_EQ(internal_get_node(group, name.c_str(), kind), first_shown_as(group, name, kind))
+            << shown_name(group) << "/" << name << " kind " << kind;
+    if (c->kind == NODE_GROUP) expect_found_by_name(c);
+  }
+}
+
+// A group added by hand behind group's children; none when refused.
+hm_node* add_plain_group(hm_node* group, const char* name) {
+  auto* n = reinterpret_cast<hm_node*>(vexo_dmalloc(sizeof(hm_node)));
+  auto* g = reinterpret_cast<hm_group*>(vexo_dmalloc(sizeof(hm_group)));
+  std::memset(n, 0, sizeof *n);
+  std::memset(g, 0, sizeof *g);
+  n->kind = NODE_GROUP;
+  n->name = vexo_dstrdup(name);
+  n->description = vexo_dstrdup("By hand.");
+  n->parent = group;
+  n->u.group = g;
+  if (add_node(n, &hierarchy_name_) != ~0u) return n;
+  vexo_dfree(n->name);
+  vexo_dfree(n->description);
+  vexo_dfree(g);
+  vexo_dfree(n);
+  return nullptr;
+}
+
+// The first static group among the fixed children of an instance.
+hm_node* first_static_group(hm_node* instance) {
+  for (hm_node* c = instance->u.group->first_child; c != instance; c = c->next)
+    if (c->kind == NODE_GROUP && !c->u.group->dyninfo) return c;
+  return nullptr;
+}
+
+// Lookups by name in built groups find what a walk of the children finds:
+// in a fresh build, after one of the fixed children went (and a node of its
+// name came back behind the others), and in a build whose tags filled a hole.
+TEST_F(SchemaTest, LookupsByNameFindTheFirstChildOfThatName) {
   for (const Kind* k : all_kinds()) {
     SCOPED_TRACE(k->entry);
+    if (k->slots < 3) continue;
     hm_node* parent = make_parent(*k);
     ASSERT_NE(parent, nullptr);
-    const i32 before = vexo_counter;
-    const u32 size = subtree_size(parent);
-    hm_node* g = nullptr;
-    i32 failures = 0;
-    for (; failures < 100000; ++failures) {
-      vexo::fail_allocation_after(failures);
-      g = build(*k, parent);
-      vexo::fail_allocation_after(-1);
-      if (g) break;
-      ASSERT_EQ(vexo_counter, before) << "allocation " << failures;
-      ASSERT_EQ(subtree_size(parent), size) << "allocation " << failures;
+    hm_node* a = build(*k, parent);
+    ASSERT_NE(a, nullptr);
+    expect_found_by_name(a);
+
+    hm_node* gone = first_static_group(a);
+    if (!gone) {
+      EXPECT_EQ(delete_node(outermost(a)), 0u);
+      continue;
     }
-    ASSERT_NE(g, nullptr);
-    EXPECT_EQ(vexo_counter - before, failures) << "a build succeeded with a failed allocation";
-    EXPECT_EQ(shown_name(g), std::string(k->name) + "0");
-    EXPECT_EQ(subtree_size(g), schema::node_count(*k));
-    EXPECT_EQ(delete_node(outermost(g)), 0u);
+    const std::string name = shown_name(gone);
+    const u32 hole = gone->tag;
+    ASSERT_EQ(delete_node(gone), 0u);
+    EXPECT_EQ(internal_get_node(a, name.c_str(), 0), nullptr);
+    hm_node* again = add_plain_group(a, name.c_str());
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(again->tag, hole);
+    EXPECT_EQ(internal_get_node(a, name.c_str(), NODE_GROUP), again);
+    expect_found_by_name(a);
+    ASSERT_EQ(delete_node(again), 0u);
+
+    hm_node* b = build(*k, parent);  // its first tags fill the hole
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(b->tag, hole);
+    expect_found_by_name(b);
+    hm_node* top = outermost(b);
+    if (outermost(a) != top) {
+      EXPECT_EQ(delete_node(outermost(a)), 0u);
+    }
+    EXPECT_EQ(delete_node(top), 0u);
   }
+}
+
+// Names a group's rows give twice, in one case or two, are found as the
+// first of them.
+const Child kTwinGroupRows[] = {
+    schema::Prop{"Inner", schema::RO, VALUE_STRING, 0, 255, "", "", schema::kInternal, "Inner."},
+};
+const schema::Group kTwinGroup{"Twin", "A group named as a property.", nullptr, kTwinGroupRows};
+const Child kTwinRows[] = {
+    schema::Prop{"Other", schema::RO, VALUE_STRING, 0, 255, "", "", schema::kInternal, "Other."},
+    schema::Prop{"twin", schema::RO, VALUE_STRING, 0, 255, "1", "", schema::kInternal, "First."},
+    kTwinGroup,
+    schema::Prop{"Twin", schema::RO, VALUE_STRING, 0, 255, "2", "", schema::kInternal, "Second."},
+    schema::Prop{"Other", schema::RO, VALUE_STRING, 0, 255, "", "", schema::kInternal, "Other again."},
+};
+const Kind kTwins{"initialize_Twins", "Twins", "Twins.", 2, nullptr, "", nullptr, kTwinRows};
+
+TEST_F(SchemaTest, ANameTheRowsGiveTwiceFindsTheFirst) {
+  hm_node* g = build(kTwins, &ROOT);
+  ASSERT_NE(g, nullptr);
+  EXPECT_STREQ(internal_get_node(g, "TWIN", NODE_PROPERTY)->u.prop->val, "1");
+  EXPECT_STREQ(internal_get_node(g, "Twin", 0)->u.prop->val, "1");
+  EXPECT_EQ(internal_get_node(g, "twin", NODE_GROUP)->u.group->first_child->name, std::string("Inner"));
+  EXPECT_STREQ(internal_get_node(g, "other", 0)->description, "Other.");
+  expect_found_by_name(g);
+  EXPECT_EQ(delete_node(g), 0u);
+}
+
+// A fixed child and an instance kind of one base name: once the fixed child
+// is gone, the instance that takes its tag is no answer to the fixed child's
+// name.
+constexpr char kSlotName[] = "Slot";
+const Child kSlotRows[] = {
+    schema::Prop{"Inner", schema::RO, VALUE_STRING, 0, 255, "", "", schema::kInternal, "Inner."},
+};
+const schema::Group kFixedSlot{kSlotName, "The fixed one.", nullptr, kSlotRows};
+const Child kHostRows[] = {
+    schema::Prop{"Before", schema::RO, VALUE_STRING, 0, 255, "", "", schema::kInternal, "Before."},
+    kFixedSlot,
+};
+const Kind kHost{"initialize_Host", "Host", "Host.", 2, nullptr, "", nullptr, kHostRows};
+const Kind kSlot{"initialize_Slot", kSlotName, "An instance.", 4, &kHost, "", nullptr, kSlotRows};
+
+TEST_F(SchemaTest, AnInstanceInTheTagOfAFixedChildThatWentIsNotThatChild) {
+  hm_node* host = build(kHost, &ROOT);
+  ASSERT_NE(host, nullptr);
+  hm_node* s0 = build(kSlot, host);
+  hm_node* s1 = build(kSlot, host);
+  hm_node* fixed = internal_get_node(host, "Slot", NODE_GROUP);
+  ASSERT_TRUE(s0 && s1 && fixed);
+  EXPECT_EQ(fixed->description, kFixedSlot.help);
+  EXPECT_EQ(get_first_instance(host, kSlotName), s0);
+  EXPECT_EQ(internal_get_node(host, "slot1", NODE_GROUP), s1);
+
+  const u32 tag = fixed->tag;
+  ASSERT_EQ(delete_node(fixed), 0u);
+  hm_node* s2 = build(kSlot, host);
+  ASSERT_NE(s2, nullptr);
+  ASSERT_EQ(s2->tag, tag);
+  EXPECT_EQ(internal_get_node(host, "Slot", 0), nullptr);
+  EXPECT_EQ(internal_get_node(host, "Slot2", NODE_GROUP), s2);
+  EXPECT_EQ(get_first_instance(host, kSlotName), s0);
+  expect_found_by_name(host);
+  EXPECT_EQ(delete_node(host), 0u);
 }
 
 TEST_F(SchemaTest, ControllersTakeTheLowestFreeNumberUpToSixteen) {
