@@ -8,6 +8,7 @@
 
 #include <array>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -81,7 +82,8 @@ bool read_line(FILE* f, std::string& line, bool* too_long) {
   line.clear();
   *too_long = false;
   int c;
-  while ((c = std::fgetc(f)) != EOF && c != '\n') {
+  // The stream is this reader's alone: no lock is taken for each character.
+  while ((c = getc_unlocked(f)) != EOF && c != '\n') {
     if (line.size() == kMaxLine) {
       *too_long = true;
       return true;
@@ -100,6 +102,12 @@ u32 prepare_folders() {
   if (flavour != vexo::host::kEsxi) vexo::host::prepare_folder("/scratch/", kFolderMode);
   vexo::host::prepare_folder("/scratch/Quorix/", kFolderMode);
   return flavour;
+}
+
+bool set_file_mode(int fd, unsigned mode) {
+  struct stat st;
+  if (fstat(fd, &st) == 0 && (st.st_mode & 07777) == mode) return true;
+  return fchmod(fd, static_cast<mode_t>(mode)) == 0;
 }
 
 }  // namespace vexo::adapter
@@ -142,7 +150,7 @@ void VEXO_change_permissions_file(const char* path) {
   mode_t mode = 0644;
   for (const char* secret : kSecretFiles)
     if (vexo::host::host_path(secret) == path) mode = 0600;
-  if (fchmod(fd, mode) != 0) pdebug(kBackend, 3, "Failed change the permissions for %s file\n", path);
+  if (!vexo::adapter::set_file_mode(fd, mode)) pdebug(kBackend, 3, "Failed change the permissions for %s file\n", path);
   close(fd);
 }
 
