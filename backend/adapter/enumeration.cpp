@@ -5,6 +5,7 @@
 
 #include <strings.h>
 
+#include <charconv>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -115,7 +116,7 @@ u32 match_function(const MatchRule& rule, u32 index, char out[256], const cntr_a
     pdebug(kBackend, 6, "%s:Adapter node not found.\n", rule.caller);
     return 0;
   }
-  char bus[256] = {}, device[256] = {}, function[256] = {}, asn[33] = {};
+  char bus[256], device[256], function[256], asn[33];  // filled whole when the read succeeds
   if (VEXO_get_pci_bdf(index, bus, device, function, asn, rule.protocol, record, status) != 0) {
     pdebug(kBackend, 3, "%s:Failed to get PCI information.\n", rule.caller);
     return rule.nic ? 0 : 2;
@@ -128,7 +129,9 @@ u32 match_function(const MatchRule& rule, u32 index, char out[256], const cntr_a
   vexo::adapter::for_each_instance(&ROOT, "Stoneweaver", [&](hm_node* controller) {
     MatchNodes nodes;
     if (!match_nodes(rule, controller, nodes)) return false;
-    char bus_prop[256] = {}, dev_prop[256] = {}, fun_prop[256] = {}, serial[256] = {};
+    // Every read that succeeds leaves a terminated text.
+    char bus_prop[256], dev_prop[256], fun_prop[256], serial[256];
+    fun_prop[0] = 0;
     if (read_found_property(nodes.bus, bus_prop) != 0 || read_found_property(nodes.device, dev_prop) != 0 ||
         (!rule.nic && read_found_property(nodes.function, fun_prop) != 0) ||
         read_found_property(nodes.serial, serial) != 0) {
@@ -149,7 +152,7 @@ u32 match_function(const MatchRule& rule, u32 index, char out[256], const cntr_a
     const bool match = by_serial ? same_text(bus, bus_prop) && same_text(asn, serial)
                                  : same_text(bus, bus_prop) && same_text(device, dev_prop);
     if (!match) return true;
-    std::snprintf(out, 256, "%d", instance_of(controller));
+    *std::to_chars(out, out + 255, instance_of(controller)).ptr = 0;  // "%d"
     pdebug(kBackend, 6, "%s:%s:%s belongs to adapter Stoneweaver%d.\n", rule.caller, bus, by_serial ? asn : device,
            instance_of(controller));
     result = 1;
@@ -245,6 +248,7 @@ u32 VEXO_enumerate_iscsi_functions(void) {
     pdebug(kBackend, 6, "%s:initialized iSCSI PHBA %d\n", kCaller, instance_of(group));
     if (!hang_handle(kCaller, group, index)) continue;
     VEXO_update_driver_attribs(index, group, VEXO_PROTO_ISCSI, &record, 0);
+    vexo::adapter::AsicTypeScope asic(controller);
     VEXO_update_vpd_data(group, index, VEXO_PROTO_ISCSI);
     VEXO_update_fd_mac(index, group, VEXO_PROTO_ISCSI);
   }
@@ -273,6 +277,7 @@ u32 VEXO_enumerate_nic_functions(void) {
     pdebug(kBackend, 6, "%s:initialized NIC PHBA %d\n", kCaller, instance_of(group));
     if (!hang_handle(kCaller, group, index)) continue;
     VEXO_update_driver_attribs(index, group, VEXO_PROTO_NIC, &record, status);
+    vexo::adapter::AsicTypeScope asic(controller);
     VEXO_update_vpd_data(group, index, VEXO_PROTO_NIC);
     VEXO_update_fd_mac(index, group, VEXO_PROTO_NIC);
     if (instance_of(group) == 0) {

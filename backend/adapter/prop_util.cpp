@@ -2,6 +2,7 @@
 
 #include <strings.h>
 
+#include <charconv>
 #include <cstring>
 
 namespace vexo::adapter {
@@ -19,6 +20,38 @@ u32 store_and_answer(hm_node* group, const char* name, const char* value, char* 
   if (!property) return 1;
   answer_cached(property, buffer);
   return 0;
+}
+
+u32 GroupWriter::text(const char* name, std::string_view value) {
+  hm_node* written = group_ ? vexo::set_value_from(group_, last_ ? last_->next : nullptr, name, value) : nullptr;
+  if (!written) return 1;
+  last_ = written;
+  return 0;
+}
+
+u32 GroupWriter::decimal(const char* name, long long value) {
+  char digits[24];
+  const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
+  return text(name, {digits, static_cast<size_t>(end - digits)});
+}
+
+u32 GroupWriter::hex(const char* name, unsigned long long value, int width) {
+  char out[kHexTextRoom];
+  return text(name, {out, hex_text(value, width, out)});
+}
+
+size_t hex_text(unsigned long long value, int width, char out[kHexTextRoom]) {
+  char digits[16];
+  const auto end = std::to_chars(digits, digits + sizeof digits, value, 16).ptr;
+  const int count = static_cast<int>(end - digits);
+  out[0] = '0';
+  out[1] = 'x';
+  size_t n = 2;
+  for (int pad = width > 16 ? 16 : width; pad > count; --pad) out[n++] = '0';
+  std::memcpy(out + n, digits, static_cast<size_t>(count));
+  n += static_cast<size_t>(count);
+  out[n] = 0;
+  return n;
 }
 
 bool same_text(std::string_view a, std::string_view b) {
