@@ -55,7 +55,7 @@ std::string field(const std::vector<std::string>& f, size_t n) { return n <= f.s
 std::vector<std::string> options_from(const std::vector<std::string>& f, SavedKind kind) {
   std::vector<std::string> v(12);
   for (size_t i = 0; i < 12; ++i) {
-    v[i] = field(f, login_option_field(kind, kLoginOptionNames[i]));
+    v[i] = field(f, login_option_field_at(kind, i));
     if (i >= 9 && v[i].empty()) v[i] = kProhibited;
   }
   return v;
@@ -138,7 +138,7 @@ class InitiatorLines {
     if (!line) return 0;
     defaults.erase(defaults.begin(), defaults.begin() + 3);
     std::vector<std::string> values(12);
-    for (size_t i = 0; i < 12; ++i) values[i] = defaults[login_option_field(SavedKind::Initiator, kLoginOptionNames[i]) - 4];
+    for (size_t i = 0; i < 12; ++i) values[i] = defaults[login_option_field_at(SavedKind::Initiator, i) - 4];
     Pending p{options, {}, *line, std::move(values)};
     std::memcpy(p.keys, keys, sizeof p.keys);
     pending_.push_back(std::move(p));

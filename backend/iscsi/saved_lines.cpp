@@ -90,8 +90,12 @@ bool matches_key_text(std::string_view line, std::string_view key, bool ignore_c
 
 u32 login_option_field(SavedKind kind, std::string_view property) {
   for (size_t i = 0; i < 12; ++i)
-    if (vexo::adapter::same_text(property, kLoginOptionNames[i])) return kOptionFields[i][static_cast<size_t>(kind)];
+    if (vexo::adapter::same_text(property, kLoginOptionNames[i])) return login_option_field_at(kind, i);
   return 0;
+}
+
+u32 login_option_field_at(SavedKind kind, size_t index) {
+  return index < 12 ? kOptionFields[index][static_cast<size_t>(kind)] : 0;
 }
 
 bool secret_property(std::string_view property) {

@@ -46,6 +46,8 @@ bool matches_key_text(std::string_view line, std::string_view key, bool ignore_c
 // The field (1-based) of a login-option property in a line kind; 0 for a name
 // that is none of the twelve.
 u32 login_option_field(SavedKind kind, std::string_view property);
+// The field of the login option at `index` of kLoginOptionNames (0 past them).
+u32 login_option_field_at(SavedKind kind, size_t index);
 // True for the two secret properties.
 bool secret_property(std::string_view property);
 
