@@ -67,6 +67,24 @@ void load_mailbox(u8* mailbox, const void* payload, u32 length) {
   }
 }
 
+// An unzeroed mailbox of `bytes` bytes: on the stack when it is small (most
+// commands carry a few dozen bytes), else from the counting allocator; empty
+// when memory runs out.
+class Mailbox {
+ public:
+  explicit Mailbox(u32 bytes) {
+    if (bytes > sizeof small_) heap_.emplace(bytes, vexo::kUnzeroed);
+  }
+  Mailbox(const Mailbox&) = delete;
+  Mailbox& operator=(const Mailbox&) = delete;
+  u8* get() { return heap_ ? heap_->get() : small_; }
+  explicit operator bool() const { return !heap_ || static_cast<bool>(*heap_); }
+
+ private:
+  alignas(16) u8 small_[1088];
+  std::optional<CountedBuffer<>> heap_;
+};
+
 // The live records with mailbox room, by payload address (one table for the
 // process: a record may go on another thread than the one that made it).
 struct Room {
@@ -178,9 +196,9 @@ u32 VEXO_IssueIOCTL(i32 oshandle, u8 opcode, u8 subsystem, u32 request_length, u
     // in a copy of the mailbox.
     const u32 total = request_length + kMailboxHeaderBytes + sizeof(nic_ioctl_prefix);
     const bool in_place = has_prefix_room(mailbox, request_length);
-    std::optional<CountedBuffer<>> copy;
+    std::optional<Mailbox> copy;
     if (!in_place) {
-      copy.emplace(total, vexo::kUnzeroed);
+      copy.emplace(total);
       if (!*copy) {
         pdebug(kBackend, 3, "%s:Failed to allocate pnicioctlbuffer\n", __func__);
         return 1;
@@ -233,7 +251,7 @@ u32 VEXO_prepare_mailbox_cmd(u32 index, u8 opcode, u8 subsystem, u32 length, u16
       return 1;
     return answer_status(in_place, opcode, subsystem);
   }
-  CountedBuffer<> buffer(length + kMailboxHeaderBytes, vexo::kUnzeroed);
+  Mailbox buffer(length + kMailboxHeaderBytes);
   if (!buffer) return 1;
   load_mailbox(buffer.get(), payload, length);
   if (VEXO_IssueIOCTL(oshandle, opcode, subsystem, length, buffer.get(), domain, port_number, protocol, index) != 0) {
@@ -248,7 +266,7 @@ u32 VEXO_get_mailbox_cmd_size(u32 index, u8 opcode, u8 subsystem, u16 length, u1
   i32 oshandle = -1;
   if (!node_of(protocol, index, &oshandle)) return 1;
   if (length > kMaxMailboxPayload) return 1;
-  CountedBuffer<> buffer(length + kMailboxHeaderBytes, vexo::kUnzeroed);
+  Mailbox buffer(length + kMailboxHeaderBytes);
   if (!buffer) {
     pdebug(kBackend, 3, "%s:Failed to Allocate memory\n", __func__);
     return 1;

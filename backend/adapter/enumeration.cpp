@@ -110,9 +110,13 @@ bool match_nodes(const MatchRule& rule, hm_node* controller, MatchNodes& out) {
   return true;
 }
 
-u32 match_function(const MatchRule& rule, u32 index, char out[256], const cntr_attribs* record, u32 status) {
+// 1 with the controller's instance in out (and the controller in *found)
+// when a controller holds the function's PCI place.
+u32 match_function(const MatchRule& rule, u32 index, char out[256], const cntr_attribs* record, u32 status,
+                   hm_node** found = nullptr) {
   if (!record) return rule.nic ? 0 : 2;
-  if (!get_first_instance(&ROOT, "Stoneweaver")) {
+  hm_node* first = get_first_instance(&ROOT, "Stoneweaver");
+  if (!first) {
     pdebug(kBackend, 6, "%s:Adapter node not found.\n", rule.caller);
     return 0;
   }
@@ -125,10 +129,10 @@ u32 match_function(const MatchRule& rule, u32 index, char out[256], const cntr_a
          rule.nic ? "%s:sw_port_number = %d,bus = %s,device = %s,function = %s,asn = %s\n"
                   : "%s:sw_port_number = %d,bus = %s,device = %s,function = %s and asn = %s\n",
          rule.caller, index, bus, device, function, asn);
-  u32 result = 0;
-  vexo::adapter::for_each_instance(&ROOT, "Stoneweaver", [&](hm_node* controller) {
+  // Nothing below sends a command: the controllers stay as they are.
+  for (hm_node* controller = first; controller; controller = vexo::adapter::next_instance(controller)) {
     MatchNodes nodes;
-    if (!match_nodes(rule, controller, nodes)) return false;
+    if (!match_nodes(rule, controller, nodes)) return 0;
     // Every read that succeeds leaves a terminated text.
     char bus_prop[256], dev_prop[256], fun_prop[256], serial[256];
     fun_prop[0] = 0;
@@ -139,7 +143,7 @@ u32 match_function(const MatchRule& rule, u32 index, char out[256], const cntr_a
              rule.nic ? "%s:Failed to get PCI information from NIC PHBA group.\n"
                       : "%s:Failed to get PCI information from iSCSI PHBA group.\n",
              rule.caller);
-      return false;
+      return 0;
     }
     if (rule.nic) {
       pdebug(kBackend, 6, "%s:bus_prop = %s,dev_prop = %s,serial_number = %s\n", rule.caller, bus_prop, dev_prop,
@@ -151,20 +155,21 @@ u32 match_function(const MatchRule& rule, u32 index, char out[256], const cntr_a
     const bool by_serial = std::strcmp(asn, "0") != 0 && (!rule.nic || strcasecmp(serial, "N/A") != 0);
     const bool match = by_serial ? same_text(bus, bus_prop) && same_text(asn, serial)
                                  : same_text(bus, bus_prop) && same_text(device, dev_prop);
-    if (!match) return true;
+    if (!match) continue;
     *std::to_chars(out, out + 255, instance_of(controller)).ptr = 0;  // "%d"
     pdebug(kBackend, 6, "%s:%s:%s belongs to adapter Stoneweaver%d.\n", rule.caller, bus, by_serial ? asn : device,
            instance_of(controller));
-    result = 1;
-    return false;
-  });
-  return result;
+    if (found) *found = controller;
+    return 1;
+  }
+  return 0;
 }
 
 // The controller a function belongs to: found again (match 1) or created
 // (match 0, with its start-management-service and identity properties).
-hm_node* place_controller(const char* caller, u32 index, u32 match, const char* instance, u32 protocol,
-                          const cntr_attribs& record, u32 status) {
+hm_node* place_controller(const char* caller, u32 index, u32 match, const char* instance, hm_node* matched,
+                          u32 protocol, const cntr_attribs& record, u32 status) {
+  if (match == 1 && matched) return matched;
   if (match == 1) {
     char name[48];
     std::snprintf(name, sizeof name, "Stoneweaver%d", std::atoi(instance));
@@ -236,8 +241,9 @@ u32 VEXO_enumerate_iscsi_functions(void) {
       continue;
     }
     char instance[256] = {};
-    const u32 match = VEXO_get_iscsi_node_info(index, instance, &record, 0);
-    hm_node* controller = place_controller(kCaller, index, match, instance, VEXO_PROTO_ISCSI, record, 0);
+    hm_node* matched = nullptr;
+    const u32 match = match_function(kIscsiMatch, index, instance, &record, 0, &matched);
+    hm_node* controller = place_controller(kCaller, index, match, instance, matched, VEXO_PROTO_ISCSI, record, 0);
     if (!controller) continue;
     match_index.forget(controller);
     hm_node* group = initialize_iSCSIPhysicalHBA(controller, nullptr, nullptr, nullptr);
@@ -265,8 +271,9 @@ u32 VEXO_enumerate_nic_functions(void) {
     // A NIC function whose attributes fail is still placed, by its PCI location.
     const u32 status = VEXO_get_cntr_attribs(index, 0, 0, VEXO_PROTO_NIC, &record);
     char instance[256] = {};
-    const u32 match = VEXO_get_nic_node_info(index, instance, &record, status);
-    hm_node* controller = place_controller(kCaller, index, match, instance, VEXO_PROTO_NIC, record, status);
+    hm_node* matched = nullptr;
+    const u32 match = match_function(kNicMatch, index, instance, &record, status, &matched);
+    hm_node* controller = place_controller(kCaller, index, match, instance, matched, VEXO_PROTO_NIC, record, status);
     if (!controller) continue;
     match_index.forget(controller);
     hm_node* group = initialize_NICPhysicalHBA(controller, nullptr, nullptr, nullptr);

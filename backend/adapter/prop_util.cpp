@@ -30,9 +30,14 @@ u32 GroupWriter::text(const char* name, std::string_view value) {
 }
 
 u32 GroupWriter::decimal(const char* name, long long value) {
-  char digits[24];
-  const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
-  return text(name, {digits, static_cast<size_t>(end - digits)});
+  char digits[kDecimalTextRoom];
+  return text(name, {digits, decimal_text(value, digits)});
+}
+
+size_t decimal_text(long long value, char out[kDecimalTextRoom]) {
+  char* end = std::to_chars(out, out + kDecimalTextRoom - 1, value).ptr;
+  *end = 0;
+  return static_cast<size_t>(end - out);
 }
 
 u32 GroupWriter::hex(const char* name, unsigned long long value, int width) {

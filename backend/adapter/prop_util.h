@@ -45,6 +45,9 @@ class GroupWriter {
 // (at most 16), terminated, as "0x%0*x" writes it; its length.
 inline constexpr size_t kHexTextRoom = 40;
 size_t hex_text(unsigned long long value, int width, char out[kHexTextRoom]);
+// The value in decimal, terminated, as "%lld" writes it; its length.
+inline constexpr size_t kDecimalTextRoom = 24;
+size_t decimal_text(long long value, char out[kDecimalTextRoom]);
 // Case-insensitive equality of two texts.
 bool same_text(std::string_view a, std::string_view b);
 // A record's text field up to its first NUL, never beyond its width.
