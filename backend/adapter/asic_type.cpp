@@ -18,7 +18,7 @@ u32 lookup_failed() {
 // The type read from the first function's DeviceID.
 u32 read_sw_type(hm_node* controller) {
   hm_node* function = vexo::adapter::first_function(controller);
-  hm_node* pci = vexo::adapter::child_group(function, "PCI");
+  hm_node* pci = vexo::adapter::child_group_near_end(function, "PCI");
   char text[256] = {};
   if (!pci || internal_get_property(pci, "DeviceID", text) != 0) return lookup_failed();
   char* end = nullptr;

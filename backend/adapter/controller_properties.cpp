@@ -176,7 +176,7 @@ u32 VEXO_update_cntr_attribs(hm_node* controller, const cntr_attribs* record, u3
 u32 VEXO_update_driver_attribs(u32 function_index, hm_node* function_group, u32 protocol, const cntr_attribs* record,
                                u32 attrs_invalid) {
   if (!record || !function_group) return 1;
-  hm_node* pci = child_group(function_group, "PCI");
+  hm_node* pci = vexo::adapter::child_group_near_end(function_group, "PCI");
   if (!pci) return 1;
   const cntr_attribs& r = *record;
   if (!attrs_invalid) {

@@ -47,8 +47,10 @@ constexpr MatchRule kNicMatch{"VEXO_get_nic_node_info", VEXO_PROTO_NIC, true};
 
 // The properties a function is matched on, per controller: found once per
 // enumeration, read at each match (their values may change in between). A
-// controller's entry is dropped when the enumeration adds a function to it.
+// controller's entry is dropped when the enumeration adds a function that
+// takes the place of the first one they were found under.
 struct MatchNodes {
+  hm_node* first;  // the first function, whose PCI group holds them
   hm_node* bus;
   hm_node* device;
   hm_node* function;  // iSCSI only
@@ -68,9 +70,19 @@ class MatchIndex {
     return it == nodes_.end() ? nullptr : &it->second;
   }
   void keep(const hm_node* controller, bool nic, const MatchNodes& n) { nodes_[key(controller, nic)] = n; }
-  void forget(const hm_node* controller) {
-    nodes_.erase(key(controller, false));
-    nodes_.erase(key(controller, true));
+  // A function was added: the first iSCSI function (else the first NIC
+  // function) is the lowest instance, so only a function of a lower number,
+  // or an iSCSI function where a NIC function was first, is a new first one.
+  void added(const hm_node* controller, const hm_node* function) {
+    for (bool nic : {false, true}) {
+      auto it = nodes_.find(key(controller, nic));
+      if (it == nodes_.end()) continue;
+      const hm_node* first = it->second.first;
+      const bool same_kind = std::strcmp(first->name, function->name) == 0;
+      if ((same_kind && instance_of(function) < instance_of(first)) ||
+          (!same_kind && std::strcmp(function->name, "iSCSIPhysicalHBA") == 0))
+        nodes_.erase(it);
+    }
   }
 
  private:
@@ -104,7 +116,7 @@ bool match_nodes(const MatchRule& rule, hm_node* controller, MatchNodes& out) {
     pdebug(kBackend, 3, "%s:Failed to get PCI node.\n", rule.caller);
     return false;
   }
-  out = {property_node(pci, "BusNumber"), property_node(pci, "DeviceNumber"),
+  out = {first, property_node(pci, "BusNumber"), property_node(pci, "DeviceNumber"),
          rule.nic ? nullptr : property_node(pci, "FunctionNumber"), property_node(controller, "SerialNumber")};
   if (MatchIndex* index = MatchIndex::active) index->keep(controller, rule.nic, out);
   return true;
@@ -245,8 +257,8 @@ u32 VEXO_enumerate_iscsi_functions(void) {
     const u32 match = match_function(kIscsiMatch, index, instance, &record, 0, &matched);
     hm_node* controller = place_controller(kCaller, index, match, instance, matched, VEXO_PROTO_ISCSI, record, 0);
     if (!controller) continue;
-    match_index.forget(controller);
     hm_node* group = initialize_iSCSIPhysicalHBA(controller, nullptr, nullptr, nullptr);
+    if (group) match_index.added(controller, group);
     if (!group) {
       pdebug(kBackend, 2, "%s:Failed to initialize iscsi phba.\n", kCaller);
       continue;
@@ -275,8 +287,8 @@ u32 VEXO_enumerate_nic_functions(void) {
     const u32 match = match_function(kNicMatch, index, instance, &record, status, &matched);
     hm_node* controller = place_controller(kCaller, index, match, instance, matched, VEXO_PROTO_NIC, record, status);
     if (!controller) continue;
-    match_index.forget(controller);
     hm_node* group = initialize_NICPhysicalHBA(controller, nullptr, nullptr, nullptr);
+    if (group) match_index.added(controller, group);
     if (!group) {
       pdebug(kBackend, 2, "%s:Failed to initialize NIC phba.\n", kCaller);
       continue;

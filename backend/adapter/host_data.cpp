@@ -53,7 +53,7 @@ u32 not_available(hm_node* group, const char* property) {
 }
 
 hm_node* driver_group(hm_node* function_group) {
-  return function_group ? internal_get_node(function_group, "Driver", NODE_GROUP) : nullptr;
+  return vexo::adapter::child_group_near_end(function_group, "Driver");
 }
 
 }  // namespace

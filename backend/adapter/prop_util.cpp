@@ -23,9 +23,9 @@ u32 store_and_answer(hm_node* group, const char* name, const char* value, char* 
 }
 
 u32 GroupWriter::text(const char* name, std::string_view value) {
-  hm_node* written = group_ ? vexo::set_value_from(group_, last_ ? last_->next : nullptr, name, value) : nullptr;
+  hm_node* written = group_ ? vexo::set_value_from(group_, next_, name, value) : nullptr;
   if (!written) return 1;
-  last_ = written;
+  next_ = written->next;
   return 0;
 }
 
@@ -57,6 +57,19 @@ size_t hex_text(unsigned long long value, int width, char out[kHexTextRoom]) {
   n += static_cast<size_t>(count);
   out[n] = 0;
   return n;
+}
+
+hm_node* near_end(hm_node* group, const char* name) {
+  hm_node* g = vexo::final_target(group);
+  if (!g || g->kind != NODE_GROUP || !g->u.group || !name) return nullptr;
+  hm_node* c = g->u.group->last_child;
+  for (int k = 0; k < 4 && c != g; ++k, c = c->prev)
+    if (c->name && strcasecmp(c->name, name) == 0) return c;
+  return nullptr;
+}
+
+hm_node* child_group_near_end(hm_node* group, const char* name) {
+  return group ? vexo::get_node_from(group, near_end(group, name), name, NODE_GROUP) : nullptr;
 }
 
 bool same_text(std::string_view a, std::string_view b) {

@@ -337,16 +337,16 @@ u32 setup_iscsi(hm_node* lhba, const char* enabled, hm_node*, hm_node*, char[6][
     pdebug(kBackend, 3, "%s:Failed to get iSCSI MACAddress.\n", "setup_iscsi");
     return r;
   }
-  hm_node* ipv6 = child_group(tcpip, "IPv6Configuration");
+  hm_node* ipv6 = vexo::adapter::child_group_near_end(tcpip, "IPv6Configuration");
   if (!ipv6) return 1;
   const u32 index = function->u.group->handle->function_index;
   const u8 domain = static_cast<u8>(instance_of(lhba));
   const u8 port = static_cast<u8>(get_phba_port_number(function));
+  vexo::adapter::GroupWriter addresses(ipv6);
   for (u32 which = 0; which < 2; ++which) {
     char text[40] = {};
     VEXO_get_IPv6configuration_properties(index, domain, port, 48, text, which);
-    set_prop_val(ipv6, which ? "InitiatorRoutableAddress2" : "InitiatorRoutableAddress1", "%s",
-                 *text ? text : kIpv6Zero);
+    addresses.text(which ? "InitiatorRoutableAddress2" : "InitiatorRoutableAddress1", *text ? text : kIpv6Zero);
   }
   // Every step runs; the first failure is the result, and then sessions and
   // LUNs are not read.

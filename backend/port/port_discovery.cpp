@@ -181,7 +181,7 @@ u32 VEXO_get_port_discovery_config(hm_node* controller) {
     VEXO_update_is_clear_counter(index, port);
     // The function's own record, not a copy: get_port_number finds its index below the port.
     port->u.group->handle = handle;
-    hm_node* dcbx = child_group(port, "DCBX");
+    hm_node* dcbx = vexo::adapter::child_group_near_end(port, "DCBX");
     if (!dcbx) continue;
     create_priority_groups(dcbx);
     if (!create_application_tlvs(dcbx, port, index)) continue;

@@ -55,6 +55,23 @@ TEST_F(PropUtil, AGroupWriterFindsEachPropertyInAnyOrder) {
   EXPECT_EQ(GroupWriter(nullptr).text("VendorID", "x"), 1u);
 }
 
+TEST_F(PropUtil, GroupsNearTheEndAreFoundThereAndAnyOtherByTheSearch) {
+  start("sw3");
+  hm_node* nic = node("Stoneweaver0/NICPhysicalHBA0");
+  for (const char* name : {"Driver", "PCI", "CIM", "VPD", "vNIC"})
+    EXPECT_EQ(vexo::adapter::child_group_near_end(nic, name), internal_get_node(nic, name, NODE_GROUP)) << name;
+  EXPECT_EQ(vexo::adapter::near_end(nic, "VPD"), nullptr) << "the first child is not near the end";
+  EXPECT_EQ(vexo::adapter::near_end(nic, "driver"), internal_get_node(nic, "Driver", NODE_GROUP));
+  // A property of the name near the end is no group: the search answers.
+  hm_node* baset = node("Stoneweaver0/PortDiscoveryAndConfiguration0/BaseT10G");
+  hm_node* property = vexo::adapter::near_end(baset, "IsClearCountersSupported");
+  ASSERT_NE(property, nullptr);
+  EXPECT_EQ(vexo::adapter::child_group_near_end(baset, "IsClearCountersSupported"), nullptr);
+  EXPECT_EQ(vexo::adapter::GroupWriter(baset, property).text("IsClearCountersSupported", "x"), 0u);
+  EXPECT_EQ(cached("Stoneweaver0/PortDiscoveryAndConfiguration0/BaseT10G", "IsClearCountersSupported"), "x");
+  EXPECT_EQ(vexo::adapter::child_group_near_end(nullptr, "PCI"), nullptr);
+}
+
 TEST_F(PropUtil, WithinAnAsicTypeScopeAFailedReadIsReadAgain) {
   start("sw3");
   hm_node* controller = node("Stoneweaver0");
