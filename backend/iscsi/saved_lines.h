@@ -38,6 +38,8 @@ bool safe_field(std::string_view field);
 std::optional<std::string> join_fields(const std::vector<std::string>& fields);
 // The fields of a line (without its line feed).
 std::vector<std::string> split_fields(std::string_view line);
+// The same fields as views into the line.
+std::vector<std::string_view> split_field_views(std::string_view line);
 
 // Key text: texts joined with commas. A line matches it when the line begins
 // with the text followed by a comma or the end of the line.
