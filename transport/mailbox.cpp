@@ -37,6 +37,10 @@ namespace {
 
 using vexo::CountedBuffer;
 
+// Every request's own traces (levels 5 and 6) are skipped, arguments and
+// all, unless the log shows that level.
+bool tracing(i32 level) { return level <= vexo_debug_level; }
+
 mailbox_request_header* request_of(u8* mailbox) { return reinterpret_cast<mailbox_request_header*>(mailbox); }
 const mailbox_response_header* response_of(const u8* mailbox) {
   return reinterpret_cast<const mailbox_response_header*>(mailbox);
@@ -66,6 +70,24 @@ void load_mailbox(u8* mailbox, const void* payload, u32 length) {
     std::memset(room, 0, length);
   }
 }
+
+// An unzeroed mailbox of `bytes` bytes: on the stack when it is small (most
+// commands carry a few dozen bytes), else from the counting allocator; empty
+// when memory runs out.
+class Mailbox {
+ public:
+  explicit Mailbox(u32 bytes) {
+    if (bytes > sizeof small_) heap_.emplace(bytes, vexo::kUnzeroed);
+  }
+  Mailbox(const Mailbox&) = delete;
+  Mailbox& operator=(const Mailbox&) = delete;
+  u8* get() { return heap_ ? heap_->get() : small_; }
+  explicit operator bool() const { return !heap_ || static_cast<bool>(*heap_); }
+
+ private:
+  alignas(16) u8 small_[1088];
+  std::optional<CountedBuffer<>> heap_;
+};
 
 // The live records with mailbox room, by payload address (one table for the
 // process: a record may go on another thread than the one that made it).
@@ -146,7 +168,7 @@ extern "C" {
 
 u32 VEXO_IssueIOCTL(i32 oshandle, u8 opcode, u8 subsystem, u32 request_length, u8* mailbox, u8 domain, u8 port_number,
                     u32 protocol, u32 index) {
-  pdebug(kBackend, 6, "%s:before getting OsHandle=%d\n", __func__, oshandle);
+  if (tracing(6)) pdebug(kBackend, 6, "%s:before getting OsHandle=%d\n", __func__, oshandle);
   if (!mailbox || request_length > kMaxMailboxPayload) return 1;
   mailbox_request_header* h = request_of(mailbox);
   h->PageCode = opcode;
@@ -161,15 +183,16 @@ u32 VEXO_IssueIOCTL(i32 oshandle, u8 opcode, u8 subsystem, u32 request_length, u
   h->vfnumber = 0;
   h->pfnumber = 0;
   h->pfnumber_hi_vh = 0;
-  pdebug(kBackend, 6, "%s:vexo_glob.pf_number = 0x%x\n", __func__, vexo_glob.pf_number);
+  if (tracing(6)) pdebug(kBackend, 6, "%s:vexo_glob.pf_number = 0x%x\n", __func__, vexo_glob.pf_number);
   if (vexo_glob.pf_number >= 1) h->pfnumber = static_cast<u8>(vexo_glob.pf_number);
-  pdebug(kBackend, 6,
-         "%s:IOCTL HEADER DUMP\nOsHandle =%d\nRequest_Header->PageCode :0x%x\nRequest_Header->request_length "
-         ":0x%x\nRequest_Header->Timeout :%d\nRequest_Header->subsystem :0x%x\nRequest_Header->domain "
-         ":0x%x\nRequest_Header->version :%d\nRequest_Header->port_number :%d\nRequestHeader->pfnumber "
-         ":%d\nRequestHeader->vfnumber :%d\nRequestHeader->vhnumber :%d\n",
-         __func__, oshandle, h->PageCode, h->request_length, h->Timeout, h->subsystem, h->domain, h->version,
-         h->port_number, h->pfnumber | ((h->pfnumber_hi_vh & 3) << 8), h->vfnumber, h->pfnumber_hi_vh >> 2);
+  if (tracing(6))
+    pdebug(kBackend, 6,
+           "%s:IOCTL HEADER DUMP\nOsHandle =%d\nRequest_Header->PageCode :0x%x\nRequest_Header->request_length "
+           ":0x%x\nRequest_Header->Timeout :%d\nRequest_Header->subsystem :0x%x\nRequest_Header->domain "
+           ":0x%x\nRequest_Header->version :%d\nRequest_Header->port_number :%d\nRequestHeader->pfnumber "
+           ":%d\nRequestHeader->vfnumber :%d\nRequestHeader->vhnumber :%d\n",
+           __func__, oshandle, h->PageCode, h->request_length, h->Timeout, h->subsystem, h->domain, h->version,
+           h->port_number, h->pfnumber | ((h->pfnumber_hi_vh & 3) << 8), h->vfnumber, h->pfnumber_hi_vh >> 2);
 
   int result = -1;
   if (protocol == kPathNic) {
@@ -178,9 +201,9 @@ u32 VEXO_IssueIOCTL(i32 oshandle, u8 opcode, u8 subsystem, u32 request_length, u
     // in a copy of the mailbox.
     const u32 total = request_length + kMailboxHeaderBytes + sizeof(nic_ioctl_prefix);
     const bool in_place = has_prefix_room(mailbox, request_length);
-    std::optional<CountedBuffer<>> copy;
+    std::optional<Mailbox> copy;
     if (!in_place) {
-      copy.emplace(total, vexo::kUnzeroed);
+      copy.emplace(total);
       if (!*copy) {
         pdebug(kBackend, 3, "%s:Failed to allocate pnicioctlbuffer\n", __func__);
         return 1;
@@ -221,7 +244,7 @@ u32 VEXO_prepare_mailbox_cmd(u32 index, u8 opcode, u8 subsystem, u32 length, u16
                              u8 direction, u8 domain, u8 port_number, u32 protocol) {
   i32 oshandle = -1;
   if (!node_of(protocol, index, &oshandle)) return 1;
-  pdebug(kBackend, 5, "%s:oshandle is %d\n", __func__, oshandle);
+  if (tracing(5)) pdebug(kBackend, 5, "%s:oshandle is %d\n", __func__, oshandle);
   // The length is counted in 32 bits: a payload the 16-bit buffer length
   // cannot carry is refused, not cut.
   if (length > kMaxMailboxPayload) return 1;
@@ -233,7 +256,7 @@ u32 VEXO_prepare_mailbox_cmd(u32 index, u8 opcode, u8 subsystem, u32 length, u16
       return 1;
     return answer_status(in_place, opcode, subsystem);
   }
-  CountedBuffer<> buffer(length + kMailboxHeaderBytes, vexo::kUnzeroed);
+  Mailbox buffer(length + kMailboxHeaderBytes);
   if (!buffer) return 1;
   load_mailbox(buffer.get(), payload, length);
   if (VEXO_IssueIOCTL(oshandle, opcode, subsystem, length, buffer.get(), domain, port_number, protocol, index) != 0) {
@@ -248,7 +271,7 @@ u32 VEXO_get_mailbox_cmd_size(u32 index, u8 opcode, u8 subsystem, u16 length, u1
   i32 oshandle = -1;
   if (!node_of(protocol, index, &oshandle)) return 1;
   if (length > kMaxMailboxPayload) return 1;
-  CountedBuffer<> buffer(length + kMailboxHeaderBytes, vexo::kUnzeroed);
+  Mailbox buffer(length + kMailboxHeaderBytes);
   if (!buffer) {
     pdebug(kBackend, 3, "%s:Failed to Allocate memory\n", __func__);
     return 1;

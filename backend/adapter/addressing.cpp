@@ -20,14 +20,19 @@ namespace {
 constexpr u32 kControllers = 16;
 constexpr u32 kPorts = 4;
 
-bool is_root(const hm_node* n) { return n->name && strcasecmp(n->name, "ROOT") == 0; }
-bool is_group_named(const hm_node* n, const char* name) {
-  return n->kind == NODE_GROUP && n->name && strcasecmp(n->name, name) == 0;
+// The name compared ignoring case; most names differ at the first letter,
+// told apart without a call.
+bool named(const hm_node* n, const char* name) {
+  const char* own = n->name;
+  return own && ((own[0] ^ name[0]) & ~0x20) == 0 && strcasecmp(own, name) == 0;
 }
+bool is_root(const hm_node* n) { return named(n, "ROOT"); }
+bool is_group_named(const hm_node* n, const char* name) { return n->kind == NODE_GROUP && named(n, name); }
 
 // PortNumber of a group read through its handler, as a decimal number.
 bool port_number_of(hm_node* group, long* port) {
-  char value[256] = {};
+  char value[256];
+  value[0] = 0;
   if (internal_get_property(group, "PortNumber", value) != 0) return false;
   *port = std::strtol(value, nullptr, 10);
   return true;

@@ -70,4 +70,20 @@ hm_node* controller_of(hm_node* node);
 hm_node* first_function(hm_node* controller);
 // The function index of a function group's node_handle, or -1.
 i32 function_index_of(hm_node* function_group);
+// While it lives, get_sw_type of this controller answers the type it read
+// first: for start-up steps that neither add a function to the controller nor
+// write a DeviceID (a failed read is read again, with its status, each time).
+class AsicTypeScope {
+ public:
+  explicit AsicTypeScope(hm_node* controller);
+  ~AsicTypeScope();
+  AsicTypeScope(const AsicTypeScope&) = delete;
+  AsicTypeScope& operator=(const AsicTypeScope&) = delete;
+
+ private:
+  friend u32 (::get_sw_type)(hm_node*);
+  hm_node* controller_;
+  u32 type_ = SW_TYPE_LOOKUP_FAILED;
+  AsicTypeScope* outer_;
+};
 }  // namespace vexo::adapter

@@ -14,13 +14,11 @@ u32 lookup_failed() {
   vexo::set_status(vexo::Status::ControllerTypeFailed);
   return SW_TYPE_LOOKUP_FAILED;
 }
-}  // namespace
 
-extern "C" {
-
-u32 get_sw_type(hm_node* controller) {
+// The type read from the first function's DeviceID.
+u32 read_sw_type(hm_node* controller) {
   hm_node* function = vexo::adapter::first_function(controller);
-  hm_node* pci = vexo::adapter::child_group(function, "PCI");
+  hm_node* pci = vexo::adapter::child_group_near_end(function, "PCI");
   char text[256] = {};
   if (!pci || internal_get_property(pci, "DeviceID", text) != 0) return lookup_failed();
   char* end = nullptr;
@@ -30,6 +28,27 @@ u32 get_sw_type(hm_node* controller) {
   // The device-id table is the transport's (transport/pci_ids.h), shared with the PCI scan.
   const auto asic = vexo::pci::asic_of(static_cast<u32>(id));
   return asic ? static_cast<u32>(*asic) : SW_TYPE_UNKNOWN;
+}
+
+thread_local vexo::adapter::AsicTypeScope* t_scope = nullptr;
+
+}  // namespace
+
+namespace vexo::adapter {
+
+AsicTypeScope::AsicTypeScope(hm_node* controller) : controller_(controller), outer_(t_scope) { t_scope = this; }
+
+AsicTypeScope::~AsicTypeScope() { t_scope = outer_; }
+
+}  // namespace vexo::adapter
+
+extern "C" {
+
+u32 get_sw_type(hm_node* controller) {
+  vexo::adapter::AsicTypeScope* scope = t_scope;
+  if (!scope || scope->controller_ != controller) return read_sw_type(controller);
+  if (scope->type_ == SW_TYPE_LOOKUP_FAILED) scope->type_ = read_sw_type(controller);
+  return scope->type_;
 }
 
 u32 VEXO_get_asic_type(u32 interface_type, u32* type, u32 asic_id) {

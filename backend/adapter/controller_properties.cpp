@@ -176,38 +176,40 @@ u32 VEXO_update_cntr_attribs(hm_node* controller, const cntr_attribs* record, u3
 u32 VEXO_update_driver_attribs(u32 function_index, hm_node* function_group, u32 protocol, const cntr_attribs* record,
                                u32 attrs_invalid) {
   if (!record || !function_group) return 1;
-  hm_node* pci = child_group(function_group, "PCI");
+  hm_node* pci = vexo::adapter::child_group_near_end(function_group, "PCI");
   if (!pci) return 1;
   const cntr_attribs& r = *record;
   if (!attrs_invalid) {
-    set_prop_val(pci, "VendorID", "0x%04x", r.vendor_id);
-    set_prop_val(pci, "DeviceID", "0x%04x", r.device_id);
-    set_prop_val(pci, "SubsysDeviceID", "0x%04x", r.subsys_device_id);
-    set_prop_val(pci, "SubsysVendorID", "0x%04x", r.subsys_vendor_id);
-    set_prop_val(pci, "BusNumber", "0x%x", r.bus);
-    set_prop_val(pci, "DeviceNumber", "0x%x", r.device);
-    set_prop_val(pci, "FunctionNumber", "0x%x", r.function);
-    set_prop_val(function_group, "PortNumber", "%d", r.port_number);
+    vexo::adapter::GroupWriter ids(pci);
+    ids.hex("VendorID", r.vendor_id, 4);
+    ids.hex("DeviceID", r.device_id, 4);
+    ids.hex("SubsysDeviceID", r.subsys_device_id, 4);
+    ids.hex("SubsysVendorID", r.subsys_vendor_id, 4);
+    ids.hex("BusNumber", r.bus);
+    ids.hex("DeviceNumber", r.device);
+    ids.hex("FunctionNumber", r.function);
+    vexo::adapter::GroupWriter own(function_group);
+    own.decimal("PortNumber", r.port_number);
     pdebug(kBackend, 6, "%s: PortNumber = %d from firmware", "VEXO_update_driver_attribs", r.port_number);
     if (protocol == VEXO_PROTO_ISCSI) {
-      set_prop_val(function_group, "iSCSIVersionMin", "%d", r.iscsi_versions & 0x0f);
-      set_prop_val(function_group, "iSCSIVersionMax", "%d", r.iscsi_versions >> 4);
+      own.decimal("iSCSIVersionMin", r.iscsi_versions & 0x0f);
+      own.decimal("iSCSIVersionMax", r.iscsi_versions >> 4);
       // Bit 1 of a function's iSCSI flags: ETO and LDTO are not configurable.
       const bool fixed_timeouts = function_index >= 1 && function_index <= static_cast<u32>(kMaxFunctions) &&
                                   (vexo_glob.iscsi_flags[function_index - 1] & 2);
       if (OPEN_ISCSI_DRIVER_LOADED) {
-        set_prop_val(function_group, "LDTO", "N/A");
-        set_prop_val(function_group, "DefaultETO", "N/A");
-        set_prop_val(function_group, "MaxCDBLength", "16");
+        own.text("LDTO", "N/A");
+        own.text("DefaultETO", "N/A");
+        own.text("MaxCDBLength", "16");
       } else {
         if (fixed_timeouts) {
-          set_prop_val(function_group, "LDTO", "N/A");
-          set_prop_val(function_group, "DefaultETO", "N/A");
+          own.text("LDTO", "N/A");
+          own.text("DefaultETO", "N/A");
         } else {
-          set_prop_val(function_group, "LDTO", "%d", r.ldto);
-          set_prop_val(function_group, "DefaultETO", "%d", r.default_eto);
+          own.decimal("LDTO", r.ldto);
+          own.decimal("DefaultETO", static_cast<int>(r.default_eto));  // as "%d" shows it
         }
-        set_prop_val(function_group, "MaxCDBLength", "%d", r.max_cdb_length);
+        own.decimal("MaxCDBLength", r.max_cdb_length);
       }
     } else if (protocol == VEXO_PROTO_NIC) {
       VEXO_update_nic_ifname(function_group, function_index);

@@ -5,6 +5,7 @@
 
 #include <strings.h>
 
+#include <charconv>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -46,8 +47,10 @@ constexpr MatchRule kNicMatch{"VEXO_get_nic_node_info", VEXO_PROTO_NIC, true};
 
 // The properties a function is matched on, per controller: found once per
 // enumeration, read at each match (their values may change in between). A
-// controller's entry is dropped when the enumeration adds a function to it.
+// controller's entry is dropped when the enumeration adds a function that
+// takes the place of the first one they were found under.
 struct MatchNodes {
+  hm_node* first;  // the first function, whose PCI group holds them
   hm_node* bus;
   hm_node* device;
   hm_node* function;  // iSCSI only
@@ -67,9 +70,19 @@ class MatchIndex {
     return it == nodes_.end() ? nullptr : &it->second;
   }
   void keep(const hm_node* controller, bool nic, const MatchNodes& n) { nodes_[key(controller, nic)] = n; }
-  void forget(const hm_node* controller) {
-    nodes_.erase(key(controller, false));
-    nodes_.erase(key(controller, true));
+  // A function was added: the first iSCSI function (else the first NIC
+  // function) is the lowest instance, so only a function of a lower number,
+  // or an iSCSI function where a NIC function was first, is a new first one.
+  void added(const hm_node* controller, const hm_node* function) {
+    for (bool nic : {false, true}) {
+      auto it = nodes_.find(key(controller, nic));
+      if (it == nodes_.end()) continue;
+      const hm_node* first = it->second.first;
+      const bool same_kind = std::strcmp(first->name, function->name) == 0;
+      if ((same_kind && instance_of(function) < instance_of(first)) ||
+          (!same_kind && std::strcmp(function->name, "iSCSIPhysicalHBA") == 0))
+        nodes_.erase(it);
+    }
   }
 
  private:
@@ -103,19 +116,23 @@ bool match_nodes(const MatchRule& rule, hm_node* controller, MatchNodes& out) {
     pdebug(kBackend, 3, "%s:Failed to get PCI node.\n", rule.caller);
     return false;
   }
-  out = {property_node(pci, "BusNumber"), property_node(pci, "DeviceNumber"),
+  out = {first, property_node(pci, "BusNumber"), property_node(pci, "DeviceNumber"),
          rule.nic ? nullptr : property_node(pci, "FunctionNumber"), property_node(controller, "SerialNumber")};
   if (MatchIndex* index = MatchIndex::active) index->keep(controller, rule.nic, out);
   return true;
 }
 
-u32 match_function(const MatchRule& rule, u32 index, char out[256], const cntr_attribs* record, u32 status) {
+// 1 with the controller's instance in out (and the controller in *found)
+// when a controller holds the function's PCI place.
+u32 match_function(const MatchRule& rule, u32 index, char out[256], const cntr_attribs* record, u32 status,
+                   hm_node** found = nullptr) {
   if (!record) return rule.nic ? 0 : 2;
-  if (!get_first_instance(&ROOT, "Stoneweaver")) {
+  hm_node* first = get_first_instance(&ROOT, "Stoneweaver");
+  if (!first) {
     pdebug(kBackend, 6, "%s:Adapter node not found.\n", rule.caller);
     return 0;
   }
-  char bus[256] = {}, device[256] = {}, function[256] = {}, asn[33] = {};
+  char bus[256], device[256], function[256], asn[33];  // filled whole when the read succeeds
   if (VEXO_get_pci_bdf(index, bus, device, function, asn, rule.protocol, record, status) != 0) {
     pdebug(kBackend, 3, "%s:Failed to get PCI information.\n", rule.caller);
     return rule.nic ? 0 : 2;
@@ -124,11 +141,13 @@ u32 match_function(const MatchRule& rule, u32 index, char out[256], const cntr_a
          rule.nic ? "%s:sw_port_number = %d,bus = %s,device = %s,function = %s,asn = %s\n"
                   : "%s:sw_port_number = %d,bus = %s,device = %s,function = %s and asn = %s\n",
          rule.caller, index, bus, device, function, asn);
-  u32 result = 0;
-  vexo::adapter::for_each_instance(&ROOT, "Stoneweaver", [&](hm_node* controller) {
+  // Nothing below sends a command: the controllers stay as they are.
+  for (hm_node* controller = first; controller; controller = vexo::adapter::next_instance(controller)) {
     MatchNodes nodes;
-    if (!match_nodes(rule, controller, nodes)) return false;
-    char bus_prop[256] = {}, dev_prop[256] = {}, fun_prop[256] = {}, serial[256] = {};
+    if (!match_nodes(rule, controller, nodes)) return 0;
+    // Every read that succeeds leaves a terminated text.
+    char bus_prop[256], dev_prop[256], fun_prop[256], serial[256];
+    fun_prop[0] = 0;
     if (read_found_property(nodes.bus, bus_prop) != 0 || read_found_property(nodes.device, dev_prop) != 0 ||
         (!rule.nic && read_found_property(nodes.function, fun_prop) != 0) ||
         read_found_property(nodes.serial, serial) != 0) {
@@ -136,7 +155,7 @@ u32 match_function(const MatchRule& rule, u32 index, char out[256], const cntr_a
              rule.nic ? "%s:Failed to get PCI information from NIC PHBA group.\n"
                       : "%s:Failed to get PCI information from iSCSI PHBA group.\n",
              rule.caller);
-      return false;
+      return 0;
     }
     if (rule.nic) {
       pdebug(kBackend, 6, "%s:bus_prop = %s,dev_prop = %s,serial_number = %s\n", rule.caller, bus_prop, dev_prop,
@@ -148,20 +167,21 @@ u32 match_function(const MatchRule& rule, u32 index, char out[256], const cntr_a
     const bool by_serial = std::strcmp(asn, "0") != 0 && (!rule.nic || strcasecmp(serial, "N/A") != 0);
     const bool match = by_serial ? same_text(bus, bus_prop) && same_text(asn, serial)
                                  : same_text(bus, bus_prop) && same_text(device, dev_prop);
-    if (!match) return true;
-    std::snprintf(out, 256, "%d", instance_of(controller));
+    if (!match) continue;
+    *std::to_chars(out, out + 255, instance_of(controller)).ptr = 0;  // "%d"
     pdebug(kBackend, 6, "%s:%s:%s belongs to adapter Stoneweaver%d.\n", rule.caller, bus, by_serial ? asn : device,
            instance_of(controller));
-    result = 1;
-    return false;
-  });
-  return result;
+    if (found) *found = controller;
+    return 1;
+  }
+  return 0;
 }
 
 // The controller a function belongs to: found again (match 1) or created
 // (match 0, with its start-management-service and identity properties).
-hm_node* place_controller(const char* caller, u32 index, u32 match, const char* instance, u32 protocol,
-                          const cntr_attribs& record, u32 status) {
+hm_node* place_controller(const char* caller, u32 index, u32 match, const char* instance, hm_node* matched,
+                          u32 protocol, const cntr_attribs& record, u32 status) {
+  if (match == 1 && matched) return matched;
   if (match == 1) {
     char name[48];
     std::snprintf(name, sizeof name, "Stoneweaver%d", std::atoi(instance));
@@ -233,11 +253,12 @@ u32 VEXO_enumerate_iscsi_functions(void) {
       continue;
     }
     char instance[256] = {};
-    const u32 match = VEXO_get_iscsi_node_info(index, instance, &record, 0);
-    hm_node* controller = place_controller(kCaller, index, match, instance, VEXO_PROTO_ISCSI, record, 0);
+    hm_node* matched = nullptr;
+    const u32 match = match_function(kIscsiMatch, index, instance, &record, 0, &matched);
+    hm_node* controller = place_controller(kCaller, index, match, instance, matched, VEXO_PROTO_ISCSI, record, 0);
     if (!controller) continue;
-    match_index.forget(controller);
     hm_node* group = initialize_iSCSIPhysicalHBA(controller, nullptr, nullptr, nullptr);
+    if (group) match_index.added(controller, group);
     if (!group) {
       pdebug(kBackend, 2, "%s:Failed to initialize iscsi phba.\n", kCaller);
       continue;
@@ -245,6 +266,7 @@ u32 VEXO_enumerate_iscsi_functions(void) {
     pdebug(kBackend, 6, "%s:initialized iSCSI PHBA %d\n", kCaller, instance_of(group));
     if (!hang_handle(kCaller, group, index)) continue;
     VEXO_update_driver_attribs(index, group, VEXO_PROTO_ISCSI, &record, 0);
+    vexo::adapter::AsicTypeScope asic(controller);
     VEXO_update_vpd_data(group, index, VEXO_PROTO_ISCSI);
     VEXO_update_fd_mac(index, group, VEXO_PROTO_ISCSI);
   }
@@ -261,11 +283,12 @@ u32 VEXO_enumerate_nic_functions(void) {
     // A NIC function whose attributes fail is still placed, by its PCI location.
     const u32 status = VEXO_get_cntr_attribs(index, 0, 0, VEXO_PROTO_NIC, &record);
     char instance[256] = {};
-    const u32 match = VEXO_get_nic_node_info(index, instance, &record, status);
-    hm_node* controller = place_controller(kCaller, index, match, instance, VEXO_PROTO_NIC, record, status);
+    hm_node* matched = nullptr;
+    const u32 match = match_function(kNicMatch, index, instance, &record, status, &matched);
+    hm_node* controller = place_controller(kCaller, index, match, instance, matched, VEXO_PROTO_NIC, record, status);
     if (!controller) continue;
-    match_index.forget(controller);
     hm_node* group = initialize_NICPhysicalHBA(controller, nullptr, nullptr, nullptr);
+    if (group) match_index.added(controller, group);
     if (!group) {
       pdebug(kBackend, 2, "%s:Failed to initialize NIC phba.\n", kCaller);
       continue;
@@ -273,6 +296,7 @@ u32 VEXO_enumerate_nic_functions(void) {
     pdebug(kBackend, 6, "%s:initialized NIC PHBA %d\n", kCaller, instance_of(group));
     if (!hang_handle(kCaller, group, index)) continue;
     VEXO_update_driver_attribs(index, group, VEXO_PROTO_NIC, &record, status);
+    vexo::adapter::AsicTypeScope asic(controller);
     VEXO_update_vpd_data(group, index, VEXO_PROTO_NIC);
     VEXO_update_fd_mac(index, group, VEXO_PROTO_NIC);
     if (instance_of(group) == 0) {

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "backend/adapter/prop_util.h"
 #include "hierarchy/builders.h"
 #include "transport/backend_hooks.h"
 #include "transport/cntr_attribs.h"
@@ -52,7 +53,7 @@ u32 not_available(hm_node* group, const char* property) {
 }
 
 hm_node* driver_group(hm_node* function_group) {
-  return function_group ? internal_get_node(function_group, "Driver", NODE_GROUP) : nullptr;
+  return vexo::adapter::child_group_near_end(function_group, "Driver");
 }
 
 }  // namespace
@@ -150,20 +151,21 @@ u32 VEXO_get_pci_bdf(u32 index, char* bus, char* device, char* function, char* s
                      const cntr_attribs* attribs, u32 attribs_status) {
   if (!attribs || !bus || !device || !function || !serial) return 1;
   if (attribs_status == 0) {
-    char text[sizeof attribs->serial_number + 1] = {};
-    std::memcpy(text, attribs->serial_number, sizeof attribs->serial_number);
-    pdebug(kBackend, 6, "%s:serial_number = %s\n", "VEXO_get_pci_bdf", text);
-    std::snprintf(bus, 256, "0x%x", attribs->bus);
-    std::snprintf(device, 256, "0x%x", attribs->device);
-    std::snprintf(function, 256, "0x%x", attribs->function);
-    std::snprintf(serial, 33, "%s", text);
+    const std::string_view text = vexo::adapter::field_text(attribs->serial_number);
+    pdebug(kBackend, 6, "%s:serial_number = %.*s\n", "VEXO_get_pci_bdf", static_cast<int>(text.size()), text.data());
+    vexo::adapter::hex_text(attribs->bus, 0, bus);
+    vexo::adapter::hex_text(attribs->device, 0, device);
+    vexo::adapter::hex_text(attribs->function, 0, function);
+    const size_t n = std::min<size_t>(text.size(), 32);  // as "%s" into 33
+    std::memcpy(serial, text.data(), n);
+    serial[n] = 0;
     return 0;
   }
   if (protocol == kPathNic && valid_table_index(index)) {
     const nic_bdf& b = vexo_glob.nic_pci_bdf[index - 1];
-    std::snprintf(bus, 256, "0x%x", b.bus);
-    std::snprintf(device, 256, "0x%x", b.device);
-    std::snprintf(function, 256, "0x%x", b.function);
+    vexo::adapter::hex_text(b.bus, 0, bus);
+    vexo::adapter::hex_text(b.device, 0, device);
+    vexo::adapter::hex_text(b.function, 0, function);
     std::snprintf(serial, 33, "%s", "0");
     return 0;
   }

@@ -91,7 +91,8 @@ u32 VEXO_update_loglevel(void) {
   }
   const int check = vexo::host::open_fixed(kLogLevelFile, O_RDONLY, 0);
   if (check >= 0) {
-    if (fchmod(check, kMode) != 0) pdebug(kBackend, 3, "Failed change the permissions for %s file\n", kLogLevelFile);
+    if (!vexo::adapter::set_file_mode(check, kMode))
+      pdebug(kBackend, 3, "Failed change the permissions for %s file\n", kLogLevelFile);
     ::close(check);
   }
   return 0;

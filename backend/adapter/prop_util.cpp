@@ -2,6 +2,7 @@
 
 #include <strings.h>
 
+#include <charconv>
 #include <cstring>
 
 namespace vexo::adapter {
@@ -19,6 +20,56 @@ u32 store_and_answer(hm_node* group, const char* name, const char* value, char* 
   if (!property) return 1;
   answer_cached(property, buffer);
   return 0;
+}
+
+u32 GroupWriter::text(const char* name, std::string_view value) {
+  hm_node* written = group_ ? vexo::set_value_from(group_, next_, name, value) : nullptr;
+  if (!written) return 1;
+  next_ = written->next;
+  return 0;
+}
+
+u32 GroupWriter::decimal(const char* name, long long value) {
+  char digits[kDecimalTextRoom];
+  return text(name, {digits, decimal_text(value, digits)});
+}
+
+size_t decimal_text(long long value, char out[kDecimalTextRoom]) {
+  char* end = std::to_chars(out, out + kDecimalTextRoom - 1, value).ptr;
+  *end = 0;
+  return static_cast<size_t>(end - out);
+}
+
+u32 GroupWriter::hex(const char* name, unsigned long long value, int width) {
+  char out[kHexTextRoom];
+  return text(name, {out, hex_text(value, width, out)});
+}
+
+size_t hex_text(unsigned long long value, int width, char out[kHexTextRoom]) {
+  char digits[16];
+  const auto end = std::to_chars(digits, digits + sizeof digits, value, 16).ptr;
+  const int count = static_cast<int>(end - digits);
+  out[0] = '0';
+  out[1] = 'x';
+  size_t n = 2;
+  for (int pad = width > 16 ? 16 : width; pad > count; --pad) out[n++] = '0';
+  std::memcpy(out + n, digits, static_cast<size_t>(count));
+  n += static_cast<size_t>(count);
+  out[n] = 0;
+  return n;
+}
+
+hm_node* near_end(hm_node* group, const char* name) {
+  hm_node* g = vexo::final_target(group);
+  if (!g || g->kind != NODE_GROUP || !g->u.group || !name) return nullptr;
+  hm_node* c = g->u.group->last_child;
+  for (int k = 0; k < 4 && c != g; ++k, c = c->prev)
+    if (c->name && strcasecmp(c->name, name) == 0) return c;
+  return nullptr;
+}
+
+hm_node* child_group_near_end(hm_node* group, const char* name) {
+  return group ? vexo::get_node_from(group, near_end(group, name), name, NODE_GROUP) : nullptr;
 }
 
 bool same_text(std::string_view a, std::string_view b) {

@@ -21,6 +21,42 @@ inline u32 read_prop(hm_node* group, const char* name, char* buffer) {
 inline hm_node* child_group(hm_node* group, const char* name) {
   return group ? internal_get_node(group, name, NODE_GROUP) : nullptr;
 }
+// Cached values of one group written one after the other: each property is
+// looked for first right after the one written before (vexo::set_value_from),
+// so writes in the schema's order find every property without a search, and
+// any other order still finds it. Each call answers as set_prop_val does: 1
+// when the group holds no such property.
+class GroupWriter {
+ public:
+  // `first`: where the first property is looked for first (none: the search).
+  explicit GroupWriter(hm_node* group, hm_node* first = nullptr) : group_(group), next_(first) {}
+  // The text as it is, cut at 255 characters ("%s").
+  u32 text(const char* name, std::string_view value);
+  // The number in decimal ("%d", "%u", "%ld").
+  u32 decimal(const char* name, long long value);
+  // "0x" and the number in lower-case hexadecimal, zero-padded to `width`
+  // digits ("0x%x", "0x%04x").
+  u32 hex(const char* name, unsigned long long value, int width = 0);
+
+ private:
+  hm_node* group_;
+  hm_node* next_;
+};
+// "0x" and the value in lower-case hexadecimal, zero-padded to `width` digits
+// (at most 16), terminated, as "0x%0*x" writes it; its length.
+inline constexpr size_t kHexTextRoom = 40;
+size_t hex_text(unsigned long long value, int width, char out[kHexTextRoom]);
+// The value in decimal, terminated, as "%lld" writes it; its length.
+inline constexpr size_t kDecimalTextRoom = 24;
+size_t decimal_text(long long value, char out[kDecimalTextRoom]);
+// One of the group's last four children named `name` (ignoring case), where
+// the schema puts a group's subgroups and last properties; none otherwise. A
+// hint for vexo::get_node_from and GroupWriter: a wide group is then not
+// indexed for a lookup or two of its last children.
+hm_node* near_end(hm_node* group, const char* name);
+// The child group of that display name, tried first near the group's end,
+// then by the group's search.
+hm_node* child_group_near_end(hm_node* group, const char* name);
 // Case-insensitive equality of two texts.
 bool same_text(std::string_view a, std::string_view b);
 // A record's text field up to its first NUL, never beyond its width.

@@ -39,4 +39,7 @@ namespace vexo::adapter {
 inline constexpr size_t kMaxSavedFileBytes = 16u << 20;
 // Creates "/scratch/" (classic ESX only) and "/scratch/Quorix/" or sets their mode.
 u32 prepare_folders();
+// Gives the open file `mode`, unless it has that mode already (a steady
+// start-up changes no file); false when the mode could not be set.
+bool set_file_mode(int fd, unsigned mode);
 }  // namespace vexo::adapter

@@ -52,6 +52,7 @@ void free_handle(hm_node* group) {
 // The per-controller loaders of the other backends, in start-up order. Each
 // logs its own failures; none stops the others.
 void load_controller(hm_node* controller) {
+  vexo::adapter::AsicTypeScope asic(controller);
   VEXO_get_all_eventlog(controller);
   VEXO_list_available_profiles(controller);
   VEXO_get_active_profiles(controller);

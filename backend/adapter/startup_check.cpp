@@ -8,6 +8,7 @@
 
 #include <array>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -73,23 +74,46 @@ bool malformed(std::string_view line, u32 commas, u32* counted) {
 // is malformed, and is not held in memory beyond it.
 constexpr size_t kMaxLine = 64 * 1024;
 
-// Reads one whole line, without its line feed, up to kMaxLine characters
-// (*too_long says a line went past them). A last line without one keeps all
-// its characters: cutting one could make a valid file look malformed and lose
-// every saved entry. False at the end of the file.
-bool read_line(FILE* f, std::string& line, bool* too_long) {
-  line.clear();
-  *too_long = false;
-  int c;
-  while ((c = std::fgetc(f)) != EOF && c != '\n') {
-    if (line.size() == kMaxLine) {
-      *too_long = true;
-      return true;
+// Reads one whole line at a time, without its line feed, up to kMaxLine
+// characters (*too_long says a line went past them). A last line without one
+// keeps all its characters: cutting one could make a valid file look
+// malformed and lose every saved entry. The stream is read in blocks.
+class LineReader {
+ public:
+  explicit LineReader(FILE* f) : f_(f) {}
+  // False at the end of the file.
+  bool next(std::string& line, bool* too_long) {
+    line.clear();
+    *too_long = false;
+    for (;;) {
+      if (at_ == end_ && !fill()) return !line.empty();
+      const char* from = block_ + at_;
+      const size_t left = end_ - at_;
+      const void* feed = std::memchr(from, '\n', left);
+      const size_t take = feed ? static_cast<size_t>(static_cast<const char*>(feed) - from) : left;
+      if (line.size() + take > kMaxLine) {
+        *too_long = true;
+        return true;
+      }
+      line.append(from, take);
+      at_ += take;
+      if (feed) {
+        ++at_;
+        return true;
+      }
     }
-    line.push_back(static_cast<char>(c));
   }
-  return c != EOF || !line.empty();
-}
+
+ private:
+  bool fill() {
+    at_ = 0;
+    end_ = std::fread(block_, 1, sizeof block_, f_);
+    return end_ > 0;
+  }
+  FILE* f_;
+  char block_[16 * 1024];
+  size_t at_ = 0, end_ = 0;
+};
 
 }  // namespace
 
@@ -100,6 +124,12 @@ u32 prepare_folders() {
   if (flavour != vexo::host::kEsxi) vexo::host::prepare_folder("/scratch/", kFolderMode);
   vexo::host::prepare_folder("/scratch/Quorix/", kFolderMode);
   return flavour;
+}
+
+bool set_file_mode(int fd, unsigned mode) {
+  struct stat st;
+  if (fstat(fd, &st) == 0 && (st.st_mode & 07777) == mode) return true;
+  return fchmod(fd, static_cast<mode_t>(mode)) == 0;
 }
 
 }  // namespace vexo::adapter
@@ -118,7 +148,8 @@ u32 VEXO_check_for_corrupted_database(void) {
     u32 commas = 0;
     // Whole lines: a valid line can be as long as its 22 fields of 255 characters make it.
     bool too_long = false;
-    while (!corrupted && read_line(f, line, &too_long)) corrupted = too_long || malformed(line, file.commas, &commas);
+    LineReader reader(f);
+    while (!corrupted && reader.next(line, &too_long)) corrupted = too_long || malformed(line, file.commas, &commas);
     VEXO_file_close(f);
     if (corrupted) {
       pdebug(kBackend, 3, "%s:tokens = %d, %s corrupted. So deleting it.\n", "VEXO_check_for_corrupted_database",
@@ -142,7 +173,7 @@ void VEXO_change_permissions_file(const char* path) {
   mode_t mode = 0644;
   for (const char* secret : kSecretFiles)
     if (vexo::host::host_path(secret) == path) mode = 0600;
-  if (fchmod(fd, mode) != 0) pdebug(kBackend, 3, "Failed change the permissions for %s file\n", path);
+  if (!vexo::adapter::set_file_mode(fd, mode)) pdebug(kBackend, 3, "Failed change the permissions for %s file\n", path);
   close(fd);
 }
 

@@ -41,7 +41,7 @@ u32 VEXO_update_vpd_data(hm_node* function_group, u32 function_index, u32 protoc
   address.port = vexo::adapter::port_of(function_group);
   address.path = protocol;
   const u8 port = address.port;
-  hm_node* pci = child_group(function_group, "PCI");
+  hm_node* pci = vexo::adapter::child_group_near_end(function_group, "PCI");
   if (!pci) {
     pdebug(kBackend, 3, "%s: Failed to get pci node", "VEXO_update_vpd_data");
     return 1;

@@ -300,7 +300,7 @@ u32 VEXO_get_multi_channels_info(u32 port_number, hm_node* port_group) {
   const u32 type = get_sw_type(controller);
   if (type == SW_TYPE_LOOKUP_FAILED) return 1;
   if (type == SW_TYPE_VELKOR) return 0;
-  hm_node* management = child_group(port_group, "ChannelManagement");
+  hm_node* management = vexo::adapter::child_group_near_end(port_group, "ChannelManagement");
   const std::optional<Address> a = controller_address(controller);
   if (!management || !a) return 1;
   bool rebuilt = false;

@@ -8,7 +8,7 @@ namespace vexo::nicfn {
 
 std::optional<std::string> function_number_text(hm_node* function_group, const char* who,
                                                 const FunctionNumberLogs& logs) {
-  hm_node* pci = vexo::adapter::child_group(function_group, "PCI");
+  hm_node* pci = vexo::adapter::child_group_near_end(function_group, "PCI");
   if (!pci) {
     pdebug(kBackend, 3, logs.no_pci, who);
     return std::nullopt;

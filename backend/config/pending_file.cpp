@@ -1,12 +1,15 @@
 #include "backend/config/pending_file.h"
 
-#include <algorithm>
+#include <sys/stat.h>
 
+#include <algorithm>
+#include <cerrno>
+
+#include "ground/host_root.h"
 #include "host/safe_file.h"
 
 namespace vexo::profile {
 namespace {
-
 
 bool read_all(std::vector<std::string>& lines) {
   return vexo::host::read_lines(kPendingFile, kPendingReadLimit, lines);
@@ -19,7 +22,16 @@ void note_unusable() {
 
 }  // namespace
 
-bool remove_pending_file() { return vexo::host::remove_file(kPendingFile); }
+// A start-up that finds neither the file nor a copy has nothing to remove:
+// it takes no lock and syncs no folder.
+bool remove_pending_file() {
+  auto missing = [](const std::string& path) {
+    struct stat st;
+    return ::lstat(vexo::host::host_path(path).c_str(), &st) != 0 && errno == ENOENT;
+  };
+  if (missing(kPendingFile) && missing(vexo::host::temporary_copy_of(kPendingFile))) return true;
+  return vexo::host::remove_file(kPendingFile);
+}
 
 bool drop_controller_lines(const PendingKey& key) {
   vexo::host::FileLock lock(kPendingFile);

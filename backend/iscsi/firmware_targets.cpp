@@ -1,5 +1,6 @@
 #include "backend/iscsi/firmware_targets.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -144,7 +145,10 @@ u32 get_all_targets(hm_node* lhba, u32 index, u8 domain, u8 port, u32 kind, void
   std::memcpy(wanted.servers, current.servers, sizeof wanted.servers);
   std::string initiator;
   if (!text_of(child_group(lhba, "InitiatoriSCSIName"), "InitiatoriSCSIName", initiator)) return 1;
-  std::snprintf(wanted.initiator_name, sizeof wanted.initiator_name, "%.223s", initiator.c_str());
+  // "%.223s" of the name, terminated within the record's field.
+  const size_t name_length = std::min<size_t>(strnlen(initiator.c_str(), 223), sizeof wanted.initiator_name - 1);
+  std::memcpy(wanted.initiator_name, initiator.c_str(), name_length);
+  wanted.initiator_name[name_length] = 0;
   pdebug(kBackend, 5, "new_discovery_params.isns_param.entity.initiator_iscsiname = %s domain = %d\n",
          wanted.initiator_name, domain);
   const vexo::adapter::CommandResult set = send(a, ioctl_set_discoveryparams, &wanted);

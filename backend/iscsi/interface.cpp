@@ -83,16 +83,13 @@ u32 get_if_info_params(u32 function_index, u32 interface_id, hm_node* tcpip, u8 
     format_ipv4(info->addresses[0].address, address);
     format_ipv4(info->addresses[0].mask, mask);
   }
-  if (set_prop_val(tcpip, "InitiatorIPAddress", "%s", address) || set_prop_val(tcpip, "InitiatorSubnetMask", "%s", mask))
-    return 1;
-  if (set_prop_val(tcpip, "DHCPEnabled", "%s", info->dhcp_state ? "True" : "False")) return 1;
+  vexo::adapter::GroupWriter w(tcpip);
+  if (w.text("InitiatorIPAddress", address) || w.text("InitiatorSubnetMask", mask)) return 1;
+  if (w.text("DHCPEnabled", info->dhcp_state ? "True" : "False")) return 1;
   const u32 vlan = info->type_or_vlan;
   if (vlan == kNoVlan) {
-    if (set_prop_val(tcpip, "VLANEnabled", "False") || set_prop_val(tcpip, "VLANId", "%s", "") ||
-        set_prop_val(tcpip, "Priority", "%s", ""))
-      return 1;
-  } else if (set_prop_val(tcpip, "VLANEnabled", "True") || set_prop_val(tcpip, "VLANId", "%u", vlan & 0xFFF) ||
-             set_prop_val(tcpip, "Priority", "%u", (vlan >> 13) & 7)) {
+    if (w.text("VLANEnabled", "False") || w.text("VLANId", "") || w.text("Priority", "")) return 1;
+  } else if (w.text("VLANEnabled", "True") || w.decimal("VLANId", vlan & 0xFFF) || w.decimal("Priority", (vlan >> 13) & 7)) {
     return 1;
   }
   return 0;

@@ -42,20 +42,23 @@ using vexo::adapter::same_text;
 
 constexpr const char* kProhibited = "Prohibited";
 
-// Fields 1-3 of a line against the key table, ignoring case.
-bool key_matches(const std::vector<std::string>& fields, char keys[3][35]) {
+// Fields 1-3 of a line (texts or views) against the key table, ignoring case.
+template <class Fields>
+bool key_matches(const Fields& fields, char keys[3][35]) {
   return fields.size() >= 3 && same_text(fields[0], keys[0]) && same_text(fields[1], keys[1]) &&
          same_text(fields[2], keys[2]);
 }
 
 std::string field(const std::vector<std::string>& f, size_t n) { return n <= f.size() ? f[n - 1] : std::string(); }
 
-// Login option values (order of kLoginOptionNames) from a line's fields; the
-// three parameters read "Prohibited" when empty.
-std::vector<std::string> options_from(const std::vector<std::string>& f, SavedKind kind) {
-  std::vector<std::string> v(12);
+// Login option values (order of kLoginOptionNames) from a line's fields,
+// views into them; the three parameters read "Prohibited" when empty.
+template <class Fields>
+LoginOptionTexts options_from(const Fields& f, SavedKind kind) {
+  LoginOptionTexts v;
   for (size_t i = 0; i < 12; ++i) {
-    v[i] = field(f, login_option_field(kind, kLoginOptionNames[i]));
+    const size_t n = login_option_field_at(kind, i);
+    v[i] = n <= f.size() ? std::string_view(f[n - 1]) : std::string_view();
     if (i >= 9 && v[i].empty()) v[i] = kProhibited;
   }
   return v;
@@ -107,10 +110,11 @@ hm_node* add_static_target(hm_node* lhba, const std::string& name, const std::st
   return setup_target(lhba, name.c_str(), lhba, action, params, 0);
 }
 
+// "Stoneweaver%d", "iSCSIPhysicalHBA%d", "LogicalHBA0" (the display names).
 void make_keys(hm_node* controller, hm_node* function, char keys[3][35]) {
-  std::snprintf(keys[0], 35, "Stoneweaver%d", instance_of(controller));
-  std::snprintf(keys[1], 35, "iSCSIPhysicalHBA%d", instance_of(function));
-  std::snprintf(keys[2], 35, "LogicalHBA0");
+  vexo::instance_display_name("Stoneweaver", instance_of(controller), keys[0]);
+  vexo::instance_display_name("iSCSIPhysicalHBA", instance_of(function), keys[1]);
+  vexo::instance_display_name("LogicalHBA", 0, keys[2]);
 }
 
 // The initiator login options of one start-up: intr_logopts.txt read once
@@ -126,9 +130,9 @@ class InitiatorLines {
 
   u32 set_options(hm_node* lhba, char keys[3][35]) {
     hm_node* options = child_group(lhba, "InitiatorLoginOptions");
-    if (!options || !child_group(options, "Authentication")) return 1;
+    if (!options || !vexo::adapter::child_group_near_end(options, "Authentication")) return 1;
     if (!locked_) return 0;  // the builder's values stay
-    if (const std::vector<std::string>* f = find(keys)) {
+    if (const std::vector<std::string_view>* f = find(keys)) {
       store_login_options(options, options_from(*f, SavedKind::Initiator));
       return 0;
     }
@@ -138,7 +142,7 @@ class InitiatorLines {
     if (!line) return 0;
     defaults.erase(defaults.begin(), defaults.begin() + 3);
     std::vector<std::string> values(12);
-    for (size_t i = 0; i < 12; ++i) values[i] = defaults[login_option_field(SavedKind::Initiator, kLoginOptionNames[i]) - 4];
+    for (size_t i = 0; i < 12; ++i) values[i] = defaults[login_option_field_at(SavedKind::Initiator, i) - 4];
     Pending p{options, {}, *line, std::move(values)};
     std::memcpy(p.keys, keys, sizeof p.keys);
     pending_.push_back(std::move(p));
@@ -208,32 +212,36 @@ class InitiatorLines {
     split_.clear();
     split_.resize(lines_.size());
     by_key_.clear();
-    for (size_t i = 0; i < lines_.size(); ++i) by_key_[key_of(lines_[i])].push_back(i);
+    std::string key;
+    for (size_t i = 0; i < lines_.size(); ++i) {
+      key_of(lines_[i], key);
+      by_key_[key].push_back(i);
+    }
   }
 
   // A line's text up to its third comma (the key of three fields), in lower case.
-  static std::string key_of(std::string_view line) {
+  static void key_of(std::string_view line, std::string& key) {
     if (!line.empty() && line.back() == '\n') line.remove_suffix(1);
     size_t end = 0;
     for (int commas = 0; end < line.size(); ++end)
       if (line[end] == ',' && ++commas == 3) break;
-    std::string key(line.substr(0, end));
+    key.assign(line.substr(0, end));
     for (char& c : key)
       if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + ('a' - 'A'));
-    return key;
   }
 
   // The first line whose first three fields read as the key; a line is split
-  // only once its text starts like the key, and then once. The lines are
-  // found by their key's text, in the file's order.
-  const std::vector<std::string>* find(char keys[3][35]) {
+  // (into views of the line) only once its text starts like the key, and then
+  // once. The lines are found by their key's text, in the file's order.
+  const std::vector<std::string_view>* find(char keys[3][35]) {
     if (!readable_) return nullptr;
-    const std::string key = std::string(keys[0]) + ',' + keys[1] + ',' + keys[2];
-    auto candidates = by_key_.find(key_of(key));
+    key_.assign(keys[0]).append(1, ',').append(keys[1]).append(1, ',').append(keys[2]);
+    key_of(key_, lower_);
+    auto candidates = by_key_.find(lower_);
     if (candidates == by_key_.end()) return nullptr;
     for (size_t i : candidates->second) {
-      if (!matches_key_text(lines_[i], key, true)) continue;
-      if (split_[i].empty()) split_[i] = split_fields(lines_[i]);
+      if (!matches_key_text(lines_[i], key_, true)) continue;
+      if (split_[i].empty()) split_[i] = split_field_views(lines_[i]);
       if (key_matches(split_[i], keys)) return &split_[i];
     }
     return nullptr;
@@ -241,9 +249,10 @@ class InitiatorLines {
 
   bool locked_ = false;
   bool readable_ = false;
-  std::vector<std::string> lines_;
-  std::vector<std::vector<std::string>> split_;
+  std::vector<std::string> lines_;  // held unchanged until the next load: split_ views them
+  std::vector<std::vector<std::string_view>> split_;
   std::unordered_map<std::string, std::vector<size_t>> by_key_;
+  std::string key_, lower_;  // a lookup's texts, kept for their room
   std::vector<Pending> pending_;
 };
 
@@ -337,16 +346,16 @@ u32 setup_iscsi(hm_node* lhba, const char* enabled, hm_node*, hm_node*, char[6][
     pdebug(kBackend, 3, "%s:Failed to get iSCSI MACAddress.\n", "setup_iscsi");
     return r;
   }
-  hm_node* ipv6 = child_group(tcpip, "IPv6Configuration");
+  hm_node* ipv6 = vexo::adapter::child_group_near_end(tcpip, "IPv6Configuration");
   if (!ipv6) return 1;
   const u32 index = function->u.group->handle->function_index;
   const u8 domain = static_cast<u8>(instance_of(lhba));
   const u8 port = static_cast<u8>(get_phba_port_number(function));
+  vexo::adapter::GroupWriter addresses(ipv6);
   for (u32 which = 0; which < 2; ++which) {
     char text[40] = {};
     VEXO_get_IPv6configuration_properties(index, domain, port, 48, text, which);
-    set_prop_val(ipv6, which ? "InitiatorRoutableAddress2" : "InitiatorRoutableAddress1", "%s",
-                 *text ? text : kIpv6Zero);
+    addresses.text(which ? "InitiatorRoutableAddress2" : "InitiatorRoutableAddress1", *text ? text : kIpv6Zero);
   }
   // Every step runs; the first failure is the result, and then sessions and
   // LUNs are not read.

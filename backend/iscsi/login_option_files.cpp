@@ -54,7 +54,7 @@ u32 reload(SavedKind kind, hm_node* options, hm_node* authentication, u32 missin
   if (!found) return 0;
   std::vector<std::string> values(12);
   for (size_t i = 0; i < 12; ++i) {
-    const u32 field = vexo::iscsi::login_option_field(kind, vexo::iscsi::kLoginOptionNames[i]);
+    const u32 field = vexo::iscsi::login_option_field_at(kind, i);
     if (field && field <= found->size()) values[i] = (*found)[field - 1].substr(0, 255);
     if (i >= 9 && values[i].empty()) values[i] = "Prohibited";
   }

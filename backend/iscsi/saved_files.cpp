@@ -158,12 +158,22 @@ bool read_login_options(hm_node* options, std::vector<std::string>& values) {
 }
 
 u32 store_login_options(hm_node* options, const std::vector<std::string>& values) {
-  hm_node* authentication = child_group(options, "Authentication");
+  LoginOptionTexts texts;
+  for (size_t i = 0; i < 12; ++i) texts[i] = values[i];
+  return store_login_options(options, texts);
+}
+
+u32 store_login_options(hm_node* options, const LoginOptionTexts& values) {
+  // The group closes its options group.
+  hm_node* authentication = vexo::adapter::child_group_near_end(options, "Authentication");
   if (!options || !authentication) return 1;
+  // Each group's properties stand in the table's order.
+  vexo::adapter::GroupWriter own(options), auth(authentication);
   u32 r = 0;
   for (size_t i = 0; i < 12; ++i) {
     const bool in_authentication = i >= 4 && i <= 9;
-    r |= set_prop_val(in_authentication ? authentication : options, kLoginOptionNames[i], "%s", values[i].c_str());
+    const std::string_view value = values[i].substr(0, std::min(values[i].find('\0'), values[i].size()));
+    r |= (in_authentication ? auth : own).text(kLoginOptionNames[i], value);
   }
   return r;
 }

@@ -4,8 +4,10 @@
 // its rewrite (host/safe_file.h).
 #pragma once
 
+#include <array>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "backend/iscsi/saved_lines.h"
@@ -43,6 +45,9 @@ bool read_login_options(hm_node* options, std::vector<std::string>& values);
 // Login option values (in the order of kLoginOptionNames) stored as cached
 // values of a login-option group and its Authentication group.
 u32 store_login_options(hm_node* options, const std::vector<std::string>& values);
+// The same from texts held elsewhere (each shown up to a NUL, as a C text).
+using LoginOptionTexts = std::array<std::string_view, 12>;
+u32 store_login_options(hm_node* options, const LoginOptionTexts& values);
 
 // The session line of a target's persistent login rebuilt with the target's
 // login values now, in place of the line that stood (appended when none

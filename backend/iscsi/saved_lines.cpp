@@ -70,16 +70,21 @@ std::optional<std::string> join_fields(const std::vector<std::string>& fields) {
   return line;
 }
 
-std::vector<std::string> split_fields(std::string_view line) {
+std::vector<std::string_view> split_field_views(std::string_view line) {
   if (!line.empty() && line.back() == '\n') line.remove_suffix(1);
-  std::vector<std::string> fields;
+  std::vector<std::string_view> fields;
   for (size_t start = 0;;) {
     const size_t comma = line.find(',', start);
-    fields.emplace_back(line.substr(start, comma == std::string_view::npos ? std::string_view::npos : comma - start));
+    fields.push_back(line.substr(start, comma == std::string_view::npos ? std::string_view::npos : comma - start));
     if (comma == std::string_view::npos) break;
     start = comma + 1;
   }
   return fields;
+}
+
+std::vector<std::string> split_fields(std::string_view line) {
+  const std::vector<std::string_view> views = split_field_views(line);
+  return {views.begin(), views.end()};
 }
 
 bool matches_key_text(std::string_view line, std::string_view key, bool ignore_case) {
@@ -90,8 +95,12 @@ bool matches_key_text(std::string_view line, std::string_view key, bool ignore_c
 
 u32 login_option_field(SavedKind kind, std::string_view property) {
   for (size_t i = 0; i < 12; ++i)
-    if (vexo::adapter::same_text(property, kLoginOptionNames[i])) return kOptionFields[i][static_cast<size_t>(kind)];
+    if (vexo::adapter::same_text(property, kLoginOptionNames[i])) return login_option_field_at(kind, i);
   return 0;
+}
+
+u32 login_option_field_at(SavedKind kind, size_t index) {
+  return index < 12 ? kOptionFields[index][static_cast<size_t>(kind)] : 0;
 }
 
 bool secret_property(std::string_view property) {

@@ -38,6 +38,8 @@ bool safe_field(std::string_view field);
 std::optional<std::string> join_fields(const std::vector<std::string>& fields);
 // The fields of a line (without its line feed).
 std::vector<std::string> split_fields(std::string_view line);
+// The same fields as views into the line.
+std::vector<std::string_view> split_field_views(std::string_view line);
 
 // Key text: texts joined with commas. A line matches it when the line begins
 // with the text followed by a comma or the end of the line.
@@ -46,6 +48,8 @@ bool matches_key_text(std::string_view line, std::string_view key, bool ignore_c
 // The field (1-based) of a login-option property in a line kind; 0 for a name
 // that is none of the twelve.
 u32 login_option_field(SavedKind kind, std::string_view property);
+// The field of the login option at `index` of kLoginOptionNames (0 past them).
+u32 login_option_field_at(SavedKind kind, size_t index);
 // True for the two secret properties.
 bool secret_property(std::string_view property);
 

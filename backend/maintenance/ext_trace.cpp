@@ -136,7 +136,8 @@ u32 write_capabilities(const CommandAddress& a, FirmwareBuffer<u8>& buffer) {
 // One capabilities record of a controller's trace, read and written back whole.
 struct Capabilities {
   CommandAddress address;
-  FirmwareBuffer<u8> buffer{kExtFatRecordBytes};
+  // Zeroed by the read, the one way a record is filled.
+  FirmwareBuffer<u8> buffer{kExtFatRecordBytes, vexo::kUnzeroed};
 
   // Reads the record of node's controller; 0 or the failure.
   u32 load(hm_node* node, u32 selector) {
@@ -148,27 +149,29 @@ struct Capabilities {
 };
 
 void fill_data(hm_node* data, const extfat_capabilities_head& h) {
-  set_prop_val(data, "MaxLogEntries", "%u", h.max_entries);
-  set_prop_val(data, "LogEntrySize", "%u", h.entry_size);
-  set_prop_val(data, "LoggingType", "%s",
-               h.logging_type == 0 ? "synchronous" : h.logging_type == 1 ? "asynchronous" : "Unknown");
-  set_prop_val(data, "MaxLoggingFunctions", "%u", h.max_functions);
-  set_prop_val(data, "MaxLoggingPorts", "%u", h.max_ports);
+  vexo::adapter::GroupWriter w(data);
+  w.decimal("MaxLogEntries", h.max_entries);
+  w.decimal("LogEntrySize", h.entry_size);
+  w.text("LoggingType", h.logging_type == 0 ? "synchronous" : h.logging_type == 1 ? "asynchronous" : "Unknown");
+  w.decimal("MaxLoggingFunctions", h.max_functions);
+  w.decimal("MaxLoggingPorts", h.max_ports);
   const u32 m = h.supported_modes & 3;
-  set_prop_val(data, "SupportedModes", "%s", m == 3 ? "UART,RAM" : m == 1 ? "UART" : m == 2 ? "RAM" : "Unknown");
-  set_prop_val(data, "NumberOfModules", "%d", h.modules);
+  w.text("SupportedModes", m == 3 ? "UART,RAM" : m == 1 ? "UART" : m == 2 ? "RAM" : "Unknown");
+  w.decimal("NumberOfModules", h.modules);
 }
 
 void fill_module(hm_node* module, const extfat_module_head& m) {
-  set_prop_val(module, "ModuleString", "%.*s", static_cast<int>(strnlen(m.name, sizeof m.name)), m.name);
-  set_prop_val(module, "ModuleId", "%u", m.module_id);
+  vexo::adapter::GroupWriter w(module);
+  w.text("ModuleString", {m.name, strnlen(m.name, sizeof m.name)});
+  w.decimal("ModuleId", m.module_id);
 }
 
 void fill_mode(hm_node* mode, const extfat_mode_entry& e) {
-  if (e.mode < std::size(kModes)) set_prop_val(mode, "Mode", "%s", kModes[e.mode]);
-  set_prop_val(mode, "TraceLevel", "%u", e.trace_level);
-  set_prop_val(mode, "PortMask", "0x%x", e.port_mask);
-  set_prop_val(mode, "PCIFunctionMask", "0x%llx", static_cast<unsigned long long>(e.function_mask));
+  vexo::adapter::GroupWriter w(mode);
+  if (e.mode < std::size(kModes)) w.text("Mode", kModes[e.mode]);
+  w.decimal("TraceLevel", e.trace_level);
+  w.hex("PortMask", e.port_mask);
+  w.hex("PCIFunctionMask", e.function_mask);
 }
 
 // Calls f(module instance, its record number) for the existing modules, with

@@ -139,10 +139,13 @@ u32 VEXO_update_speed_props(u32 index, hm_node* port_group) {
   if (!controller) return 1;
   const u32 sw = get_sw_type(controller);
   if (sw == SW_TYPE_LOOKUP_FAILED) return 1;
-  auto not_available = [&] {
-    return set_prop_val(port_group, "ANSpeedsSupported", "N/A") |
-           set_prop_val(port_group, "ForceSpeedsSupported", "N/A");
+  // The two properties stand one after the other.
+  auto write = [&](std::string_view autonegotiated, std::string_view forced) {
+    vexo::adapter::GroupWriter w(port_group);
+    const u32 r = w.text("ANSpeedsSupported", autonegotiated);
+    return r | w.text("ForceSpeedsSupported", forced);
   };
+  auto not_available = [&] { return write("N/A", "N/A"); };
   if (sw == SW_TYPE_SW2) return not_available();
   phy_details phy{};
   const Sent sent = send(ioctl_get_phy_details, identity_address(index, port_group), phy);
@@ -150,8 +153,7 @@ u32 VEXO_update_speed_props(u32 index, hm_node* port_group) {
   pdebug(kBackend, 5, "%s:Status of ioctl_get_phy_details = %d\n", "VEXO_update_speed_props", sent.status);
   if (sent.status != 0) return fail(Status::PhyDetailsFailed);
   if (phy.marker != kPhySpeedMarker) return not_available();
-  return set_prop_val(port_group, "ANSpeedsSupported", "%s", speed_list(phy.auto_speeds_supported).c_str()) |
-         set_prop_val(port_group, "ForceSpeedsSupported", "%s", speed_list(phy.fixed_speeds_supported).c_str());
+  return write(speed_list(phy.auto_speeds_supported).c_str(), speed_list(phy.fixed_speeds_supported).c_str());
 }
 
 u32 VEXO_get_port_discovery_config(hm_node* controller) {
@@ -179,7 +181,7 @@ u32 VEXO_get_port_discovery_config(hm_node* controller) {
     VEXO_update_is_clear_counter(index, port);
     // The function's own record, not a copy: get_port_number finds its index below the port.
     port->u.group->handle = handle;
-    hm_node* dcbx = child_group(port, "DCBX");
+    hm_node* dcbx = vexo::adapter::child_group_near_end(port, "DCBX");
     if (!dcbx) continue;
     create_priority_groups(dcbx);
     if (!create_application_tlvs(dcbx, port, index)) continue;

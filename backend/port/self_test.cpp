@@ -123,18 +123,19 @@ u32 do_ClearCounters(hm_node* baset, hm_node*, char[6][256]) {
 }
 
 u32 VEXO_update_is_clear_counter(u32 function_index, hm_node* port_group) {
-  hm_node* baset = vexo::adapter::child_group(port_group, "BaseT10G");
+  hm_node* baset = vexo::adapter::child_group_near_end(port_group, "BaseT10G");
   const auto port = port_number(baset);
   if (!baset || !port) return 1;
-  if (get_sw_type(port_group->parent) != SW_TYPE_TARQUEL)
-    return set_prop_val(baset, "IsClearCountersSupported", "N/A");
+  // The property stands among the group's last children.
+  vexo::adapter::GroupWriter w(baset, vexo::adapter::near_end(baset, "IsClearCountersSupported"));
+  if (get_sw_type(port_group->parent) != SW_TYPE_TARQUEL) return w.text("IsClearCountersSupported", "N/A");
   baset_stats_v1 r{};
   r.word[0] = *port;
   const PortAddress a =
       port_address(function_index, *port, vexo::adapter::domain_of(port_group), static_cast<u32>(get_sw_instance(port_group)));
   const Sent sent = send(ioctl_get_baseT_stats_v1, a, r);
   if (sent.rebuilt) return 1;
-  return set_prop_val(baset, "IsClearCountersSupported", "%s", sent.status == 0 ? "True" : "False");
+  return w.text("IsClearCountersSupported", sent.status == 0 ? "True" : "False");
 }
 
 }  // extern "C"

@@ -32,10 +32,11 @@ void free_tlv_handle(hm_node* instance) {
 }
 
 u32 write_tlv_properties(hm_node* instance, const dcbx_app_tlv& entry) {
-  u32 r = set_prop_val(instance, "ProtocolSelector", "%d", entry.selector);
-  r |= set_prop_val(instance, "ProtocolID", "0x%02x", entry.protocol_id);
-  r |= set_prop_val(instance, "OUI", "0x%02x", entry.oui);
-  r |= set_prop_val(instance, "PriorityBitMap", "0x%02x", bitmap_of(entry.priority));
+  vexo::adapter::GroupWriter w(instance);
+  u32 r = w.decimal("ProtocolSelector", entry.selector);
+  r |= w.hex("ProtocolID", entry.protocol_id, 2);
+  r |= w.hex("OUI", entry.oui, 2);
+  r |= w.hex("PriorityBitMap", bitmap_of(entry.priority), 2);
   return r;
 }
 
@@ -47,10 +48,10 @@ bool create_tlv_instances(hm_node* setting_group, Builder builder, const dcbx_cf
     hm_node* instance = nullptr;
     if (add_action) {
       char params[6][256] = {};
-      std::snprintf(params[0], sizeof params[0], "%u", entry.selector);
-      std::snprintf(params[1], sizeof params[1], "%u", entry.protocol_id);
-      std::snprintf(params[2], sizeof params[2], "%u", bitmap_of(entry.priority));
-      std::snprintf(params[3], sizeof params[3], "%u", entry.oui);
+      vexo::adapter::decimal_text(entry.selector, params[0]);
+      vexo::adapter::decimal_text(entry.protocol_id, params[1]);
+      vexo::adapter::decimal_text(bitmap_of(entry.priority), params[2]);
+      vexo::adapter::decimal_text(entry.oui, params[3]);
       instance = builder(setting_group, setting_group, add_action, params);
     } else {
       instance = builder(setting_group, nullptr, nullptr, nullptr);

@@ -137,6 +137,26 @@ TEST_F(MailboxTest, ARecordWithMailboxRoomIsSentInPlaceWithTheSameBytes) {
   EXPECT_NE(transport::mailbox_in_place(again.get(), 540), nullptr) << "gone records leave room for new ones";
 }
 
+// Small copies take a mailbox on the stack, larger ones one from the heap:
+// the same bytes either way, on both paths, up to and past the stack's room.
+TEST_F(MailboxTest, CopiesOfEverySizeCarryTheRecordAndBringTheAnswerBack) {
+  sim.on(1, 33, [](sim::Command& c) {
+    for (u8& b : c.payload) b = static_cast<u8>(b + 3);
+  });
+  for (u32 path : {transport::kPathIscsi, transport::kPathNic}) {
+    for (u32 length : {1u, 1051u, 1052u, 1072u, 1073u, 4000u}) {
+      SCOPED_TRACE(std::to_string(path) + " " + std::to_string(length));
+      Bytes plain(length);
+      for (u32 i = 0; i < length; ++i) plain[i] = static_cast<u8>(i * 13);
+      const Bytes sent = plain;
+      ASSERT_EQ(VEXO_prepare_mailbox_cmd(1, 33, 1, length, 0, plain.data(), 1, 0, 0, path), 0u);
+      EXPECT_EQ(last_command().payload, sent);
+      EXPECT_EQ(last_command().request_length(), length);
+      for (u32 i = 0; i < length; ++i) ASSERT_EQ(plain[i], static_cast<u8>(sent[i] + 3)) << i;
+    }
+  }
+}
+
 TEST_F(MailboxTest, DriverFailureFailsWithOne) {
   sim.fail_request(transport::kReqIscsiMailbox, EIO);
   EXPECT_EQ(ioctl_get_fw_config(1, record, 0, 0, 1), 1u);

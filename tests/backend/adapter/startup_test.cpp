@@ -1,6 +1,12 @@
 // Start-up, shut-down and placement of functions into controllers, end to end.
 #include <sys/stat.h>
 
+#include <chrono>
+#include <filesystem>
+#include <map>
+#include <thread>
+#include <tuple>
+
 #include "adapter_fixture.h"
 #include "backend/adapter/addressing.h"
 #include "transport/glob.h"
@@ -122,6 +128,12 @@ TEST_F(Startup, NicFunctionWithoutAttributesAndNoSiblingBecomesAControllerWithDe
   EXPECT_EQ(get("Stoneweaver0/NICPhysicalHBA0/PCI/BusNumber"), "0x4");
 }
 
+// The permission bits of a host path; ~0 when it is missing.
+unsigned mode_of(const TestRoot& root, const char* fixed) {
+  struct stat st {};
+  return stat(root.path(fixed).c_str(), &st) == 0 ? st.st_mode & 0777 : ~0u;
+}
+
 TEST_F(Startup, SavedSecretsFilesGetOwnerOnlyModeAndTheFolder0644) {
   load("sw3");
   root.write("/scratch/Quorix/savetgt.txt", "");
@@ -129,13 +141,40 @@ TEST_F(Startup, SavedSecretsFilesGetOwnerOnlyModeAndTheFolder0644) {
   chmod(root.path("/scratch/Quorix/savetgt.txt").c_str(), 0666);
   chmod(root.path("/scratch/Quorix").c_str(), 0755);
   ASSERT_EQ(VEXO_init(), 0u);
-  struct stat st {};
-  ASSERT_EQ(stat(root.path("/scratch/Quorix/savetgt.txt").c_str(), &st), 0);
-  EXPECT_EQ(st.st_mode & 0777, 0600u);
-  ASSERT_EQ(stat(root.path("/scratch/Quorix/savestp.txt").c_str(), &st), 0);
-  EXPECT_EQ(st.st_mode & 0777, 0600u);
-  ASSERT_EQ(stat(root.path("/scratch/Quorix").c_str(), &st), 0);
-  EXPECT_EQ(st.st_mode & 0777, 0644u);
+  EXPECT_EQ(mode_of(root, "/scratch/Quorix/savetgt.txt"), 0600u);
+  EXPECT_EQ(mode_of(root, "/scratch/Quorix/savestp.txt"), 0600u);
+  EXPECT_EQ(mode_of(root, "/scratch/Quorix"), 0644u);
+}
+
+// What a start-up left in the saved files' folder: each file's inode and
+// change times.
+std::map<std::string, std::tuple<ino_t, long, long, long, long>> saved_files_state(const TestRoot& root) {
+  std::map<std::string, std::tuple<ino_t, long, long, long, long>> state;
+  for (const auto& e : std::filesystem::directory_iterator(root.path("/scratch/Quorix"))) {
+    struct stat st {};
+    if (lstat(e.path().c_str(), &st) != 0) continue;
+    state[e.path().filename()] = {st.st_ino, st.st_mtim.tv_sec, st.st_mtim.tv_nsec, st.st_ctim.tv_sec,
+                                  st.st_ctim.tv_nsec};
+  }
+  return state;
+}
+
+TEST_F(Startup, ASteadyStartChangesNoSavedFile) {
+  load("sw3");
+  ASSERT_EQ(VEXO_init(), 0u);  // the first start writes the initiator lines and the log level
+  VEXO_exit();
+  const auto before = saved_files_state(root);
+  ASSERT_TRUE(before.count("intr_logopts.txt") && before.count("libvexo.conf"));
+  std::this_thread::sleep_for(std::chrono::milliseconds(20));  // past the file system's clock tick
+  ASSERT_EQ(VEXO_init(), 0u);
+  EXPECT_EQ(saved_files_state(root), before);
+  // A mode that is wrong is still set.
+  chmod(root.path("/scratch/Quorix/intr_logopts.txt").c_str(), 0644);
+  chmod(root.path("/scratch/Quorix/libvexo.conf").c_str(), 0600);
+  VEXO_exit();
+  ASSERT_EQ(VEXO_init(), 0u);
+  EXPECT_EQ(mode_of(root, "/scratch/Quorix/intr_logopts.txt"), 0600u);
+  EXPECT_EQ(mode_of(root, "/scratch/Quorix/libvexo.conf"), 0644u);
 }
 
 TEST_F(Startup, VirtualFunctionIsNoticedAndSurvivesARebuild) {

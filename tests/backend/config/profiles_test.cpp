@@ -52,6 +52,13 @@ TEST_F(ProfilesTest, StartUpDropsLastRunsFileAndACopyACrashLeft) {
   ASSERT_EQ(VEXO_init(), 0u);
   EXPECT_EQ(pending().find("OLD"), std::string::npos);
   EXPECT_FALSE(root.exists("/scratch/Quorix/config_prof.txt.tmp"));
+  // A copy alone goes too.
+  VEXO_exit();
+  std::remove(root.path("/scratch/Quorix/config_prof.txt").c_str());
+  root.write("/scratch/Quorix/config_prof.txt.tmp", "OLD,0x1,2,None,0x0,NI");
+  ASSERT_EQ(VEXO_init(), 0u);
+  EXPECT_FALSE(root.exists("/scratch/Quorix/config_prof.txt.tmp"));
+  EXPECT_EQ(pending().find("OLD"), std::string::npos);
 }
 
 TEST_F(ProfilesTest, RequestsCarryTheProfileConfigTypeAndQueryFlag) {
