@@ -43,7 +43,7 @@ TEST_F(PropUtil, AGroupWriterFindsEachPropertyInAnyOrder) {
   const char* names[] = {"VendorID", "DeviceID", "SubsysDeviceID", "FunctionNumber", "BusNumber", "VendorID"};
   int n = 0;
   for (const char* name : names) {
-    const std::string text = "v" + std::to_string(++n);
+    const std::string text = std::to_string(++n).insert(0, 1, 'v');
     ASSERT_EQ(w.text(name, text), 0u) << name;
     EXPECT_EQ(cached(pci, name), text);
   }
