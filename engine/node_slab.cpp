@@ -18,7 +18,7 @@ struct Slab {
   u32 used;  // bytes cut so far, the header included
 };
 constexpr u32 kFirstBlock = 64;
-static_assert(sizeof(Slab) <= kFirstBlock);
+static_assert(sizeof(Slab) <= kFirstBlock && kLargestRun == kSlabBytes - kFirstBlock);
 
 Slab* g_current = nullptr;  // the slab being cut, none outside a build
 int g_scopes = 0;
@@ -30,15 +30,10 @@ Slab* slab_of(const void* block) {
 // Whether a block of size bytes is cut from a slab now.
 bool from_slab(size_t size) { return g_scopes != 0 && size <= kLargestFromSlab; }
 
-// An unwritten block of size bytes, from the slab while a build runs; none
+// rounded bytes (a multiple of 8, at most a slab's room) for `blocks` blocks
+// from the slab being cut, or from a new one when it has no room left; none
 // when memory is short.
-hm_node* cut_block(size_t size) {
-  if (!from_slab(size)) {
-    auto* n = reinterpret_cast<hm_node*>(vexo_dmalloc(static_cast<u32>(size)));
-    if (!n) vexo_dfree(n);  // vexo_counter counts the failed call as well
-    return n;
-  }
-  const u32 rounded = static_cast<u32>((size + 7) & ~size_t{7});
+void* cut_from_slab(u32 rounded, u32 blocks) {
   if (!g_current || g_current->used + rounded > kSlabBytes) {
     auto* slab = reinterpret_cast<Slab*>(vexo::aligned_block(kSlabBytes, kSlabBytes));
     if (!slab) {
@@ -49,10 +44,21 @@ hm_node* cut_block(size_t size) {
     slab->used = kFirstBlock;
     g_current = slab;  // a full slab is left to its nodes
   }
-  auto* n = reinterpret_cast<hm_node*>(reinterpret_cast<u8*>(g_current) + g_current->used);
+  void* run = reinterpret_cast<u8*>(g_current) + g_current->used;
   g_current->used += rounded;
-  ++g_current->live;
-  return n;
+  g_current->live += blocks;
+  return run;
+}
+
+// An unwritten block of size bytes, from the slab while a build runs; none
+// when memory is short.
+hm_node* cut_block(size_t size) {
+  if (!from_slab(size)) {
+    auto* n = reinterpret_cast<hm_node*>(vexo_dmalloc(static_cast<u32>(size)));
+    if (!n) vexo_dfree(n);  // vexo_counter counts the failed call as well
+    return n;
+  }
+  return static_cast<hm_node*>(cut_from_slab(static_cast<u32>((size + 7) & ~size_t{7}), 1));
 }
 
 }  // namespace
@@ -90,8 +96,19 @@ hm_node* copy_node_block(const void* image, size_t size) {
     default:
       std::memcpy(static_cast<void*>(n), image, size);
   }
-  n->node_flags = (n->node_flags & ~u32{NODE_SLAB_BLOCK}) | (slab ? u32{NODE_SLAB_BLOCK} : 0u);
+  // The flags from the image, not read back from the block just written.
+  const u32 flags = static_cast<const hm_node*>(image)->node_flags;
+  n->node_flags = (flags & ~u32{NODE_SLAB_BLOCK}) | (slab ? u32{NODE_SLAB_BLOCK} : 0u);
   return n;
+}
+
+bool cutting_runs() { return g_scopes != 0; }
+
+size_t slab_room() { return g_current ? kSlabBytes - g_current->used : 0; }
+
+void* cut_run(size_t bytes, u32 blocks) {
+  if (g_scopes == 0 || bytes == 0 || bytes > kLargestRun || (bytes & 7) != 0) return nullptr;
+  return cut_from_slab(static_cast<u32>(bytes), blocks);
 }
 
 void free_node_block(hm_node* node) {

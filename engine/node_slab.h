@@ -29,6 +29,18 @@ hm_node* new_node_block(size_t size);
 // ready by the caller but for the node_flags bit NODE_SLAB_BLOCK, which says
 // where the block came from); none when memory is short.
 hm_node* copy_node_block(const void* image, size_t size);
+// Whether a build runs, its blocks cut from slabs: runs of blocks are cut
+// then, up to kLargestRun bytes each.
+bool cutting_runs();
+inline constexpr size_t kLargestRun = 64 * 1024 - 64;
+// Bytes the slab being cut has left (0 when none is).
+size_t slab_room();
+// Room for `blocks` node blocks laid end to end (bytes in all, at most
+// kLargestRun, each block a multiple of 8 bytes), cut from one slab (the one
+// being cut when it has the room, else a new one) while cutting_runs(); each
+// block counts as one of the slab's and goes back with free_node_block. None
+// when memory is short. The bytes are not written.
+void* cut_run(size_t bytes, u32 blocks);
 // Gives back a block of new_node_block (its node_flags says where it came from).
 void free_node_block(hm_node* node);
 

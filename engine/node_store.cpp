@@ -376,6 +376,21 @@ bool BuiltAppender::append_checked(hm_node* node) {
   return true;
 }
 
+u32 BuiltAppender::claim_run(u32 count, bool* refused) {
+  *refused = false;
+  if (!lowest_ || count == 0) return ~0u;
+  const i32 taken = vexo::engine::take_run(h_, *lowest_, count);
+  *refused = taken < 0;
+  if (taken <= 0) return ~0u;
+  const u32 first = *lowest_;
+  *lowest_ = first + count;
+  return first;
+}
+
+void BuiltAppender::release_run(u32 first, u32 count) {
+  for (u32 t = first; t < first + count; ++t) vexo::engine::release_tag(h_, t);
+}
+
 u32 append_built_node(hm_node* node, hm_hierarchy* h) {
   BuiltAppender appender(h);
   return node && appender.append(node) ? node->tag : kNoTag;

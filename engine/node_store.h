@@ -45,6 +45,20 @@ u32 append_built_node(hm_node* node, hm_hierarchy* h);
 class BuiltAppender {
  public:
   explicit BuiltAppender(hm_hierarchy* h);
+  // The first of count tags that follow each other, the lowest free ones,
+  // taken for nodes of one build that place() puts in, the table grown as
+  // far as they need; ~0u (nothing taken) when they are not all free or the
+  // table cannot grow that far (append then, node by node), or, with
+  // *refused, when memory ran out.
+  u32 claim_run(u32 count, bool* refused);
+  // Gives back the tags of a claimed run none of whose nodes were placed.
+  void release_run(u32 first, u32 count);
+  // A node of a claimed run: its links made by the caller, none of them a
+  // link or an instance, its parent not indexed.
+  void place(hm_node* node, u32 tag) {
+    h_->nodes[tag] = node;
+    node->tag = tag;
+  }
   // False when the node is refused (nothing changed then).
   bool append(hm_node* node) {
     hm_node* parent = node->parent;

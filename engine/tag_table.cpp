@@ -113,6 +113,30 @@ void mark_tag(hm_hierarchy* h, u32 tag, hm_node* node) {
   if (tag == lowest_free(h)) set_lowest_free(h, tag + 1);
 }
 
+i32 take_run(hm_hierarchy* h, u32 first, u32 count) {
+  if (count == 0 || first > h->capacity || first > h->max_tag || count - 1 > h->max_tag - first ||
+      count - 1 > kFullCapacity + kGrowth - first)
+    return 0;
+  const u32 end = first + count;
+  auto taken = [h](u32 t) { return (h->used_tags[t / 8] & (1u << (t % 8))) != 0; };
+  const u32 within = std::min(end, h->capacity);
+  u32 t = first;
+  for (; t < within && t % 8 != 0; ++t)
+    if (taken(t)) return 0;
+  for (; t + 8 <= within; t += 8)
+    if (h->used_tags[t / 8] != 0) return 0;
+  for (; t < within; ++t)
+    if (taken(t)) return 0;
+  while (h->capacity < end) {
+    if (h->capacity > kFullCapacity) return 0;
+    if (reinit_hm(h) != 0) return -1;
+  }
+  for (t = first; t < end && t % 8 != 0; ++t) h->used_tags[t / 8] = static_cast<u8>(h->used_tags[t / 8] | (1u << (t % 8)));
+  for (; t + 8 <= end; t += 8) h->used_tags[t / 8] = 0xFF;
+  for (; t < end; ++t) h->used_tags[t / 8] = static_cast<u8>(h->used_tags[t / 8] | (1u << (t % 8)));
+  return 1;
+}
+
 void release_tag(hm_hierarchy* h, u32 tag) {
   if (tag >= h->capacity) return;
   clear_bit(h->used_tags, static_cast<i32>(h->capacity), static_cast<i32>(tag));

@@ -289,6 +289,18 @@ struct CompiledKind {
   std::vector<Stamp> stamps;
   std::vector<std::string> path;  // the static groups of parent_path, the nearest first
   const SlotMap* map = nullptr;   // the kind's slot map, once it has one
+  // The stamps' blocks end to end, as one run of a slab takes them
+  // (engine::cut_run), with each node's links as stamp numbers (-1: the
+  // instance group; a group's first and last child its own number while it
+  // has none).
+  struct Link {
+    u32 at, end;  // the block's first byte in the run, and the first byte behind it
+    i32 parent, next, prev, first, last;
+  };
+  std::vector<Link> links;
+  std::vector<uint64_t> run;          // the images, NODE_SLAB_BLOCK set
+  i32 first_top = -1, last_top = -1;  // the instance group's first and last child
+  std::vector<u32> long_values;   // stamps whose default is too long for the record
 };
 
 const char* row_name(const Child& c) {
@@ -364,6 +376,51 @@ void compile(std::span<const Child> children, u32 depth, CompiledKind& out) {
   }
 }
 
+// The run of kind's stamps and the links between them.
+void lay_out_run(CompiledKind& kind) {
+  const size_t count = kind.stamps.size();
+  kind.links.assign(count, {});
+  i32 parents[kMaxDepth + 1];
+  parents[0] = -1;
+  std::vector<i32> last_of(count + 1, -2);  // a parent's last child so far, by stamp number + 1; -2: none
+  u32 at = 0;
+  for (size_t k = 0; k < count; ++k) {
+    const Stamp& s = kind.stamps[k];
+    const i32 i = static_cast<i32>(k);
+    CompiledKind::Link& l = kind.links[k];
+    l.at = at;
+    at += (s.size + 7u) & ~7u;
+    l.end = at;
+    l.parent = parents[s.depth - 1];
+    l.first = l.last = i;
+    l.next = l.parent;
+    const i32 prev = last_of[l.parent + 1];
+    if (prev == -2) {
+      l.prev = l.parent;
+      if (l.parent < 0)
+        kind.first_top = i;
+      else
+        kind.links[l.parent].first = i;
+    } else {
+      l.prev = prev;
+      kind.links[prev].next = i;
+    }
+    last_of[l.parent + 1] = i;
+    if (l.parent < 0)
+      kind.last_top = i;
+    else
+      kind.links[l.parent].last = i;
+    if (reinterpret_cast<const hm_node*>(s.image)->kind == NODE_GROUP) parents[s.depth] = i;
+    if (!s.long_value.empty()) kind.long_values.push_back(static_cast<u32>(k));
+  }
+  kind.run.assign(at / sizeof(uint64_t), 0);
+  auto* bytes = reinterpret_cast<u8*>(kind.run.data());
+  for (size_t k = 0; k < count; ++k) {
+    std::memcpy(bytes + kind.links[k].at, kind.stamps[k].image, kind.stamps[k].size);
+    reinterpret_cast<hm_node*>(bytes + kind.links[k].at)->node_flags |= NODE_SLAB_BLOCK;
+  }
+}
+
 // The kind made ready for the registry's generation; none when it cannot be.
 CompiledKind* compiled(const Kind& kind) {
   static std::unordered_map<const Kind*, CompiledKind> kinds;
@@ -375,18 +432,85 @@ CompiledKind* compiled(const Kind& kind) {
     c.path = path_up(kind);
     c.stamps.reserve(count_children(kind.children));
     compile(kind.children, 1, c);
+    if (c.fits) lay_out_run(c);
     c.generation = handlers::generation();
   }
   return c.fits ? &c : nullptr;
 }
 
-// The fixed subtree under group in row order, depth first, each node added as
-// soon as it is made; false at the first node that cannot be made or added
-// (the nodes added before it stay for the caller to delete).
+enum class Run { kNone, kBuilt, kFailed };
+
+// The fixed subtree under group as runs of slabs with tags that follow each
+// other: the images copied a run at a time (as many blocks as the slab being
+// cut has room for, the rest from new slabs), then each node linked as the
+// kind's links say. kNone (nothing taken) when no slab is cut now or the tags
+// are not all free; kFailed when memory ran out (what was added stays for the
+// caller to delete).
+Run add_run(const CompiledKind& kind, hm_node* group, BuiltAppender& appender) {
+  const u32 count = static_cast<u32>(kind.stamps.size());
+  if (count == 0 || !engine::cutting_runs()) return Run::kNone;
+  bool refused = false;
+  const u32 tag = appender.claim_run(count, &refused);
+  if (tag == ~0u) return refused ? Run::kFailed : Run::kNone;
+  const CompiledKind::Link* links = kind.links.data();
+  const auto* image = reinterpret_cast<const u8*>(kind.run.data());
+  static std::vector<hm_node*> made;  // by stamp number
+  made.resize(count);
+  for (u32 i = 0; i < count;) {
+    size_t room = engine::slab_room();
+    if (room < links[i].end - links[i].at) room = engine::kLargestRun;  // a new slab
+    u32 j = count;  // the stamps i to j - 1 go into this run
+    if (links[count - 1].end - links[i].at > room)
+      for (j = i + 1; j < count && links[j].end - links[i].at <= room;) ++j;
+    const size_t bytes = links[j - 1].end - links[i].at;
+    auto* run = static_cast<u8*>(engine::cut_run(bytes, j - i));
+    if (!run) {
+      for (u32 k = 0; k < i; ++k) engine::free_node_block(made[k]);
+      appender.release_run(tag, count);
+      return Run::kFailed;
+    }
+    std::memcpy(run, image + links[i].at, bytes);
+    for (u32 k = i; k < j; ++k) made[k] = reinterpret_cast<hm_node*>(run + (links[k].at - links[i].at));
+    i = j;
+  }
+  hm_node* const* nodes = made.data();
+  auto node = [&](i32 i) { return i < 0 ? group : nodes[i]; };
+  for (u32 i = 0; i < count; ++i) {
+    const CompiledKind::Link& l = links[i];
+    hm_node* n = nodes[i];
+    n->parent = node(l.parent);
+    n->next = node(l.next);
+    n->prev = node(l.prev);
+    appender.place(n, tag + i);
+    if (n->kind == NODE_PROPERTY) {
+      hm_prop* v = record_after<hm_prop>(n);
+      n->u.prop = v;
+      v->val = v->short_val;
+    } else if (n->kind == NODE_GROUP) {
+      hm_group* g = record_after<hm_group>(n);
+      n->u.group = g;
+      g->first_child = node(l.first);
+      g->last_child = node(l.last);
+    }
+  }
+  hm_group* grp = group->u.group;
+  grp->first_child = node(kind.first_top);
+  grp->last_child = node(kind.last_top);
+  if (tag != group->tag + 1) grp->layout = 0;  // the tags did not follow each other
+  for (u32 i : kind.long_values)
+    if (!store_value(nodes[i]->u.prop, kind.stamps[i].long_value)) return Run::kFailed;
+  return Run::kBuilt;
+}
+
+// The fixed subtree under group in row order, depth first: as one run when it
+// can be, else each node added as soon as it is made; false at the first node
+// that cannot be made or added (the nodes added before it stay for the caller
+// to delete).
 bool add_children(const CompiledKind& kind, hm_node* group, hm_hierarchy* h) {
+  BuiltAppender appender(h);
+  if (const Run run = add_run(kind, group, appender); run != Run::kNone) return run == Run::kBuilt;
   hm_node* parents[kMaxDepth + 1];
   parents[0] = group;
-  BuiltAppender appender(h);
   for (const Stamp& s : kind.stamps) {
     hm_node* n = engine::copy_node_block(s.image, s.size);
     if (!n) return false;

@@ -6,9 +6,11 @@
 
 #include <cctype>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "engine/node_slab.h"
 #include "hierarchy/builders.h"
 #include "hierarchy/controller_tables.h"
 #include "hierarchy/registry.h"
@@ -65,9 +67,35 @@ void expect_built_as(hm_node* group, std::span<const Child> rows, const std::str
   EXPECT_EQ(n, group) << where << ": more children than rows";
 }
 
+// Every link of the subtree under group both ways, each node its tag's entry
+// in the node table, the tags following each other in row order from next.
+void expect_linked(hm_node* group, u32& next, const std::string& where) {
+  hm_node* prev = group;
+  for (hm_node* c = group->u.group->first_child; c != group; prev = c, c = c->next) {
+    SCOPED_TRACE(where + "/" + c->name);
+    ASSERT_EQ(c->parent, group);
+    ASSERT_EQ(c->prev, prev);
+    EXPECT_EQ(c->tag, next++);
+    EXPECT_EQ(get_node(static_cast<i32>(c->tag)), c);
+    if (c->kind == NODE_PROPERTY) {
+      EXPECT_TRUE(c->u.prop == reinterpret_cast<hm_prop*>(c + 1));
+    }
+    if (c->kind == NODE_GROUP) {
+      ASSERT_TRUE(c->u.group == reinterpret_cast<hm_group*>(c + 1));
+      expect_linked(c, next, where + "/" + c->name);
+    }
+  }
+  EXPECT_EQ(group->u.group->last_child, prev) << where;
+}
+
+// Block by block, and in runs of blocks while a start-up cuts slabs: the same
+// nodes, links and tags, the row layouts kept, a second instance the same.
 TEST_F(SchemaTest, EveryKindBuildsItsRowsAndGivesItsMemoryBack) {
+  for (const bool in_slabs : {false, true})
   for (const Kind* k : all_kinds()) {
-    SCOPED_TRACE(k->entry);
+    SCOPED_TRACE(std::string(k->entry) + (in_slabs ? " in slabs" : ""));
+    std::optional<engine::SlabScope> scope;
+    if (in_slabs) scope.emplace();
     const i32 before = vexo_counter;
     hm_node* parent = make_parent(*k);
     ASSERT_NE(parent, nullptr);
@@ -81,6 +109,16 @@ TEST_F(SchemaTest, EveryKindBuildsItsRowsAndGivesItsMemoryBack) {
     EXPECT_EQ(g->u.group->persistency_priority, 0u);
     EXPECT_EQ(subtree_size(g), schema::node_count(*k));
     expect_built_as(g, k->children, k->name);
+    if (!k->children.empty()) {
+      EXPECT_NE(g->u.group->layout, 0u);
+    }
+    hm_node* second = k->slots > 1 ? build(*k, parent) : g;
+    ASSERT_NE(second, nullptr);
+    for (hm_node* n : {g, second}) {
+      u32 next = n->tag + 1;
+      expect_linked(n, next, k->name);
+      for (hm_node* c = n->u.group->first_child; c != n; c = c->next) EXPECT_EQ(internal_get_node(n, c->name, c->kind), c);
+    }
 
     // A parent of another kind: none, nothing allocated.
     hm_node* wrong = k->parent ? &ROOT : g;
@@ -88,6 +126,9 @@ TEST_F(SchemaTest, EveryKindBuildsItsRowsAndGivesItsMemoryBack) {
     EXPECT_EQ(build(*k, wrong), nullptr);
     EXPECT_EQ(vexo_counter, mid);
 
+    if (second != g) {
+      EXPECT_EQ(delete_node(second), 0u);
+    }
     EXPECT_EQ(delete_node(outermost(g)), 0u);
     EXPECT_EQ(vexo_counter, before);
   }
@@ -122,6 +163,13 @@ void expect_failed_allocations_leave_nothing(const Kind& k) {
 }
 
 TEST_F(SchemaTest, AFailedAllocationFailsTheBuildAndLeavesNothing) {
+  for (const Kind* k : all_kinds()) expect_failed_allocations_leave_nothing(*k);
+}
+
+// While a start-up cuts slabs, a build copies its fixed subtree in runs of
+// blocks; every failed allocation leaves nothing there as well.
+TEST_F(SchemaTest, AFailedAllocationInAStartUpsSlabsLeavesNothing) {
+  engine::SlabScope scope;
   for (const Kind* k : all_kinds()) expect_failed_allocations_leave_nothing(*k);
 }
 
