@@ -63,9 +63,11 @@ bool is_instance(const hm_node* n) { return n && n->kind == NODE_GROUP && n->u.g
 bool is_static_group(const hm_node* n) { return n && n->kind == NODE_GROUP && n->u.group && !n->u.group->dyninfo; }
 
 // Whether n is an instance group of kind (its slice lies in the kind's map).
-bool is_instance_of(const hm_node* n, const Kind& kind) {
-  if (!is_instance(n) || std::strcmp(n->name, kind.name) != 0) return false;
-  const SlotMap* m = find_map(kind);
+// map: the kind's map when known, else looked up.
+bool is_instance_of(const hm_node* n, const Kind& kind, const SlotMap* map = nullptr) {
+  // An instance's name is its kind's own text.
+  if (!is_instance(n) || (n->name != kind.name && std::strcmp(n->name, kind.name) != 0)) return false;
+  const SlotMap* m = map ? map : find_map(kind);
   const u8* b = n->u.group->dyninfo->bitfield;
   return m && b >= m->bits.get() && b < m->bits.get() + m->size;
 }
@@ -85,14 +87,16 @@ std::vector<std::string> path_up(const Kind& kind) {
 // Whether parent is a group where kind's instances belong: below an instance
 // of the parent kind (or ROOT), through the static groups of parent_path
 // (path, the nearest first).
-bool parent_fits(const Kind& kind, const std::vector<std::string>& path, hm_node* parent) {
+// (path, the nearest first; parent_map: the parent kind's slot map when known).
+bool parent_fits(const Kind& kind, const std::vector<std::string>& path, hm_node* parent,
+                 const SlotMap* parent_map) {
   if (!parent || parent->kind != NODE_GROUP || !parent->u.group) return false;
   hm_node* n = parent;
   for (const std::string& group : path) {
     if (!is_static_group(n) || n == &ROOT || std::strcmp(group.c_str(), n->name) != 0) return false;
     n = n->parent;
   }
-  return kind.parent ? is_instance_of(n, *kind.parent) : n == &ROOT;
+  return kind.parent ? is_instance_of(n, *kind.parent, parent_map) : n == &ROOT;
 }
 
 // Enclosing index: a mixed-radix number over the instance groups from the
@@ -289,6 +293,7 @@ struct CompiledKind {
   std::vector<Stamp> stamps;
   std::vector<std::string> path;  // the static groups of parent_path, the nearest first
   const SlotMap* map = nullptr;   // the kind's slot map, once it has one
+  const SlotMap* parent_map = nullptr;  // the parent kind's, once it has one (maps live as long as the library)
   // The stamps' blocks end to end, as one run of a slab takes them
   // (engine::cut_run), with each node's links as stamp numbers (-1: the
   // instance group; a group's first and last child its own number while it
@@ -424,7 +429,15 @@ void lay_out_run(CompiledKind& kind) {
 // The kind made ready for the registry's generation; none when it cannot be.
 CompiledKind* compiled(const Kind& kind) {
   static std::unordered_map<const Kind*, CompiledKind> kinds;
-  CompiledKind& c = kinds[&kind];
+  // The kinds last compiled by address (the map's entries never move).
+  struct Recent {
+    const Kind* kind;
+    CompiledKind* compiled;
+  };
+  static Recent recent[64];
+  Recent& r = recent[(reinterpret_cast<uintptr_t>(&kind) >> 4) & 63];
+  if (r.kind != &kind) r = {&kind, &kinds[&kind]};
+  CompiledKind& c = *r.compiled;
   if (c.generation != handlers::generation()) {
     c = CompiledKind{};
     c.refresh = refresh_handler(kind.refresh);
@@ -599,7 +612,9 @@ hm_node* build(const Kind& kind, hm_node* parent, hm_node* persist_parent, hm_no
 
   // 1. Slice: the parent must be where this kind's instances belong.
   CompiledKind* rows = compiled(kind);
-  if (!rows || !parent_fits(kind, rows->path, parent)) return nullptr;
+  if (!rows) return nullptr;
+  if (kind.parent && !rows->parent_map) rows->parent_map = find_map(*kind.parent);
+  if (!parent_fits(kind, rows->path, parent, rows->parent_map)) return nullptr;
   hm_hierarchy* h = hm_find_hierarchy_by_node(parent);
   if (!h) return nullptr;
   if (!rows->map) rows->map = get_map(kind);
