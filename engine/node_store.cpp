@@ -79,13 +79,10 @@ struct RingHead {
 };
 static_assert(std::is_standard_layout_v<RingHead>, "a head's node is its block");
 
+// Its block is a node block (engine/node_slab.h): a start-up cuts it from its slab.
 hm_node* new_ring_head() {
-  auto* head = reinterpret_cast<RingHead*>(vexo_dmalloc(sizeof(RingHead)));
-  if (!head) {
-    vexo_dfree(head);  // the counter counts the refused call as well
-    return nullptr;
-  }
-  memset(static_cast<void*>(head), 0, sizeof *head);
+  auto* head = reinterpret_cast<RingHead*>(vexo::engine::new_node_block(sizeof(RingHead)));
+  if (!head) return nullptr;
   head->node.kind = NODE_GROUP;
   head->node.u.group = &head->group;
   head->group.dyninfo = &head->dyn;
@@ -93,7 +90,7 @@ hm_node* new_ring_head() {
   return &head->node;
 }
 
-void free_ring_head(hm_node* head) { vexo_dfree(head); }  // the node is the block's first member
+void free_ring_head(hm_node* head) { vexo::engine::free_node_block(head); }  // the node is the block's first member
 
 void insert_before(hm_node* parent, hm_node* node, hm_node* succ) {
   node->next = succ;
