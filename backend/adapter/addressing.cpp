@@ -5,6 +5,7 @@
 
 #include <strings.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -30,26 +31,26 @@ bool named(const hm_node* n, const char* name) {
 }
 bool is_root(const hm_node* n) { return named(n, "ROOT"); }
 
-// PortNumber of a group read through its handler, as a decimal number. The
-// plain handler's value is read where it lies: a short run of digits is the
-// number strtol makes of it.
+// PortNumber of a group read through its handler, as a decimal number (a
+// plain value where it lies: a short run of digits is the number strtol
+// makes of it).
 bool port_number_of(hm_node* group, long* port) {
   hm_node* p = vexo::final_target(internal_get_node(group, "PortNumber", NODE_PROPERTY));
   if (!p || p->kind != NODE_PROPERTY || !p->u.prop) return false;
-  const auto handler = p->u.prop->handler;
-  if (!handler || handler == handle_internal_property) {
-    const char* text = vexo::value_of(p->u.prop);
-    long number = 0;
-    int digits = 0;
-    for (; digits < 9 && text[digits] >= '0' && text[digits] <= '9'; ++digits) number = number * 10 + (text[digits] - '0');
-    if (digits > 0 && text[digits] == '\0') {
-      *port = number;
-      return true;
-    }
-  }
   char value[256];
-  value[0] = 0;
-  if (read_found_property(p, value) != 0) return false;
+  std::string_view text;
+  if (!vexo::adapter::read_found_view(p, value, text)) return false;
+  if (!text.empty() && text.size() <= 9 &&
+      std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+    long number = 0;
+    for (char c : text) number = number * 10 + (c - '0');
+    *port = number;
+    return true;
+  }
+  if (text.data() != value) {
+    std::memcpy(value, text.data(), text.size());
+    value[text.size()] = 0;
+  }
   *port = std::strtol(value, nullptr, 10);
   return true;
 }

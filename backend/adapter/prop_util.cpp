@@ -72,6 +72,19 @@ hm_node* child_group_near_end(hm_node* group, const char* name) {
   return group ? vexo::get_node_from(group, near_end(group, name), name, NODE_GROUP) : nullptr;
 }
 
+bool read_found_view(hm_node* property, char* buffer, std::string_view& text) {
+  if (!property || !buffer) return false;
+  const auto handler = property->u.prop->handler;
+  if (!handler || handler == handle_internal_property) {
+    const char* value = vexo::value_of(property->u.prop);
+    text = {value, strnlen(value, VEXO_VALUE_LEN - 1)};
+    return true;
+  }
+  if (handler(property, buffer, PROP_OP_GET) != 0) return false;
+  text = buffer;
+  return true;
+}
+
 bool same_text(std::string_view a, std::string_view b) {
   return a.size() == b.size() && strncasecmp(a.data(), b.data(), a.size()) == 0;
 }

@@ -17,6 +17,11 @@ u32 store_and_answer(hm_node* group, const char* name, const char* value, char* 
 inline u32 read_prop(hm_node* group, const char* name, char* buffer) {
   return internal_get_property(group, name, buffer);
 }
+// A found property read as read_found_property reads it, as a view: the
+// stored value itself (cut at 255 characters) where the plain handler or none
+// serves it, else what its handler answers into `buffer` (256 bytes); false
+// when the read fails.
+bool read_found_view(hm_node* property, char* buffer, std::string_view& text);
 // The child group of that display name, or none.
 inline hm_node* child_group(hm_node* group, const char* name) {
   return group ? internal_get_node(group, name, NODE_GROUP) : nullptr;
