@@ -23,12 +23,8 @@ namespace {
 constexpr u32 kControllers = 16;
 constexpr u32 kPorts = 4;
 
-// The name compared ignoring case; most names differ at the first letter,
-// told apart without a call.
-bool named(const hm_node* n, const char* name) {
-  const char* own = n->name;
-  return own && ((own[0] ^ name[0]) & ~0x20) == 0 && strcasecmp(own, name) == 0;
-}
+// The name compared ignoring case.
+bool named(const hm_node* n, const char* name) { return n->name && vexo::adapter::same_name(n->name, name); }
 bool is_root(const hm_node* n) { return named(n, "ROOT"); }
 
 // PortNumber of a group read through its handler, as a decimal number (a

@@ -64,7 +64,7 @@ hm_node* near_end(hm_node* group, const char* name) {
   if (!g || g->kind != NODE_GROUP || !g->u.group || !name) return nullptr;
   hm_node* c = g->u.group->last_child;
   for (int k = 0; k < 4 && c != g; ++k, c = c->prev)
-    if (c->name && strcasecmp(c->name, name) == 0) return c;
+    if (c->name && same_name(c->name, name)) return c;
   return nullptr;
 }
 
