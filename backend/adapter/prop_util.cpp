@@ -2,6 +2,8 @@
 
 #include <strings.h>
 
+#include <algorithm>
+#include <bit>
 #include <charconv>
 #include <cstring>
 
@@ -46,15 +48,13 @@ u32 GroupWriter::hex(const char* name, unsigned long long value, int width) {
 }
 
 size_t hex_text(unsigned long long value, int width, char out[kHexTextRoom]) {
-  char digits[16];
-  const auto end = std::to_chars(digits, digits + sizeof digits, value, 16).ptr;
-  const int count = static_cast<int>(end - digits);
+  static constexpr char kDigits[] = "0123456789abcdef";
+  const int count = value == 0 ? 1 : (std::bit_width(value) + 3) / 4;
+  const int shown = std::max(count, std::min(width, 16));  // digits with the zeros in front
   out[0] = '0';
   out[1] = 'x';
-  size_t n = 2;
-  for (int pad = width > 16 ? 16 : width; pad > count; --pad) out[n++] = '0';
-  std::memcpy(out + n, digits, static_cast<size_t>(count));
-  n += static_cast<size_t>(count);
+  for (int k = shown - 1; k >= 0; --k, value >>= 4) out[2 + k] = kDigits[value & 15];
+  const size_t n = 2 + static_cast<size_t>(shown);
   out[n] = 0;
   return n;
 }
