@@ -130,6 +130,44 @@ void log_failure(const char* function, int result) {
 
 }  // namespace
 
+namespace {
+thread_local RecordReuseScope* t_reuse = nullptr;
+}
+
+RecordReuseScope::RecordReuseScope() : outer_(t_reuse) { t_reuse = this; }
+
+RecordReuseScope::~RecordReuseScope() {
+  t_reuse = outer_;
+  for (int i = 0; i < count_; ++i) vexo_dfree(spares_[i].block);
+}
+
+u8* take_record_block(u32 bytes) {
+  if (RecordReuseScope* scope = t_reuse) {
+    for (int i = scope->count_ - 1; i >= 0; --i) {
+      if (scope->spares_[i].bytes != bytes) continue;
+      u8* block = scope->spares_[i].block;
+      std::copy(scope->spares_ + i + 1, scope->spares_ + scope->count_, scope->spares_ + i);
+      --scope->count_;
+      return block;
+    }
+  }
+  return vexo_dmalloc(kMailboxRoom + bytes);
+}
+
+void give_record_block(u8* block, u32 bytes) {
+  RecordReuseScope* scope = t_reuse;
+  if (!scope) {
+    vexo_dfree(block);
+    return;
+  }
+  if (scope->count_ == RecordReuseScope::kSpares) {  // the oldest goes
+    vexo_dfree(scope->spares_[0].block);
+    std::copy(scope->spares_ + 1, scope->spares_ + scope->count_, scope->spares_);
+    --scope->count_;
+  }
+  scope->spares_[scope->count_++] = {block, bytes};
+}
+
 // A record made while 64 others live is only sent through a copy.
 void note_mailbox_room(u8* payload, u32 capacity) {
   std::lock_guard<std::mutex> guard(g_rooms_mutex);

@@ -7,7 +7,9 @@
 //
 // Zeroed and counted like CountedBuffer (engine/counted_buffer.h), empty when
 // memory runs out. While it lives, the record's payload is known to the
-// mailbox engine by its address (mailbox_in_place).
+// mailbox engine by its address (mailbox_in_place). While a RecordReuseScope
+// lives on the thread, its block is kept when it goes and given to the next
+// record of the same size (zeroed again like a new one).
 #pragma once
 
 #include <cstdint>
@@ -23,6 +25,37 @@ namespace vexo::transport {
 // the payload kept at the allocator's 16-byte alignment.
 inline constexpr u32 kMailboxRoom = 48;
 inline constexpr u32 kMailboxHeaderRoom = 16;
+
+// While one lives, the blocks of the records that go on its thread are kept
+// (a few, the most recent) and handed to the next records of the same sizes:
+// the start-up makes the same large records (64,000-byte tables) for every
+// function. It gives every kept block back as it ends, so vexo_counter comes
+// back exactly; scopes nest.
+class RecordReuseScope {
+ public:
+  RecordReuseScope();
+  ~RecordReuseScope();
+  RecordReuseScope(const RecordReuseScope&) = delete;
+  RecordReuseScope& operator=(const RecordReuseScope&) = delete;
+
+ private:
+  friend u8* take_record_block(u32 bytes);
+  friend void give_record_block(u8* block, u32 bytes);
+  struct Spare {
+    u8* block;
+    u32 bytes;
+  };
+  static constexpr int kSpares = 8;
+  Spare spares_[kSpares];
+  int count_ = 0;
+  RecordReuseScope* outer_;
+};
+
+// The block of a record of `bytes` payload bytes with its mailbox room: a
+// kept one of the same size, else a new one of the counting allocator (none
+// when memory runs out); given back with give_record_block.
+u8* take_record_block(u32 bytes);
+void give_record_block(u8* block, u32 bytes);
 
 // Notes and forgets a payload with mailbox room.
 void note_mailbox_room(u8* payload, u32 capacity);
@@ -47,7 +80,7 @@ class MailboxRecord {
     const uint64_t bytes = uint64_t{count} * sizeof(T);
     if (bytes > 0xFFFFFFFFull - kMailboxRoom) return;
     bytes_ = static_cast<u32>(bytes);
-    block_ = vexo_dmalloc(kMailboxRoom + bytes_);
+    block_ = take_record_block(bytes_);
     if (!block_) return;
     p_ = reinterpret_cast<T*>(block_ + kMailboxRoom);
     note_mailbox_room(block_ + kMailboxRoom, bytes_);
@@ -55,7 +88,7 @@ class MailboxRecord {
   ~MailboxRecord() {
     if (!block_) return;
     forget_mailbox_room(block_ + kMailboxRoom);
-    vexo_dfree(block_);
+    give_record_block(block_, bytes_);
   }
   MailboxRecord(const MailboxRecord&) = delete;
   MailboxRecord& operator=(const MailboxRecord&) = delete;

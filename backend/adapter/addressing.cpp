@@ -5,12 +5,15 @@
 
 #include <strings.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
+#include "backend/adapter/command.h"
 #include "backend/adapter/node_handle.h"
 #include "backend/adapter/prop_util.h"
+#include "transport/device_nodes.h"
 #include "transport/glob.h"
 
 u8 vm_flag = 0;
@@ -20,22 +23,75 @@ namespace {
 constexpr u32 kControllers = 16;
 constexpr u32 kPorts = 4;
 
-// The name compared ignoring case; most names differ at the first letter,
-// told apart without a call.
-bool named(const hm_node* n, const char* name) {
-  const char* own = n->name;
-  return own && ((own[0] ^ name[0]) & ~0x20) == 0 && strcasecmp(own, name) == 0;
-}
+// The name compared ignoring case.
+bool named(const hm_node* n, const char* name) { return n->name && vexo::adapter::same_name(n->name, name); }
 bool is_root(const hm_node* n) { return named(n, "ROOT"); }
-bool is_group_named(const hm_node* n, const char* name) { return n->kind == NODE_GROUP && named(n, name); }
 
-// PortNumber of a group read through its handler, as a decimal number.
+// PortNumber of a group read through its handler, as a decimal number (a
+// plain value where it lies: a short run of digits is the number strtol
+// makes of it).
 bool port_number_of(hm_node* group, long* port) {
+  hm_node* p = vexo::final_target(internal_get_node(group, "PortNumber", NODE_PROPERTY));
+  if (!p || p->kind != NODE_PROPERTY || !p->u.prop) return false;
   char value[256];
-  value[0] = 0;
-  if (internal_get_property(group, "PortNumber", value) != 0) return false;
+  std::string_view text;
+  if (!vexo::adapter::read_found_view(p, value, text)) return false;
+  if (!text.empty() && text.size() <= 9 &&
+      std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+    long number = 0;
+    for (char c : text) number = number * 10 + (c - '0');
+    *port = number;
+    return true;
+  }
+  if (text.data() != value) {
+    std::memcpy(value, text.data(), text.size());
+    value[text.size()] = 0;
+  }
   *port = std::strtol(value, nullptr, 10);
   return true;
+}
+
+// The groups of a node's command address, found in one walk up to ROOT: for
+// each, the nearest such group (none when ROOT comes first).
+struct AddressGroups {
+  hm_node* function = nullptr;    // nearest group with a non-zero function index
+  hm_node* domain = nullptr;      // nearest LogicalHBA
+  hm_node* port = nullptr;        // nearest iSCSIPhysicalHBA, PortDiscoveryAndConfiguration or NICPhysicalHBA
+  hm_node* controller = nullptr;  // nearest Stoneweaver
+};
+enum Wanted : unsigned { kFunction = 1, kDomain = 2, kPort = 4, kController = 8 };
+
+AddressGroups address_groups(hm_node* node, unsigned wanted) {
+  AddressGroups g;
+  unsigned found = 0;
+  for (hm_node* n = node; n && found != wanted && !is_root(n); n = n->parent) {
+    if (n->kind != NODE_GROUP) continue;
+    if ((wanted & ~found & kFunction) && n->u.group->handle && n->u.group->handle->function_index != 0) {
+      g.function = n;
+      found |= kFunction;
+    }
+    const unsigned left = wanted & ~found;
+    if ((left & kDomain) && named(n, "LogicalHBA")) {
+      g.domain = n;
+      found |= kDomain;
+    } else if ((left & kController) && named(n, "Stoneweaver")) {
+      g.controller = n;
+      found |= kController;
+    } else if ((left & kPort) &&
+               (named(n, "iSCSIPhysicalHBA") || named(n, "PortDiscoveryAndConfiguration") || named(n, "NICPhysicalHBA"))) {
+      g.port = n;
+      found |= kPort;
+    }
+  }
+  return g;
+}
+
+i32 function_index_in(const AddressGroups& g) {
+  return g.function ? static_cast<i32>(g.function->u.group->handle->function_index) : -1;
+}
+i32 port_number_in(const AddressGroups& g) {
+  long port = 0;
+  return g.port && port_number_of(g.port, &port) ? static_cast<i32>(port) : 0;
 }
 
 }  // namespace
@@ -55,41 +111,30 @@ i32 function_index_of(hm_node* function_group) {
   return static_cast<i32>(function_group->u.group->handle->function_index);
 }
 
+CommandAddress command_address(hm_node* node) {
+  const AddressGroups g = address_groups(node, kFunction | kDomain | kPort | kController);
+  CommandAddress a;
+  a.function_index = function_index_in(g);
+  a.domain = static_cast<u8>(instance_of(g.domain));
+  a.port = static_cast<u8>(port_number_in(g));
+  a.controller = instance_of(g.controller);
+  a.path = get_the_protocol(a.controller);
+  return a;
+}
+
 }  // namespace vexo::adapter
 
 extern "C" {
 
-i32 get_domain_id(hm_node* node) {
-  for (hm_node* n = node; n && !is_root(n); n = n->parent)
-    if (is_group_named(n, "LogicalHBA")) return vexo::adapter::instance_of(n);
-  return 0;
-}
+i32 get_domain_id(hm_node* node) { return vexo::adapter::instance_of(address_groups(node, kDomain).domain); }
 
-i32 get_sw_instance(hm_node* node) {
-  for (hm_node* n = node; n && !is_root(n); n = n->parent)
-    if (is_group_named(n, "Stoneweaver")) return vexo::adapter::instance_of(n);
-  return 0;
-}
+i32 get_sw_instance(hm_node* node) { return vexo::adapter::instance_of(address_groups(node, kController).controller); }
 
-i32 function_index_of(hm_node* node) {
-  for (hm_node* n = node; n && !is_root(n); n = n->parent)
-    if (n->kind == NODE_GROUP && n->u.group->handle && n->u.group->handle->function_index != 0)
-      return static_cast<i32>(n->u.group->handle->function_index);
-  return -1;
-}
+i32 function_index_of(hm_node* node) { return function_index_in(address_groups(node, kFunction)); }
 
 i32 get_port_number(hm_node* node) { return function_index_of(node); }
 
-i32 get_phba_port_number(hm_node* node) {
-  for (hm_node* n = node; n && !is_root(n); n = n->parent) {
-    if (is_group_named(n, "iSCSIPhysicalHBA") || is_group_named(n, "PortDiscoveryAndConfiguration") ||
-        is_group_named(n, "NICPhysicalHBA")) {
-      long port = 0;
-      return port_number_of(n, &port) ? static_cast<i32>(port) : 0;
-    }
-  }
-  return 0;
-}
+i32 get_phba_port_number(hm_node* node) { return port_number_in(address_groups(node, kPort)); }
 
 u32 get_port_bitmap(u32 controller_instance, u32 port) {
   // Instance and port come from the firmware's PortNumber: never index past the table.

@@ -30,6 +30,7 @@
 
 using vexo::adapter::child_group;
 using vexo::adapter::instance_of;
+using vexo::adapter::read_found_view;
 using vexo::adapter::same_text;
 
 namespace {
@@ -145,26 +146,28 @@ u32 match_function(const MatchRule& rule, u32 index, char out[256], const cntr_a
   for (hm_node* controller = first; controller; controller = vexo::adapter::next_instance(controller)) {
     MatchNodes nodes;
     if (!match_nodes(rule, controller, nodes)) return 0;
-    // Every read that succeeds leaves a terminated text.
-    char bus_prop[256], dev_prop[256], fun_prop[256], serial[256];
-    fun_prop[0] = 0;
-    if (read_found_property(nodes.bus, bus_prop) != 0 || read_found_property(nodes.device, dev_prop) != 0 ||
-        (!rule.nic && read_found_property(nodes.function, fun_prop) != 0) ||
-        read_found_property(nodes.serial, serial) != 0) {
+    // Plain values are compared where they lie; a handler's answer in its buffer.
+    char bus_buf[256], dev_buf[256], fun_buf[256], serial_buf[256];
+    std::string_view bus_prop, dev_prop, fun_prop, serial;
+    if (!read_found_view(nodes.bus, bus_buf, bus_prop) || !read_found_view(nodes.device, dev_buf, dev_prop) ||
+        (!rule.nic && !read_found_view(nodes.function, fun_buf, fun_prop)) ||
+        !read_found_view(nodes.serial, serial_buf, serial)) {
       pdebug(kBackend, 3,
              rule.nic ? "%s:Failed to get PCI information from NIC PHBA group.\n"
                       : "%s:Failed to get PCI information from iSCSI PHBA group.\n",
              rule.caller);
       return 0;
     }
+    auto shown = [](std::string_view t) { return static_cast<int>(t.size()); };
     if (rule.nic) {
-      pdebug(kBackend, 6, "%s:bus_prop = %s,dev_prop = %s,serial_number = %s\n", rule.caller, bus_prop, dev_prop,
-             serial);
+      pdebug(kBackend, 6, "%s:bus_prop = %.*s,dev_prop = %.*s,serial_number = %.*s\n", rule.caller, shown(bus_prop),
+             bus_prop.data(), shown(dev_prop), dev_prop.data(), shown(serial), serial.data());
     } else {
-      pdebug(kBackend, 6, "%s:bus = %s,device = %s,function = %s serial_number = %s\n", rule.caller, bus_prop, dev_prop,
-             fun_prop, serial);
+      pdebug(kBackend, 6, "%s:bus = %.*s,device = %.*s,function = %.*s serial_number = %.*s\n", rule.caller,
+             shown(bus_prop), bus_prop.data(), shown(dev_prop), dev_prop.data(), shown(fun_prop), fun_prop.data(),
+             shown(serial), serial.data());
     }
-    const bool by_serial = std::strcmp(asn, "0") != 0 && (!rule.nic || strcasecmp(serial, "N/A") != 0);
+    const bool by_serial = std::strcmp(asn, "0") != 0 && (!rule.nic || !same_text(serial, "N/A"));
     const bool match = by_serial ? same_text(bus, bus_prop) && same_text(asn, serial)
                                  : same_text(bus, bus_prop) && same_text(device, dev_prop);
     if (!match) continue;

@@ -2,6 +2,8 @@
 
 #include <strings.h>
 
+#include <algorithm>
+#include <bit>
 #include <charconv>
 #include <cstring>
 
@@ -46,15 +48,13 @@ u32 GroupWriter::hex(const char* name, unsigned long long value, int width) {
 }
 
 size_t hex_text(unsigned long long value, int width, char out[kHexTextRoom]) {
-  char digits[16];
-  const auto end = std::to_chars(digits, digits + sizeof digits, value, 16).ptr;
-  const int count = static_cast<int>(end - digits);
+  static constexpr char kDigits[] = "0123456789abcdef";
+  const int count = value == 0 ? 1 : (std::bit_width(value) + 3) / 4;
+  const int shown = std::max(count, std::min(width, 16));  // digits with the zeros in front
   out[0] = '0';
   out[1] = 'x';
-  size_t n = 2;
-  for (int pad = width > 16 ? 16 : width; pad > count; --pad) out[n++] = '0';
-  std::memcpy(out + n, digits, static_cast<size_t>(count));
-  n += static_cast<size_t>(count);
+  for (int k = shown - 1; k >= 0; --k, value >>= 4) out[2 + k] = kDigits[value & 15];
+  const size_t n = 2 + static_cast<size_t>(shown);
   out[n] = 0;
   return n;
 }
@@ -64,12 +64,25 @@ hm_node* near_end(hm_node* group, const char* name) {
   if (!g || g->kind != NODE_GROUP || !g->u.group || !name) return nullptr;
   hm_node* c = g->u.group->last_child;
   for (int k = 0; k < 4 && c != g; ++k, c = c->prev)
-    if (c->name && strcasecmp(c->name, name) == 0) return c;
+    if (c->name && same_name(c->name, name)) return c;
   return nullptr;
 }
 
 hm_node* child_group_near_end(hm_node* group, const char* name) {
   return group ? vexo::get_node_from(group, near_end(group, name), name, NODE_GROUP) : nullptr;
+}
+
+bool read_found_view(hm_node* property, char* buffer, std::string_view& text) {
+  if (!property || !buffer) return false;
+  const auto handler = property->u.prop->handler;
+  if (!handler || handler == handle_internal_property) {
+    const char* value = vexo::value_of(property->u.prop);
+    text = {value, strnlen(value, VEXO_VALUE_LEN - 1)};
+    return true;
+  }
+  if (handler(property, buffer, PROP_OP_GET) != 0) return false;
+  text = buffer;
+  return true;
 }
 
 bool same_text(std::string_view a, std::string_view b) {

@@ -2,6 +2,8 @@
 // handler, answering a property's cached value, and the lookups by name.
 #pragma once
 
+#include <strings.h>
+
 #include <string_view>
 
 #include "engine/hm.h"
@@ -17,6 +19,11 @@ u32 store_and_answer(hm_node* group, const char* name, const char* value, char* 
 inline u32 read_prop(hm_node* group, const char* name, char* buffer) {
   return internal_get_property(group, name, buffer);
 }
+// A found property read as read_found_property reads it, as a view: the
+// stored value itself (cut at 255 characters) where the plain handler or none
+// serves it, else what its handler answers into `buffer` (256 bytes); false
+// when the read fails.
+bool read_found_view(hm_node* property, char* buffer, std::string_view& text);
 // The child group of that display name, or none.
 inline hm_node* child_group(hm_node* group, const char* name) {
   return group ? internal_get_node(group, name, NODE_GROUP) : nullptr;
@@ -59,6 +66,11 @@ hm_node* near_end(hm_node* group, const char* name);
 hm_node* child_group_near_end(hm_node* group, const char* name);
 // Case-insensitive equality of two texts.
 bool same_text(std::string_view a, std::string_view b);
+// The same of two terminated names: most names differ at the first letter,
+// told apart without a call.
+inline bool same_name(const char* a, const char* b) {
+  return ((a[0] ^ b[0]) & ~0x20) == 0 && strcasecmp(a, b) == 0;
+}
 // A record's text field up to its first NUL, never beyond its width.
 std::string_view field_text(const char* field, size_t width);
 template <size_t N>

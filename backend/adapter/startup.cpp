@@ -25,6 +25,7 @@
 #include "transport/backend_hooks.h"
 #include "transport/device_nodes.h"
 #include "transport/glob.h"
+#include "transport/mailbox_record.h"
 
 using vexo::adapter::child_group;
 using vexo::adapter::for_each_instance;
@@ -99,6 +100,8 @@ u32 backend_init(void) {
   vexo::port::register_port_handlers();
   // NIC-path commands of the build itself must not tear down the tree being built.
   vexo::transport::BuildScope build;
+  // The same large records are made for every function: their blocks are reused.
+  vexo::transport::RecordReuseScope records;
   pdebug(kBackend, 6, "%s:Called.\n", "backend_init");
   pdebug(kBackend, 6, "VEXOServiceVersion   = %d.%d.%d.%d\n", 1, 0, 99, 0);
   pdebug(kBackend, 6, "VEXOHierarchyVersion = %d.%d\n", 10, 6);

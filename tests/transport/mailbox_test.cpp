@@ -137,6 +137,33 @@ TEST_F(MailboxTest, ARecordWithMailboxRoomIsSentInPlaceWithTheSameBytes) {
   EXPECT_NE(transport::mailbox_in_place(again.get(), 540), nullptr) << "gone records leave room for new ones";
 }
 
+// Inside a reuse scope a record of the size of one gone before takes its
+// block, zeroed again and sent in place like a new one; the scope gives every
+// kept block back.
+TEST_F(MailboxTest, AReusedRecordBlockComesBackZeroedAndIsGivenBackWithTheScope) {
+  sim.on(1, 32, [](sim::Command& c) { std::memset(c.payload.data(), 0xEE, c.payload.size()); });
+  const i32 before = vexo_counter;
+  {
+    transport::RecordReuseScope scope;
+    const u8* first = nullptr;
+    for (int round = 0; round < 3; ++round) {
+      SCOPED_TRACE(round);
+      transport::MailboxRecord<u8> table(64000);
+      ASSERT_TRUE(table);
+      if (round == 0) first = table.get();
+      EXPECT_EQ(table.get(), first) << "the block of the record before";
+      EXPECT_EQ(Bytes(table.get(), table.get() + 64000), Bytes(64000, 0));
+      ASSERT_EQ(ioctl_fetch_controller_attribs(1, table.get(), 0, 2, transport::kPathIscsi), 0u);
+      EXPECT_EQ(last_command().payload, Bytes(540, 0)) << "zeros on the wire";
+      EXPECT_EQ(table.get()[0], 0xEE);
+      transport::MailboxRecord<u8> other(100);  // another size takes a block of its own
+      EXPECT_NE(other.get(), first);
+    }
+    EXPECT_GT(vexo_counter, before) << "blocks kept while the scope lives";
+  }
+  EXPECT_EQ(vexo_counter, before);
+}
+
 // Small copies take a mailbox on the stack, larger ones one from the heap:
 // the same bytes either way, on both paths, up to and past the stack's room.
 TEST_F(MailboxTest, CopiesOfEverySizeCarryTheRecordAndBringTheAnswerBack) {
